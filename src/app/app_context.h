@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/clock.h"
+#include "app/prompter.h"
+#include "serial/serial_port.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ReceiveDispatcher;
+
+// The process-wide values fixed by start-up and read everywhere. Start-up makes
+// one; tests make their own on a temporary folder.
+struct AppContext {
+    QString AppDir;        // folder of the executable, ends with "/"
+    QString SettingsFile;  // AppDir + "ModulZOR.INI"
+    QString AlarmFile;     // AppDir + "alarm"
+    QString DatabaseDir;   // AppDir + "DBZamkov", no trailing "/"
+    QStringList VoteTexts; // texts 3501..3504
+    bool NoLockNameOnSend = false;
+
+    std::unique_ptr<SerialPort> SerialLink;
+
+    Prompter *prompter = nullptr;
+    Clock *clock = nullptr;
+    ReceiveDispatcher *dispatcher = nullptr;
+
+    // Opens a port by its stored name; on failure returns null and sets the
+    // failure text ("The hardware is not available", ...).
+    std::function<std::unique_ptr<SerialPort>(const QString &name, QString *failureText)> openPort;
+
+    // Lets the rest of the program run once while a transfer waits.
+    std::function<void()> yield;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "storage/lock_file.h"
+
+#include <QString>
+
+class Clock;
+
+// The lock the main window works on: its path, its name and its keys. Every
+// edit changes keys and then calls save().
+class CurrentLock {
+public:
+    QString NazovSuboruZamkov;  // full path of the lock file; empty when none is open
+    QString popis;              // "Popis" as read
+    KeyList keys{KeyRecord{}};  // positions 1..n
+
+    int keyCount() const { return int(keys.size()) - 1; }
+    // Replaces name and keys from the file (a missing file gives no name, no keys).
+    void load();
+    // Writes keys and change time; false when the file could not be written.
+    bool save(const Clock &clock);
+};

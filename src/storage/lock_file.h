@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+// One key that may open a lock.
+struct KeyRecord {
+    QString Identifier;  // exactly 16 characters
+    QString Owner;
+    QString Note;
+    bool VotingRight = false;
+    QString OrdinalNumber;
+    QString Floor;
+    QString ApartmentNumber;
+
+    bool operator==(const KeyRecord &) const = default;
+};
+
+// Keys at positions 1..n; position 0 exists and holds nothing.
+using KeyList = QVector<KeyRecord>;
+
+inline constexpr const char *kLockSection = "Inicializacia";
+
+// Identifier filled with blanks or cut to exactly 16 characters.
+QString FixedIdentifier(const QString &identifier);
+
+// Reads a lock file: its "Popis" as read and its keys.
+struct LoadedLock {
+    QString popis;
+    KeyList keys;  // size n + 1
+};
+LoadedLock LoadLockFile(const QString &lockFile);
+
+// Writes every key, "PocetKlucov", "CasPoslednejZmenyVUdajoch" = now and
+// "VerziaSuboru" into the lock file with one rewrite. False when the file could
+// not be written.
+bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now);
+
+// The six entries of key number i.
+bool WriteKeyRecord(const KeyRecord &record, int i, const QString &section, const QString &file);
+
+// Stable sort of positions 1..n by Owner, ignoring case.
+void SortKeysByOwner(KeyList &keys);
+
+// The line of a key in key lists; the identifier is always its last 16 characters.
+QString KeyLine(const KeyRecord &record);
+
+// "Number of keys: 12"
+QString KeyCountText(int count);
+
+// The register file beside a lock file: extension replaced by ".log".
+QString RegisterFileName(const QString &lockFile);
+
+// The lock's name as the control unit knows it: trimmed "Popis", exactly 20 characters.
+QString LockCode(const QString &lockFile);

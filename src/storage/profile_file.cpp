@@ -1,0 +1,1 @@
+#include "storage/profile_file.h"

@@ -1,0 +1,1 @@
+#include "texts/load_text.h"

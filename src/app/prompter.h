@@ -18,6 +18,13 @@ public:
                            Answer defaultButton = Answer::Ok) = 0;
     // An input box; no value when the operator cancels.
     virtual std::optional<QString> input(const QString &prompt, const QString &defaultText) = 0;
+    // An input box with a title of its own instead of the application's.
+    virtual std::optional<QString> inputWithTitle(const QString &title, const QString &prompt,
+                                                  const QString &defaultText)
+    {
+        (void)title;
+        return input(prompt, defaultText);
+    }
     // File dialogs; an empty text when cancelled. The filter is Qt's "Description (*.a *.b);;..." form.
     virtual QString openFile(const QString &initialName, const QString &filter) = 0;
     virtual QString saveFile(const QString &initialName, const QString &filter) = 0;

@@ -5,17 +5,32 @@
 // Profile files ("[section]" / "key=value", Windows-1250, CRLF): the settings,
 // every lock file, import and archive files. Each call works on the file anew;
 // rewrites are atomic, so a failed write leaves the old file as it was.
+//
+// Lines that are not changed are written back byte for byte, whatever their
+// form or line ending. Section and key names are compared ignoring case.
+// A line break inside a written value would split the entry, so CR and LF in a
+// value are written as blanks; a key or section name holding "=", "]" or a
+// line break cannot be written (false).
 
 QString IniRead(const QString &section, const QString &key, const QString &file);
 bool IniWrite(const QString &section, const QString &key, const QString &value, const QString &file);
 bool IniReadBool(const QString &section, const QString &key, const QString &file, bool defaultValue);
 bool IniWriteBool(const QString &section, const QString &key, bool value, const QString &file);
+// Writes out a live batch of that file now (the batch goes on). Outside a
+// batch every write is already on disk and there is nothing to do.
 void IniFlush(const QString &file);
 
 // While a batch is alive, writes to its file are applied to the parsed file in
 // memory and written out once by commit() (or the destructor). Reads in between
 // see the pending writes. What ends up in the file is exactly what the single
 // writes would have produced.
+//
+// The file is read once, when the first batch for it starts; calls naming the
+// same file by another spelling (relative, "..", a symlinked folder) share it.
+// A batch started while another for the same file is alive shares its state:
+// every commit() writes all that is pending, so its result is always true to
+// the file, and the state ends with the last batch. A batch is also the cheap
+// way to make many reads of one large file.
 class ProfileBatch {
 public:
     explicit ProfileBatch(const QString &file);
@@ -33,3 +48,7 @@ private:
 // Creates every missing level of a directory path; 0 on success (an existing
 // directory counts as success), otherwise the errno of creating the whole path.
 int CreateFolderPath(const QString &path);
+
+// Blanks (spaces and tabs) removed at both ends, as the profile format and the
+// lock file trim values.
+QString TrimBlanks(const QString &text);

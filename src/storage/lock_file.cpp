@@ -1,0 +1,126 @@
+#include "storage/lock_file.h"
+
+#include "storage/date_formats.h"
+#include "storage/profile_file.h"
+#include "texts/load_text.h"
+
+#include <QCollator>
+#include <algorithm>
+
+namespace {
+
+const QString kSection = QString::fromLatin1(kLockSection);
+
+// More keys than any unit holds: a count beyond it is a damaged file, and
+// trusting it would allocate without bound.
+constexpr int kMaxKeyCount = 100000;
+
+int storedKeyCount(const QString &text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    return ok && n > 0 && n <= kMaxKeyCount ? n : 0;
+}
+
+}  // namespace
+
+QString FixedIdentifier(const QString &identifier)
+{
+    return identifier.leftJustified(16, u' ', true);
+}
+
+LoadedLock LoadLockFile(const QString &lockFile)
+{
+    LoadedLock lock;
+    lock.keys.resize(1);
+    if (lockFile.isEmpty())
+        return lock;
+    // One parse of the file; every read below is a look-up in memory.
+    ProfileBatch view(lockFile);
+    lock.popis = IniRead(kSection, QStringLiteral("Popis"), lockFile);
+    const int n = storedKeyCount(IniRead(kSection, QStringLiteral("PocetKlucov"), lockFile));
+    lock.keys.resize(n + 1);
+    for (int i = 1; i <= n; ++i) {
+        const QString number = QString::number(i);
+        KeyRecord &key = lock.keys[i];
+        const QString entry = IniRead(kSection, number, lockFile);
+        key.Identifier = FixedIdentifier(entry);
+        key.Owner = entry.size() > 17 ? TrimBlanks(entry.mid(17)) : QString();
+        key.Note = TrimBlanks(IniRead(kSection, QStringLiteral("_P") + number, lockFile));
+        key.VotingRight = IniReadBool(kSection, QStringLiteral("_H") + number, lockFile, false);
+        key.OrdinalNumber = IniRead(kSection, QStringLiteral("_PCK") + number, lockFile);
+        key.Floor = IniRead(kSection, QStringLiteral("_PO") + number, lockFile);
+        key.ApartmentNumber = IniRead(kSection, QStringLiteral("_CB") + number, lockFile);
+    }
+    return lock;
+}
+
+bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now)
+{
+    if (lockFile.isEmpty())
+        return false;
+    ProfileBatch batch(lockFile);
+    const int n = std::max(0, int(keys.size()) - 1);
+    bool ok = true;
+    for (int i = 1; i <= n; ++i)
+        ok = WriteKeyRecord(keys[i], i, kSection, lockFile) && ok;
+    ok = IniWrite(kSection, QStringLiteral("PocetKlucov"), QString::number(n), lockFile) && ok;
+    ok = IniWrite(kSection, QStringLiteral("CasPoslednejZmenyVUdajoch"), DateFormats::formatGeneral(now), lockFile) && ok;
+    ok = IniWrite(kSection, QStringLiteral("VerziaSuboru"), QStringLiteral("Zamok v3.0"), lockFile) && ok;
+    return batch.commit() && ok;
+}
+
+bool WriteKeyRecord(const KeyRecord &record, int i, const QString &section, const QString &file)
+{
+    const QString number = QString::number(i);
+    // A batch makes the six entries one rewrite; inside a caller's batch it
+    // simply joins it.
+    ProfileBatch batch(file);
+    bool ok = IniWrite(section, number, FixedIdentifier(record.Identifier) + u' ' + TrimBlanks(record.Owner), file);
+    ok = IniWrite(section, QStringLiteral("_P") + number, TrimBlanks(record.Note), file) && ok;
+    ok = IniWriteBool(section, QStringLiteral("_H") + number, record.VotingRight, file) && ok;
+    ok = IniWrite(section, QStringLiteral("_PCK") + number, TrimBlanks(record.OrdinalNumber), file) && ok;
+    ok = IniWrite(section, QStringLiteral("_PO") + number, TrimBlanks(record.Floor), file) && ok;
+    ok = IniWrite(section, QStringLiteral("_CB") + number, TrimBlanks(record.ApartmentNumber), file) && ok;
+    return batch.commit() && ok;
+}
+
+void SortKeysByOwner(KeyList &keys)
+{
+    if (keys.size() < 3)
+        return;
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(keys.begin() + 1, keys.end(), [&collator](const KeyRecord &a, const KeyRecord &b) {
+        return collator.compare(a.Owner, b.Owner) < 0;
+    });
+}
+
+QString KeyLine(const KeyRecord &record)
+{
+    QString line = (record.Owner + u' ' + record.OrdinalNumber).leftJustified(30, u' ', true);
+    line += record.VotingRight ? u" H" : u"  ";
+    if (!record.Floor.isEmpty())
+        line += u' ' + record.Floor;
+    if (!record.ApartmentNumber.isEmpty())
+        line += u' ' + record.ApartmentNumber;
+    line += u' ' + record.Note;
+    line += QString(30, u' ') + FixedIdentifier(record.Identifier);
+    return line;
+}
+
+QString KeyCountText(int count)
+{
+    return LoadText(1151) + QStringLiteral(": ") + QString::number(count);
+}
+
+QString RegisterFileName(const QString &lockFile)
+{
+    const qsizetype dot = lockFile.lastIndexOf(u'.');
+    return (dot >= 0 ? lockFile.left(dot) : lockFile) + QStringLiteral(".log");
+}
+
+QString LockCode(const QString &lockFile)
+{
+    return TrimBlanks(IniRead(kSection, QStringLiteral("Popis"), lockFile)).leftJustified(20, u' ', true);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Windows-1250, the code page of every text file the program shares with the
+// Windows version. Decoding maps each byte to exactly one UTF-16 unit (the five
+// bytes the code page leaves undefined become U+0081, U+0083, ...), so decoding
+// and encoding again gives back the same bytes. A character outside the code
+// page is written as "?".
+namespace Windows1250 {
+
+QString decode(const QByteArray &bytes);
+QString decode(const char *data, qsizetype size);
+QByteArray encode(const QString &text);
+
+}  // namespace Windows1250

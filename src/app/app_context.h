@@ -33,4 +33,18 @@ struct AppContext {
 
     // Lets the rest of the program run once while a transfer waits.
     std::function<void()> yield;
+
+    // Told about a new SerialLink before the old port is closed, so that the
+    // receive path stops watching the old one first.
+    std::function<void(SerialPort *newLink)> serialLinkReplaced;
+
+    // Makes port the SerialLink and closes the old one afterwards.
+    void replaceSerialLink(std::unique_ptr<SerialPort> port)
+    {
+        std::unique_ptr<SerialPort> old = std::move(SerialLink);
+        SerialLink = std::move(port);
+        if (serialLinkReplaced)
+            serialLinkReplaced(SerialLink.get());
+        old.reset();
+    }
 };

@@ -1,0 +1,387 @@
+#include "app/frmMain.h"
+
+#include "app/frmKonfiguracia.h"
+#include "app/gui_app_icon.h"
+#include "app/main_window_layout.h"
+#include "app/startup.h"
+#include "serial/receive_dispatcher.h"
+#include "storage/lock_file.h"
+#include "storage/profile_file.h"
+#include "texts/load_text.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T>
+T *named(QWidget *parent, const char *name)
+{
+    auto *w = new T(parent);
+    w->setObjectName(name);
+    return w;
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+frmMain::frmMain(AppContext &ctx, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      ctx_(ctx)
+{
+    setObjectName("frmMain");
+    setWindowIcon(AppIcon());
+    lock.NazovSuboruZamkov = IniRead(kSettingsSection, "AktualnyZamokSubor", ctx_.SettingsFile);
+
+    buildControls();
+    openConfiguration = [this] { showConfiguration(); };
+    openLockDatabase = [this] { showLockDatabase(); };
+
+    LoadWindow();
+
+    chkPouzitProgramatorPrenosovehoMedia->setChecked(IniReadBool(kSettingsSection, "PPM", ctx_.SettingsFile, false));
+    chkSledovanie->setChecked(IniReadBool(kSettingsSection, "SledovaniePoslednychUdalosti", ctx_.SettingsFile, false));
+    applyLayout();
+    UpdateCaption();
+
+    // One fixed size that holds every layout in both languages.
+    setFixedSize(sizeHint().expandedTo(QSize(1000, 660)));
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    qApp->installEventFilter(this);
+}
+
+frmMain::~frmMain()
+{
+    qApp->removeEventFilter(this);
+}
+
+void frmMain::buildControls()
+{
+    lblDBPopis = named<QLabel>(this, "lblDBPopis");
+    QFont title = font();
+    title.setPointSize(title.pointSize() + 10);
+    title.setItalic(true);
+    title.setBold(true);
+    lblDBPopis->setFont(title);
+    lblDBPopis->setStyleSheet("color: #c0161b;");
+    lblDBPopis->setMinimumHeight(44);
+    lblZakazanePoslatNazovZamku = named<QLabel>(this, "lblZakazanePoslatNazovZamku");
+    lblZakazanePoslatNazovZamku->setStyleSheet("color: #c0161b; font-weight: bold;");
+
+    // The key frame and, in the same place, the event frame of the watching layout.
+    fraKluceNaZamku = named<QGroupBox>(this, "fraKluceNaZamku");
+    lstKluceNaZamku = named<QListWidget>(fraKluceNaZamku, "lstKluceNaZamku");
+    lstKluceNaZamku->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstKluceNaZamku->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lstKluceNaZamku->setMinimumSize(560, 380);
+    lblPocetKlucov = named<QLabel>(fraKluceNaZamku, "lblPocetKlucov");
+    cmdPridajKluc = named<QPushButton>(fraKluceNaZamku, "cmdPridajKluc");
+    cmdVymazKluc = named<QPushButton>(fraKluceNaZamku, "cmdVymazKluc");
+    cmdZmenPoznamku = named<QPushButton>(fraKluceNaZamku, "cmdZmenPoznamku");
+    cmdVytlacKluce = named<QPushButton>(fraKluceNaZamku, "cmdVytlacKluce");
+    cmdPridajDoAlarmov = named<QPushButton>(fraKluceNaZamku, "cmdPridajDoAlarmov");
+    auto *keyButtons = new QGridLayout;
+    keyButtons->addWidget(cmdPridajKluc, 0, 0);
+    keyButtons->addWidget(cmdVymazKluc, 0, 1);
+    keyButtons->addWidget(cmdZmenPoznamku, 0, 2);
+    keyButtons->addWidget(cmdVytlacKluce, 1, 0);
+    keyButtons->addWidget(cmdPridajDoAlarmov, 1, 1);
+    auto *keyLayout = new QVBoxLayout(fraKluceNaZamku);
+    keyLayout->addWidget(lstKluceNaZamku, 1);
+    keyLayout->addWidget(lblPocetKlucov);
+    keyLayout->addLayout(keyButtons);
+
+    fraSledovanieUdalosti = named<QGroupBox>(this, "fraSledovanieUdalosti");
+    picUdalosti = named<QLabel>(fraSledovanieUdalosti, "picUdalosti");
+    picUdalosti->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    picUdalosti->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    picUdalosti->setStyleSheet("background: white; border: 1px solid #bbb;");
+    picUdalosti->setMinimumSize(560, 380);
+    auto *watchLayout = new QVBoxLayout(fraSledovanieUdalosti);
+    watchLayout->addWidget(picUdalosti);
+
+    cmdDatabazaZamkov = named<QPushButton>(this, "cmdDatabazaZamkov");
+    cmdStatistikaHlasovania = named<QPushButton>(this, "cmdStatistikaHlasovania");
+    cmdUkazZaznamnik = named<QPushButton>(this, "cmdUkazZaznamnik");
+    cmdArchivacia = named<QPushButton>(this, "cmdArchivacia");
+    cmdVarovania = named<QPushButton>(this, "cmdVarovania");
+    cmdDochadzka = named<QPushButton>(this, "cmdDochadzka");
+    chkSledovanie = named<QPushButton>(this, "chkSledovanie");
+    chkSledovanie->setCheckable(true);
+    chkPouzitProgramatorPrenosovehoMedia = named<QPushButton>(this, "chkPouzitProgramatorPrenosovehoMedia");
+    chkPouzitProgramatorPrenosovehoMedia->setCheckable(true);
+    cmdKonfiguraciaProgramu = named<QPushButton>(this, "cmdKonfiguraciaProgramu");
+    cmdExit = named<QPushButton>(this, "cmdExit");
+
+    fraStandardneFunkcie = named<QGroupBox>(this, "fraStandardneFunkcie");
+    cmdPosliKlucePriamo = named<QPushButton>(fraStandardneFunkcie, "cmdPosliKlucePriamo");
+    cmdNacitajZaznamnikPriamo = named<QPushButton>(fraStandardneFunkcie, "cmdNacitajZaznamnikPriamo");
+    cmdNacitajKlucePriamo = named<QPushButton>(fraStandardneFunkcie, "cmdNacitajKlucePriamo");
+    auto *standard = new QVBoxLayout(fraStandardneFunkcie);
+    for (QPushButton *b : {cmdPosliKlucePriamo, cmdNacitajZaznamnikPriamo, cmdNacitajKlucePriamo})
+        standard->addWidget(b);
+
+    fraFunkcieProgramatoraPM = named<QGroupBox>(this, "fraFunkcieProgramatoraPM");
+    cmdPrenosKlucovNaPM = named<QPushButton>(fraFunkcieProgramatoraPM, "cmdPrenosKlucovNaPM");
+    cmdNacitajZaznmnikZPM = named<QPushButton>(fraFunkcieProgramatoraPM, "cmdNacitajZaznmnikZPM");
+    cmdNacitajKluceZPM = named<QPushButton>(fraFunkcieProgramatoraPM, "cmdNacitajKluceZPM");
+    cmdPripravPMNaPrenosZaznamnika = named<QPushButton>(fraFunkcieProgramatoraPM, "cmdPripravPMNaPrenosZaznamnika");
+    cmdPripravaPMNaNacitanieKlucov = named<QPushButton>(fraFunkcieProgramatoraPM, "cmdPripravaPMNaNacitanieKlucov");
+    auto *programmer = new QVBoxLayout(fraFunkcieProgramatoraPM);
+    for (QPushButton *b : {cmdPrenosKlucovNaPM, cmdNacitajZaznmnikZPM, cmdNacitajKluceZPM,
+                           cmdPripravPMNaPrenosZaznamnika, cmdPripravaPMNaNacitanieKlucov})
+        programmer->addWidget(b);
+
+    // Right column: the functions; the two function frames share one place.
+    auto *right = new QVBoxLayout;
+    for (QWidget *w : {static_cast<QWidget *>(cmdDatabazaZamkov), static_cast<QWidget *>(cmdStatistikaHlasovania),
+                       static_cast<QWidget *>(cmdUkazZaznamnik), static_cast<QWidget *>(cmdArchivacia),
+                       static_cast<QWidget *>(cmdVarovania), static_cast<QWidget *>(cmdDochadzka)})
+        right->addWidget(w);
+    right->addSpacing(10);
+    right->addWidget(chkSledovanie);
+    right->addWidget(chkPouzitProgramatorPrenosovehoMedia);
+    right->addWidget(fraStandardneFunkcie);
+    right->addWidget(fraFunkcieProgramatoraPM);
+    right->addStretch(1);
+    right->addWidget(cmdKonfiguraciaProgramu);
+    right->addWidget(cmdExit);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(fraKluceNaZamku, 1);
+    left->addWidget(fraSledovanieUdalosti, 1);
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(lblDBPopis, 1);
+    header->addWidget(lblZakazanePoslatNazovZamku);
+
+    auto *body = new QHBoxLayout;
+    body->addLayout(left, 1);
+    body->addLayout(right);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(14, 10, 14, 14);
+    outer->addLayout(header);
+    outer->addLayout(body, 1);
+
+    // The event list's alarm timer; the alarm window comes with event watching.
+    timAlarm = new QTimer(this);
+    timAlarm->setObjectName("timAlarm");
+    timAlarm->setInterval(500);
+
+    connect(cmdDatabazaZamkov, &QPushButton::clicked, this, [this] { OpenLockDatabase(); });
+    connect(cmdKonfiguraciaProgramu, &QPushButton::clicked, this, [this] {
+        openConfiguration();
+        UpdateCaption();
+    });
+    connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(chkPouzitProgramatorPrenosovehoMedia, &QPushButton::clicked, this, [this] { applyLayout(); });
+    connect(chkSledovanie, &QPushButton::clicked, this, [this] { applyLayout(); });
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
+}
+
+void frmMain::setCaptions()
+{
+    // Every caption is emptied first, so a control the table does not name shows nothing.
+    for (QLabel *l : findChildren<QLabel *>())
+        l->clear();
+    for (QAbstractButton *b : findChildren<QAbstractButton *>())
+        b->setText(QString());
+    for (QGroupBox *g : findChildren<QGroupBox *>())
+        g->setTitle(QString());
+
+    const std::pair<QAbstractButton *, int> buttons[] = {
+        {cmdDatabazaZamkov, 1100},
+        {cmdStatistikaHlasovania, 1103},
+        {cmdArchivacia, 1104},
+        {cmdUkazZaznamnik, 1105},
+        {cmdPridajKluc, 1107},
+        {cmdVymazKluc, 1108},
+        {cmdDochadzka, 1109},
+        {cmdZmenPoznamku, 1110},
+        {cmdVytlacKluce, 1111},
+        {cmdVarovania, 1112},
+        {cmdPridajDoAlarmov, 1113},
+        {chkSledovanie, 1114},
+        {chkPouzitProgramatorPrenosovehoMedia, 1115},
+        {cmdKonfiguraciaProgramu, 1116},
+        {cmdExit, 1117},
+        {cmdPosliKlucePriamo, 1119},
+        {cmdNacitajZaznamnikPriamo, 1120},
+        {cmdNacitajKlucePriamo, 1121},
+        {cmdPrenosKlucovNaPM, 1123},
+        {cmdNacitajZaznmnikZPM, 1124},
+        {cmdNacitajKluceZPM, 1125},
+        {cmdPripravPMNaPrenosZaznamnika, 1126},
+        {cmdPripravaPMNaNacitanieKlucov, 1127},
+    };
+    for (const auto &[button, number] : buttons)
+        button->setText(LoadText(number).trimmed());
+    lblZakazanePoslatNazovZamku->setText(LoadText(1102));
+    fraKluceNaZamku->setTitle(LoadText(1106));
+    fraStandardneFunkcie->setTitle(LoadText(1118));
+    fraFunkcieProgramatoraPM->setTitle(LoadText(1122));
+    fraSledovanieUdalosti->setTitle(LoadText(1128));
+}
+
+void frmMain::LoadWindow()
+{
+    lblDBPopis->clear();
+    lock.keys = KeyList{KeyRecord{}};
+    setCaptions();
+    LoadCurrentLock();
+    VypisKluce();
+    if (ctx_.dispatcher)
+        ctx_.dispatcher->DispatchReceived();
+}
+
+void frmMain::LoadCurrentLock()
+{
+    lstKluceNaZamku->clear();
+    WaitCursor wait;
+    lock.load();
+    lblDBPopis->setText(lock.popis);
+    RefreshLockState();
+    ShowKeyCount();
+}
+
+void frmMain::ShowKeyCount()
+{
+    lblPocetKlucov->setText(KeyCountText(lock.keyCount()));
+}
+
+void frmMain::RefreshLockState()
+{
+    const bool voting = !lock.NazovSuboruZamkov.isEmpty() &&
+                        IniReadBool(kLockSection, "HlasovaciMod", lock.NazovSuboruZamkov, false);
+    ShowKeyCount();
+    if (!lblDBPopis->text().isEmpty())
+        lblDBPopis->setText(IniRead(kLockSection, "Popis", lock.NazovSuboruZamkov).trimmed());
+    const LockState state = LockStateFor(lblDBPopis->text(), voting);
+    for (QWidget *w : {static_cast<QWidget *>(fraKluceNaZamku),
+                       static_cast<QWidget *>(chkPouzitProgramatorPrenosovehoMedia),
+                       static_cast<QWidget *>(fraStandardneFunkcie), static_cast<QWidget *>(fraFunkcieProgramatoraPM),
+                       static_cast<QWidget *>(cmdUkazZaznamnik), static_cast<QWidget *>(cmdArchivacia)})
+        w->setEnabled(state.lockOpen);
+    cmdStatistikaHlasovania->setVisible(state.voteStatisticsVisible);
+}
+
+void frmMain::applyLayout()
+{
+    const MainWindowLayout l =
+        LayoutFor(chkSledovanie->isChecked(), chkPouzitProgramatorPrenosovehoMedia->isChecked());
+    fraKluceNaZamku->setVisible(l.keysFrame);
+    chkPouzitProgramatorPrenosovehoMedia->setVisible(l.ppmCheckBox);
+    fraStandardneFunkcie->setVisible(l.standardFrame);
+    fraFunkcieProgramatoraPM->setVisible(l.programmerFrame);
+    cmdArchivacia->setVisible(l.archiveButton);
+    fraSledovanieUdalosti->setVisible(l.watchingFrame);
+    cmdVarovania->setVisible(l.warningsButton);
+    cmdDochadzka->setVisible(l.attendanceButton);
+}
+
+void frmMain::UpdateCaption()
+{
+    const QString port = ctx_.SerialLink ? ctx_.SerialLink->portname() : QString();
+    setWindowTitle(ApplicationTitle() + " v" + VersionText() + " [" + port + "]");
+}
+
+void frmMain::SaveUdajeZamku()
+{
+    WaitCursor wait;
+    lock.save(*ctx_.clock);
+    ShowKeyCount();
+}
+
+void frmMain::VypisKluce()
+{
+    lstKluceNaZamku->clear();
+    for (int i = 1; i <= lock.keyCount(); ++i)
+        lstKluceNaZamku->addItem(KeyLine(lock.keys[i]));
+    lstKluceNaZamku->sortItems();
+}
+
+void frmMain::KulcsotErintettekAModulhoz(const QString &identifier)
+{
+    // The event list and the alarms come with event watching; for now the
+    // window only remembers the key.
+    lastTouchedKey_ = identifier;
+}
+
+void frmMain::OpenLockDatabase()
+{
+    openLockDatabase();
+    IniWrite(kSettingsSection, "AktualnyZamokSubor", lock.NazovSuboruZamkov, ctx_.SettingsFile);
+    LoadWindow();
+}
+
+void frmMain::showLockDatabase() {}
+
+void frmMain::OpenCommDebug() {}
+
+void frmMain::showConfiguration()
+{
+    frmKonfiguracia dialog(ctx_, this);
+    dialog.exec();
+}
+
+void frmMain::linkReplaced(SerialPort *newLink)
+{
+    Q_UNUSED(newLink);
+}
+
+bool frmMain::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        lblZakazanePoslatNazovZamku->setVisible(ctx_.NoLockNameOnSend);
+        ShowKeyCount();
+    }
+    return QWidget::event(event);
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window sees key presses before its controls: D opens the communication window.
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        auto *key = static_cast<QKeyEvent *>(event);
+        const auto mods = key->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+        if (w && w->window() == this && key->key() == Qt::Key_D && mods == Qt::NoModifier) {
+            OpenCommDebug();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    const auto answer = ctx_.prompter->message(LoadText(1185) + ' ' + ApplicationTitle() + " ?",
+                                               Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
+                                               Prompter::Answer::Yes);
+    if (answer != Prompter::Answer::Yes) {
+        event->ignore();
+        return;
+    }
+    IniWriteBool(kSettingsSection, "PPM", chkPouzitProgramatorPrenosovehoMedia->isChecked(), ctx_.SettingsFile);
+    IniWriteBool(kSettingsSection, "SledovaniePoslednychUdalosti", chkSledovanie->isChecked(), ctx_.SettingsFile);
+    ctx_.replaceSerialLink(nullptr);
+    event->accept();
+}

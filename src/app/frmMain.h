@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/app_context.h"
+#include "storage/current_lock.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+class KeyListEditor;
+class LinkPoller;
+class frmCommDebug;
+
+// The program's one main window: the current lock with its keys, every
+// function as a button, and the three layouts (direct, programmer, watching).
+class frmMain : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmMain(AppContext &ctx, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The current lock: its path (NazovSuboruZamkov), name and keys.
+    CurrentLock lock;
+    bool AlarmFlag = false;
+
+    void SaveUdajeZamku();
+    void VypisKluce();
+    // A key touched on the probe of the connected unit.
+    void KulcsotErintettekAModulhoz(const QString &identifier);
+    QString lastTouchedKey() const { return lastTouchedKey_; }
+
+    void LoadCurrentLock();
+    void ShowKeyCount();
+    void RefreshLockState();
+    void UpdateCaption();
+    // Loading: captions from the text table, the current lock and its keys.
+    void LoadWindow();
+    // The database window's button: choose the current lock, then reload.
+    void OpenLockDatabase();
+    void OpenCommDebug();
+    QWidget *commDebugWindow() const { return commDebug_.data(); }
+
+    QLabel *lblDBPopis;
+    QPushButton *cmdDatabazaZamkov;
+    QLabel *lblZakazanePoslatNazovZamku;
+    QPushButton *cmdStatistikaHlasovania;
+    QPushButton *cmdArchivacia;
+    QPushButton *cmdUkazZaznamnik;
+    QGroupBox *fraKluceNaZamku;
+    QListWidget *lstKluceNaZamku;
+    QLabel *lblPocetKlucov;
+    QPushButton *cmdPridajKluc;
+    QPushButton *cmdVymazKluc;
+    QPushButton *cmdZmenPoznamku;
+    QPushButton *cmdVytlacKluce;
+    QPushButton *cmdPridajDoAlarmov;
+    QPushButton *cmdDochadzka;
+    QPushButton *cmdVarovania;
+    QPushButton *chkSledovanie;  // check box shown as a button
+    QPushButton *chkPouzitProgramatorPrenosovehoMedia;
+    QPushButton *cmdKonfiguraciaProgramu;
+    QPushButton *cmdExit;
+    QGroupBox *fraStandardneFunkcie;
+    QPushButton *cmdPosliKlucePriamo;
+    QPushButton *cmdNacitajZaznamnikPriamo;
+    QPushButton *cmdNacitajKlucePriamo;
+    QGroupBox *fraFunkcieProgramatoraPM;
+    QPushButton *cmdPrenosKlucovNaPM;
+    QPushButton *cmdNacitajZaznmnikZPM;
+    QPushButton *cmdNacitajKluceZPM;
+    QPushButton *cmdPripravPMNaPrenosZaznamnika;
+    QPushButton *cmdPripravaPMNaNacitanieKlucov;
+    QGroupBox *fraSledovanieUdalosti;
+    QLabel *picUdalosti;
+    QTimer *timAlarm;
+
+    // Which dialog the configuration button opens; tests replace it.
+    std::function<void()> openConfiguration;
+    std::function<void()> openLockDatabase;
+
+protected:
+    bool event(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void setCaptions();
+    void applyLayout();
+    void showConfiguration();
+    void showLockDatabase();
+    void linkReplaced(SerialPort *newLink);
+
+    AppContext &ctx_;
+    LinkPoller *poller_ = nullptr;
+    QPointer<QWidget> commDebug_;
+    QString lastTouchedKey_;
+};

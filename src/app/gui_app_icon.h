@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's icon: a padlock with a touch key, drawn at start-up.
+QIcon AppIcon();

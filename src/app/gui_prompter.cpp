@@ -1,0 +1,80 @@
+#include "app/gui_prompter.h"
+
+#include "app/startup.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+QWidget *GuiPrompter::parent() const
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return fallbackParent_.data();
+}
+
+Prompter::Answer GuiPrompter::message(const QString &text, Buttons buttons, Icon icon, Answer defaultButton)
+{
+    QMessageBox box(parent());
+    box.setWindowTitle(ApplicationTitle());
+    box.setText(QString(text).replace("\r\n", "\n"));
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    const auto toStandard = [](Answer a) {
+        switch (a) {
+        case Answer::Ok: return QMessageBox::Ok;
+        case Answer::Cancel: return QMessageBox::Cancel;
+        case Answer::Yes: return QMessageBox::Yes;
+        case Answer::No: return QMessageBox::No;
+        }
+        return QMessageBox::Ok;
+    };
+    if (QAbstractButton *b = box.button(toStandard(defaultButton)))
+        box.setDefaultButton(qobject_cast<QPushButton *>(b));
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return Answer::Cancel;
+    }
+}
+
+std::optional<QString> GuiPrompter::input(const QString &prompt, const QString &defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent(), ApplicationTitle(), prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString GuiPrompter::openFile(const QString &initialName, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent(), ApplicationTitle(), initialName, filter);
+}
+
+QString GuiPrompter::saveFile(const QString &initialName, const QString &filter)
+{
+    // Qt's save dialog asks before overwriting an existing file.
+    return QFileDialog::getSaveFileName(parent(), ApplicationTitle(), initialName, filter);
+}
+
+void GuiPrompter::beep()
+{
+    QApplication::beep();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/prompter.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// Real message boxes, input boxes and file dialogs with the application's title.
+class GuiPrompter : public Prompter {
+public:
+    // Dialogs are owned by the active window, or by this one when none is active.
+    void setFallbackParent(QWidget *parent) { fallbackParent_ = parent; }
+
+    Answer message(const QString &text, Buttons buttons, Icon icon, Answer defaultButton) override;
+    std::optional<QString> input(const QString &prompt, const QString &defaultText) override;
+    QString openFile(const QString &initialName, const QString &filter) override;
+    QString saveFile(const QString &initialName, const QString &filter) override;
+    void beep() override;
+
+private:
+    QWidget *parent() const;
+    QPointer<QWidget> fallbackParent_;
+};

@@ -1,0 +1,63 @@
+#include "app/gui_startup.h"
+
+#include "app/app_context.h"
+#include "app/frmKonfiguracia.h"
+#include "app/frmMain.h"
+#include "app/frmSplash.h"
+#include "app/gui_app_icon.h"
+#include "app/gui_prompter.h"
+#include "app/program_port.h"
+#include "app/startup.h"
+#include "serial/link_poller.h"
+#include "serial/receive_dispatcher.h"
+
+#include <QApplication>
+#include <QPointer>
+
+int RunProgram(QApplication &app)
+{
+    app.setApplicationName(ApplicationTitle());
+    app.setWindowIcon(AppIcon());
+
+    QPointer<frmSplash> splash = new frmSplash;
+    splash->show();
+    app.processEvents();
+
+    SystemClock clock;
+    GuiPrompter prompter;
+    ReceiveDispatcher dispatcher(clock);
+    AppContext ctx;
+    ctx.prompter = &prompter;
+    ctx.clock = &clock;
+    ctx.dispatcher = &dispatcher;
+    ctx.openPort = OpenProgramPort;
+    ctx.yield = MakeEventLoopYield();
+
+    FixProcessValues(ctx, QCoreApplication::applicationDirPath());
+    PrepareDatabaseAndOptions(ctx);
+
+    const QString port = PortForStartUp(ctx.SettingsFile);
+    QString failure;
+    ctx.SerialLink = ctx.openPort(port, &failure);
+    if (!ctx.SerialLink) {
+        if (splash)
+            splash->hide();
+        frmKonfiguracia configuration(ctx);
+        configuration.exec();
+        if (configuration.Tag != "True") {
+            if (splash)
+                splash->close();
+            return 0;
+        }
+    }
+    dispatcher.setPort(ctx.SerialLink.get());
+
+    frmMain mainWindow(ctx);
+    prompter.setFallbackParent(&mainWindow);
+    mainWindow.show();
+    if (splash)
+        splash->close();
+    const int code = app.exec();
+    ctx.replaceSerialLink(nullptr);
+    return code;
+}

@@ -1,0 +1,54 @@
+#include "app/startup.h"
+
+#include "storage/key_identifier.h"
+#include "storage/profile_file.h"
+#include "texts/load_text.h"
+
+QString AppDirFor(const QString &executableDir)
+{
+    return executableDir.endsWith('/') ? executableDir : executableDir + '/';
+}
+
+void FixProcessValues(AppContext &ctx, const QString &executableDir)
+{
+    FillCrc8Table();
+    ctx.AppDir = AppDirFor(executableDir);
+    ctx.SettingsFile = ctx.AppDir + "ModulZOR.INI";
+    ctx.AlarmFile = ctx.AppDir + "alarm";
+    ctx.VoteTexts.clear();
+    for (int n = 3501; n <= 3504; ++n)
+        ctx.VoteTexts << LoadText(n);
+    ctx.DatabaseDir = ctx.AppDir + "DBZamkov";
+}
+
+void PrepareDatabaseAndOptions(AppContext &ctx)
+{
+    CreateFolderPath(ctx.DatabaseDir);
+    ctx.NoLockNameOnSend =
+        IniReadBool(kSettingsSection, "ZakazanePoslatNazovZamkuPriPoslaniKlucov", ctx.SettingsFile, false);
+}
+
+QString PortForStartUp(const QString &settingsFile)
+{
+    QString port = IniRead(kSettingsSection, "CommPort", settingsFile).trimmed();
+    if (port.isEmpty())
+        port = "Com2";
+    IniWrite(kSettingsSection, "CommPort", port, settingsFile);
+    return port;
+}
+
+QString FileFolder(const QString &path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString ApplicationTitle()
+{
+    return QStringLiteral("Modul ZOR");
+}
+
+QString VersionText()
+{
+    return QString::number(ZOR_VERSION_MAJOR) + '.' + QString::number(ZOR_VERSION_MINOR);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/app_context.h"
+
+#include <QString>
+
+// The settings file's one section.
+inline constexpr const char *kSettingsSection = "Inicializacia";
+
+// The program's folder with a trailing "/".
+QString AppDirFor(const QString &executableDir);
+
+// Fixes AppDir, SettingsFile, AlarmFile and DatabaseDir from the executable's
+// folder and loads the vote texts.
+void FixProcessValues(AppContext &ctx, const QString &executableDir);
+
+// Creates the database folder (errors ignored: the database then shows empty)
+// and reads the option that forbids sending the lock name.
+void PrepareDatabaseAndOptions(AppContext &ctx);
+
+// The port the start-up opens: "CommPort" trimmed, "Com2" when empty; always
+// written back.
+QString PortForStartUp(const QString &settingsFile);
+
+// The directory part of a path with its trailing "/"; empty without one.
+QString FileFolder(const QString &path);
+
+// The application title shown in captions and message boxes.
+QString ApplicationTitle();
+// "4.5": major and minor as plain integers.
+QString VersionText();

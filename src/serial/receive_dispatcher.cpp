@@ -1,0 +1,215 @@
+#include "serial/receive_dispatcher.h"
+
+#include "serial/serial_port.h"
+
+#include <QHash>
+#include <QStringDecoder>
+#include <array>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Byte -> character of Windows-1250. Bytes the code page leaves undefined keep
+// their own code, so every byte is exactly one character and survives a round trip.
+const std::array<QChar, 256> &CodePageTable()
+{
+    static const std::array<QChar, 256> table = [] {
+        std::array<QChar, 256> t{};
+        QStringDecoder decoder("windows-1250", QStringDecoder::Flag::Stateless);
+        for (int b = 0; b < 256; ++b) {
+            t[b] = QChar(b);
+            if (b < 0x80 || !decoder.isValid())
+                continue;
+            const char byte = static_cast<char>(b);
+            const QString s = decoder.decode(QByteArrayView(&byte, 1));
+            if (s.size() == 1 && s[0] != QChar::ReplacementCharacter)
+                t[b] = s[0];
+        }
+        return t;
+    }();
+    return table;
+}
+
+const QHash<QChar, char> &ReverseCodePage()
+{
+    static const QHash<QChar, char> reverse = [] {
+        QHash<QChar, char> r;
+        const auto &t = CodePageTable();
+        for (int b = 0; b < 256; ++b)
+            r.insert(t[b], static_cast<char>(b));
+        return r;
+    }();
+    return reverse;
+}
+
+// Marks a pass of the line splitter, so that a hook which lets the event loop
+// run cannot start a second pass over the same buffer.
+class SplitGuard {
+public:
+    explicit SplitGuard(bool &flag) : flag_(flag) { flag_ = true; }
+    ~SplitGuard() { flag_ = false; }
+
+private:
+    bool &flag_;
+};
+
+} // namespace
+
+QString DecodeLineText(const QByteArray &bytes)
+{
+    const auto &t = CodePageTable();
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        text[i] = t[static_cast<unsigned char>(bytes[i])];
+    return text;
+}
+
+QByteArray EncodeLineText(const QString &text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            bytes[i] = static_cast<char>(c.unicode());
+            continue;
+        }
+        bytes[i] = ReverseCodePage().value(c, '?');
+    }
+    return bytes;
+}
+
+ReceiveDispatcher::ReceiveDispatcher(const Clock &clock, QObject *parent) : QObject(parent), clock_(clock) {}
+
+void ReceiveDispatcher::DispatchReceived()
+{
+    if (!port_)
+        return;
+    // A failure inside one pass (a hook that throws) ends that pass only.
+    try {
+        const bool wasOpen = port_->Opened();
+        const QByteArray bytes = port_->CommInput();
+        noticeLinkLoss(wasOpen);
+        if (bytes.isEmpty())
+            return;
+        bytesReceived_ += static_cast<quint64>(bytes.size());
+        HandleReceived(DecodeLineText(bytes));
+    } catch (...) {
+    }
+}
+
+void ReceiveDispatcher::HandleReceived(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (onReceivedText)
+        onReceivedText(text);
+
+    if (CaptureOn) {
+        // A piece that would reach the limit is dropped whole.
+        if (CaptureBuffer.size() + text.size() < kCaptureLimit)
+            CaptureBuffer += text;
+        return;
+    }
+
+    LineBuffer += text;
+    if (LineBuffer.size() > kLineLimit)
+        LineBuffer.clear();  // a chattering line: start over rather than grow
+    if (splitting_)
+        return;  // the pass already running picks the new text up
+    splitLines();
+}
+
+void ReceiveDispatcher::splitLines()
+{
+    SplitGuard guard(splitting_);
+    for (;;) {
+        qsizetype pos = LineBuffer.indexOf(kCrLf);
+        if (pos < 0)
+            return;
+        if (LineBuffer.startsWith(QLatin1String("OK")))
+            ReplyOk = true;
+
+        // Whatever comes before a key report, complete lines or not, is dropped.
+        const qsizetype k = LineBuffer.indexOf(QLatin1String("K="));
+        if (k > 0) {
+            LineBuffer.remove(0, k);
+            pos = LineBuffer.indexOf(kCrLf);
+            if (pos < 0)
+                return;
+        }
+
+        // A key report needs more than 20 characters in the buffer from "K=" on,
+        // and its 16 identifier characters must lie within its own line: a short
+        // "K=" line followed by more text must not yield an identifier that
+        // runs across the line end.
+        QString key;
+        if (LineBuffer.startsWith(QLatin1String("K=")) && LineBuffer.size() > 20 && pos >= 18)
+            key = LineBuffer.mid(2, 16);
+        LineBuffer.remove(0, pos + 2);
+
+        if (!key.isEmpty()) {
+            TouchedKeyId = key;
+            if (KeyPropertiesOpen && onKeyPropertiesKey)
+                onKeyPropertiesKey(TouchedKeyId);
+            if (KeySearchOpen && onKeySearchKey)
+                onKeySearchKey(TouchedKeyId);
+            if (onTouchedKey)
+                onTouchedKey(TouchedKeyId);
+        }
+    }
+}
+
+void ReceiveDispatcher::SendCommand(const QString &command)
+{
+    const QString line = QLatin1Char('@') + command + kCrLf;
+    if (onSentText)
+        onSentText(line);
+    if (port_) {
+        const bool wasOpen = port_->Opened();
+        port_->CommOutput(EncodeLineText(line));
+        noticeLinkLoss(wasOpen);
+    }
+}
+
+void ReceiveDispatcher::SendRaw(const QString &text)
+{
+    if (port_ && !text.isEmpty()) {
+        const bool wasOpen = port_->Opened();
+        port_->CommOutput(EncodeLineText(text));
+        noticeLinkLoss(wasOpen);
+    }
+}
+
+void ReceiveDispatcher::noticeLinkLoss(bool wasOpen)
+{
+    if (wasOpen && port_ && !port_->Opened())
+        emit linkLost();
+}
+
+ReceiveDispatcher::WaitEnd ReceiveDispatcher::WaitUntil(float seconds, const std::function<bool()> &done,
+                                                        const std::function<void()> &yield,
+                                                        const std::function<bool()> &cancelled) const
+{
+    const Deadline d = MakeDeadline(seconds);
+    for (;;) {
+        if (done())
+            return WaitEnd::Done;
+        if (DeadlinePassed(d))
+            return WaitEnd::TimedOut;
+        if (cancelled && cancelled())
+            return WaitEnd::Cancelled;
+        yield();
+        // A click on Cancel handled by that yield ends the wait before anything
+        // else happens, even if a reply came in the same turn.
+        if (cancelled && cancelled())
+            return WaitEnd::Cancelled;
+    }
+}
+
+bool ReceiveDispatcher::WaitForReply(float seconds, const std::function<void()> &yield,
+                                     const std::function<bool()> &cancelled)
+{
+    const WaitEnd end = WaitUntil(seconds, [this] { return ReplyOk; }, yield, cancelled);
+    return end != WaitEnd::Cancelled && ReplyOk;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "keys/frmVlastnostiKluca.h"
+#include "keys/key_list_ops.h"
+
+#include <QObject>
+#include <QVector>
+
+struct AppContext;
+class CurrentLock;
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QWidget;
+
+// The key list of the main window and everything that edits it: adding keys in
+// a series, key properties, deleting, and copy, cut and paste through the
+// clipboard. Every change is saved to the lock file at once and the list is
+// rebuilt.
+class KeyListEditor : public QObject {
+    Q_OBJECT
+public:
+    using ModalRunner = frmVlastnostiKluca::ModalRunner;
+
+    KeyListEditor(AppContext &ctx, CurrentLock &lock, QListWidget *lstKluceNaZamku, QLabel *lblPocetKlucov,
+                  QAbstractButton *cmdPridajKluc, QAbstractButton *cmdVymazKluc, QAbstractButton *cmdZmenPoznamku,
+                  QWidget *window);
+
+    // Refills the list from the lock's keys and updates the key count.
+    void VypisKluce();
+    // Writes the keys into the lock file and updates the key count; false when
+    // the file could not be written.
+    bool SaveUdajeZamku();
+    void ShowKeyCount();
+
+    void AddKeys();
+    void KeyProperties();
+    void DeleteKeys();
+    void CopyKeys();
+    void CutKeys();
+    void PasteKeys();
+
+    // How the modal dialogs are shown (exec() by default); tests drive them.
+    void setModalRunner(ModalRunner runner) { showModal_ = std::move(runner); }
+
+    QMenu *mnuEdit = nullptr;
+    QAction *mnuEditKopiruj = nullptr;
+    QAction *mnuEditKopirujVymaz = nullptr;
+    QAction *mnuEditVloz = nullptr;
+    QAction *mnuEditVymaz = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QVector<ListLine> listLines() const;
+    void selectLine(const QString &line);
+    void runModal(QDialog &dialog);
+
+    AppContext &ctx_;
+    CurrentLock &lock_;
+    QListWidget *list_;
+    QLabel *countLabel_;
+    QWidget *window_;
+    ModalRunner showModal_;
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "sim/transfer_medium.h"
+
+#include <QByteArray>
+#include <QList>
+#include <optional>
+
+namespace sim {
+
+// Output that a device produces on its own time, with the moment it is due.
+struct TimedText {
+    QByteArray bytes;
+    qint64 atMs = 0;
+};
+
+// The transfer-medium programmer. It keeps a name, a key buffer and the kind of
+// transfer, and reads and writes the medium applied to its probe. Commands that
+// need the medium ("@A", "@F", "@N") wait for it to be applied; any new command
+// cancels such a wait.
+class MediumProgrammer {
+public:
+    // Time to write one 32-byte page of the medium; one "*" goes out per page.
+    static constexpr qint64 PageWriteMs = 40;
+
+    MediumProgrammer();
+
+    // One command line without "@" and line end, received at nowMs. Returns the
+    // immediate reply; replies that wait for the medium come from advance().
+    QByteArray command(const QByteArray &line, qint64 nowMs);
+    // Runs the pending medium job up to nowMs and returns what it sent.
+    QList<TimedText> advance(qint64 nowMs);
+    // The moment the pending job next sends something, or -1.
+    qint64 nextDueMs() const;
+    bool busy() const { return job_ != Job::None; }
+
+    bool hasMedium() const { return medium_.has_value(); }
+    const std::optional<TransferMedium> &medium() const { return medium_; }
+    // Puts a medium on the probe (a job waiting for it goes on from nowMs).
+    void apply(const TransferMedium &medium, qint64 nowMs);
+    // Takes the medium off the probe; a write in progress pauses until it is back.
+    std::optional<TransferMedium> remove();
+
+    QByteArray name() const { return name_; }
+    void setName(const QByteArray &name);
+    QList<QByteArray> keys() const { return keys_; }
+    void setKeys(const QList<QByteArray> &ids) { keys_ = ids; }
+    int transferKind() const { return transferKind_; }
+    void setTransferKind(int kind) { transferKind_ = kind; }
+    // "@F" answers with two leading lines instead of one (a later firmware).
+    bool longHeaderReply() const { return longHeaderReply_; }
+    void setLongHeaderReply(bool on) { longHeaderReply_ = on; }
+
+private:
+    enum class Job { None, Write, ReadHeader, ReadContents };
+
+    QByteArray headerReply() const;
+    QByteArray contentsReply() const;
+    void finishWrite();
+    void restartJob(qint64 nowMs);
+
+    QByteArray name_;
+    QList<QByteArray> keys_;
+    int transferKind_ = 0;
+    bool longHeaderReply_ = false;
+    std::optional<TransferMedium> medium_;
+
+    Job job_ = Job::None;
+    qint64 jobDueMs_ = 0;
+    int pagesLeft_ = 0;
+};
+
+} // namespace sim

@@ -1,0 +1,261 @@
+#include "sim/sim_line.h"
+
+#include <utility>
+
+namespace sim {
+
+namespace {
+
+// A line longer than this without a line end is noise, not a command.
+constexpr qsizetype MaxLine = 512;
+constexpr qsizetype MaxLog = 10000;
+
+void garble(QByteArray &bytes)
+{
+    qsizetype end = bytes.indexOf('\r');
+    if (end < 0)
+        end = bytes.size();
+    if (end == 0)
+        return;
+    char &c = bytes[end / 2];
+    c = (c == '?') ? '!' : '?';
+}
+
+} // namespace
+
+SimLine::SimLine() = default;
+
+void SimLine::connect(Device device)
+{
+    if (device == connected_)
+        return;
+    connected_ = device;
+    inputLine_.clear();
+    queue_.clear();
+}
+
+void SimLine::advanceTo(qint64 nowMs)
+{
+    if (nowMs <= nowMs_)
+        return;
+    lock_.advanceTime(nowMs - nowMs_);
+    nowMs_ = nowMs;
+    runProgrammer();
+}
+
+void SimLine::receive(const QByteArray &bytes)
+{
+    if (silent_)
+        return;
+    for (const char c : bytes) {
+        if (c == '\r' || c == '\n') {
+            if (!inputLine_.isEmpty())
+                dispatch(inputLine_);
+            inputLine_.clear();
+            continue;
+        }
+        if (inputLine_.size() >= MaxLine)
+            inputLine_.clear();
+        inputLine_.append(c);
+    }
+}
+
+void SimLine::dispatch(const QByteArray &line)
+{
+    if (commandLog_.size() >= MaxLog)
+        commandLog_.removeFirst();
+    commandLog_.append(line);
+    // Noise in front of a command is skipped; a line without "@" is no command.
+    const qsizetype at = line.indexOf('@');
+    if (at < 0)
+        return;
+    const QByteArray command = line.mid(at + 1);
+
+    // Earlier replies are complete (or their medium job is cancelled by this command).
+    replyFaults_.clear();
+    const int replyId = ++lastReplyId_;
+    ReplyFaults faults;
+    faults.drop = std::exchange(dropNext_, false);
+    faults.cut = std::exchange(cutArmed_, false);
+    faults.keep = cutNext_;
+    faults.lateMs = std::exchange(lateNext_, 0);
+    if (faults.drop || faults.cut || faults.lateMs > 0)
+        replyFaults_.insert(replyId, faults);
+
+    if (connected_ == Device::Lock) {
+        queue(lock_.command(command), Device::Lock, replyId, nowMs_);
+    } else {
+        programmerReplyId_ = replyId;
+        queue(programmer_.command(command, nowMs_), Device::Programmer, replyId, nowMs_);
+        runProgrammer();
+    }
+}
+
+void SimLine::runProgrammer()
+{
+    const QList<TimedText> out = programmer_.advance(nowMs_);
+    for (const TimedText &t : out)
+        queue(t.bytes, Device::Programmer, programmerReplyId_, t.atMs);
+}
+
+void SimLine::queue(QByteArray bytes, Device source, int replyId, qint64 atMs)
+{
+    // A device that is not on the line talks to nobody.
+    if (bytes.isEmpty() || silent_ || source != connected_)
+        return;
+    auto it = replyFaults_.find(replyId);
+    if (it != replyFaults_.end()) {
+        if (it->drop)
+            return;
+        if (it->cut) {
+            if (it->keep < 0)
+                it->keep = int(bytes.size() / 2);
+            bytes.truncate(it->keep);
+            it->keep -= int(bytes.size());
+            if (bytes.isEmpty())
+                return;
+        }
+        atMs += it->lateMs;
+    }
+    if (std::exchange(garbleNext_, false))
+        garble(bytes);
+    qint64 ready = atMs * UnitsPerMs;
+    if (!queue_.isEmpty())
+        ready = qMax(ready, queue_.last().readyUnits);
+    queue_.append({bytes, ready});
+}
+
+QByteArray SimLine::takeOutput()
+{
+    QByteArray out;
+    const qint64 now = nowMs_ * UnitsPerMs;
+    while (!queue_.isEmpty()) {
+        Chunk &chunk = queue_.first();
+        if (!paced_) {
+            if (chunk.readyUnits > now)
+                break;
+            out += chunk.bytes;
+            wireFreeUnits_ = qMax(wireFreeUnits_, chunk.readyUnits);
+            queue_.removeFirst();
+            continue;
+        }
+        const qint64 start = qMax(chunk.readyUnits, wireFreeUnits_);
+        if (now < start + UnitsPerChar)
+            break;
+        const qsizetype sent = qMin<qsizetype>(chunk.bytes.size(), (now - start) / UnitsPerChar);
+        out += chunk.bytes.left(sent);
+        wireFreeUnits_ = start + sent * UnitsPerChar;
+        if (sent < chunk.bytes.size()) {
+            chunk.bytes.remove(0, sent);
+            break;
+        }
+        queue_.removeFirst();
+    }
+    return out;
+}
+
+qint64 SimLine::nextDueMs() const
+{
+    qint64 due = -1;
+    if (!queue_.isEmpty()) {
+        const Chunk &chunk = queue_.first();
+        const qint64 units = paced_ ? qMax(chunk.readyUnits, wireFreeUnits_) + UnitsPerChar : chunk.readyUnits;
+        due = (units + UnitsPerMs - 1) / UnitsPerMs;
+    }
+    const qint64 job = programmer_.nextDueMs();
+    if (job >= 0 && (due < 0 || job < due))
+        due = job;
+    return due;
+}
+
+QByteArray SimLine::touch(const QByteArray &id, int vote)
+{
+    const QByteArray line = lock_.touch(id, vote);
+    if (connected_ == Device::Lock)
+        queue(line, Device::Lock, 0, nowMs_);
+    return line;
+}
+
+SimLine::MediumPlace SimLine::mediumPlace() const
+{
+    if (programmer_.hasMedium())
+        return MediumPlace::OnProgrammer;
+    return inHand_ ? MediumPlace::InHand : MediumPlace::None;
+}
+
+const TransferMedium *SimLine::medium() const
+{
+    if (programmer_.hasMedium())
+        return &*programmer_.medium();
+    return inHand_ ? &*inHand_ : nullptr;
+}
+
+void SimLine::newMedium()
+{
+    programmer_.remove();
+    inHand_ = TransferMedium();
+}
+
+bool SimLine::applyMedium()
+{
+    if (!inHand_)
+        return false;
+    programmer_.apply(*inHand_, nowMs_);
+    inHand_.reset();
+    runProgrammer();
+    return true;
+}
+
+bool SimLine::removeMedium()
+{
+    if (!programmer_.hasMedium())
+        return false;
+    inHand_ = programmer_.remove();
+    return true;
+}
+
+std::optional<LockUnit::MediumOutcome> SimLine::carryMedium()
+{
+    removeMedium();
+    if (!inHand_)
+        return std::nullopt;
+    return lock_.touchMedium(*inHand_);
+}
+
+void SimLine::setMedium(std::optional<TransferMedium> medium, MediumPlace place)
+{
+    programmer_.remove();
+    inHand_.reset();
+    if (!medium || place == MediumPlace::None)
+        return;
+    if (place == MediumPlace::OnProgrammer)
+        programmer_.apply(*medium, nowMs_);
+    else
+        inHand_ = std::move(medium);
+}
+
+void SimLine::clearFaults()
+{
+    dropNext_ = garbleNext_ = cutArmed_ = silent_ = false;
+    cutNext_ = -1;
+    lateNext_ = 0;
+    replyFaults_.clear();
+}
+
+QStringList SimLine::armedFaults() const
+{
+    QStringList list;
+    if (dropNext_)
+        list << "drop";
+    if (garbleNext_)
+        list << "garble";
+    if (cutArmed_)
+        list << (cutNext_ < 0 ? QString("cut") : QString("cut %1").arg(cutNext_));
+    if (lateNext_ > 0)
+        list << QString("late %1").arg(lateNext_);
+    if (silent_)
+        list << "stop";
+    return list;
+}
+
+} // namespace sim

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "sim/lock_unit.h"
+#include "sim/medium_programmer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+namespace sim {
+
+// The serial line with the two devices behind it. Bytes written by the program
+// go to whichever device is on the line; the line assembles them into command
+// lines, and the replies come back paced like a 9600 bit/s wire (or at once)
+// on a clock that the owner moves: the pty server from the real clock, tests
+// from a fake one. Faults are injected here, between the devices and the wire.
+class SimLine {
+public:
+    enum class Device { Lock, Programmer };
+    enum class MediumPlace { None, InHand, OnProgrammer };
+
+    // Wire time is counted in 1/960000 s: a millisecond is 960 units and one
+    // character (10 bits at 9600 bit/s, about 1.04 ms) exactly 1000.
+    static constexpr qint64 UnitsPerMs = 960;
+    static constexpr qint64 UnitsPerChar = 1000;
+    static constexpr qint64 DefaultLateMs = 3000;
+
+    SimLine();
+
+    LockUnit &lock() { return lock_; }
+    const LockUnit &lock() const { return lock_; }
+    MediumProgrammer &programmer() { return programmer_; }
+    const MediumProgrammer &programmer() const { return programmer_; }
+
+    Device connected() const { return connected_; }
+    // Puts the other device on the line; what was on its way is lost.
+    void connect(Device device);
+    bool paced() const { return paced_; }
+    void setPaced(bool on) { paced_ = on; }
+
+    qint64 nowMs() const { return nowMs_; }
+    // Moves the clock forward (never back) and lets the devices act.
+    void advanceTo(qint64 nowMs);
+    void advance(qint64 ms) { advanceTo(nowMs_ + ms); }
+
+    // Bytes from the program, at the current time.
+    void receive(const QByteArray &bytes);
+    // The bytes that have left the device by now.
+    QByteArray takeOutput();
+    bool hasPendingOutput() const { return !queue_.isEmpty(); }
+    // The next moment at which takeOutput() or a device has something new, or -1.
+    qint64 nextDueMs() const;
+
+    // The probe of the lock: returns the "K=" line, which goes out when the lock
+    // is on the line.
+    QByteArray touch(const QByteArray &id, int vote = LockUnit::VoteYes);
+
+    // The one transfer medium.
+    MediumPlace mediumPlace() const;
+    const TransferMedium *medium() const;
+    void newMedium();                   // a blank medium, in hand
+    bool applyMedium();                 // from the hand onto the programmer's probe
+    bool removeMedium();                // from the probe into the hand
+    // Takes the medium (off the probe if needed) to the lock's probe; it ends in the hand.
+    std::optional<LockUnit::MediumOutcome> carryMedium();
+    void setMedium(std::optional<TransferMedium> medium, MediumPlace place);
+
+    // One-shot faults, each for the next reply (the output of the next command)
+    // or the next line going out.
+    void dropNextReply() { dropNext_ = true; }
+    void garbleNextLine() { garbleNext_ = true; }
+    void cutNextReply(int keepChars = -1) { cutNext_ = keepChars < 0 ? -1 : keepChars; cutArmed_ = true; }
+    void delayNextReply(qint64 ms = DefaultLateMs) { lateNext_ = ms; }
+    // A silent line: nothing is carried out and nothing answered until switched back.
+    void setSilent(bool on) { silent_ = on; }
+    bool silent() const { return silent_; }
+    void clearFaults();
+    QStringList armedFaults() const;
+
+    // Every command line received (as sent, without its line end), oldest first.
+    QList<QByteArray> commandLog() const { return commandLog_; }
+    void clearCommandLog() { commandLog_.clear(); }
+
+private:
+    struct Chunk {
+        QByteArray bytes;
+        qint64 readyUnits = 0;
+    };
+    struct ReplyFaults {
+        bool drop = false;
+        bool cut = false;
+        int keep = -1;
+        qint64 lateMs = 0;
+    };
+
+    void dispatch(const QByteArray &line);
+    void runProgrammer();
+    void queue(QByteArray bytes, Device source, int replyId, qint64 atMs);
+
+    LockUnit lock_;
+    MediumProgrammer programmer_;
+    std::optional<TransferMedium> inHand_ = TransferMedium();
+
+    Device connected_ = Device::Lock;
+    bool paced_ = false;
+    qint64 nowMs_ = 0;
+
+    QByteArray inputLine_;
+    QList<Chunk> queue_;
+    qint64 wireFreeUnits_ = 0;
+
+    int lastReplyId_ = 0;
+    int programmerReplyId_ = 0;
+    QHash<int, ReplyFaults> replyFaults_;
+    bool dropNext_ = false;
+    bool garbleNext_ = false;
+    bool cutArmed_ = false;
+    int cutNext_ = -1;
+    qint64 lateNext_ = 0;
+    bool silent_ = false;
+
+    QList<QByteArray> commandLog_;
+};
+
+} // namespace sim

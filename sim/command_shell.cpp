@@ -1,0 +1,435 @@
+#include "sim/command_shell.h"
+
+#include "sim/sim_state.h"
+#include "sim/sim_util.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+
+namespace sim {
+
+namespace {
+
+QString err(const QString &text)
+{
+    return "error: " + text + "\n";
+}
+
+// "none" 0, "no" 1, "yes" 2, "cancel" 3, or the digit; -1 when not a vote.
+int parseVote(const QString &text)
+{
+    static const QStringList names = {"none", "no", "yes", "cancel"};
+    const int named = int(names.indexOf(text.toLower()));
+    if (named >= 0)
+        return named;
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return (ok && v >= 0 && v <= 3) ? v : -1;
+}
+
+const char *voteName(int vote)
+{
+    static const char *const names[] = {"none", "no", "yes", "cancel"};
+    return names[vote & 3];
+}
+
+QString printable(const QByteArray &name)
+{
+    return "\"" + QString::fromLatin1(name) + "\"";
+}
+
+QString outcomeText(LockUnit::MediumOutcome outcome)
+{
+    switch (outcome) {
+    case LockUnit::MediumOutcome::NotPrepared:
+        return "the lock ignored the medium (not prepared for a transfer)";
+    case LockUnit::MediumOutcome::NameDiffers:
+        return "the lock refused the keys: the medium carries another lock's name";
+    case LockUnit::MediumOutcome::KeysTaken:
+        return "the lock took the keys from the medium";
+    case LockUnit::MediumOutcome::KeysCopied:
+        return "the lock copied its keys onto the medium";
+    case LockUnit::MediumOutcome::RegisterCopied:
+        return "the lock copied its register onto the medium";
+    }
+    return {};
+}
+
+bool onOff(const QString &text, bool *value)
+{
+    if (text == "on")
+        *value = true;
+    else if (text == "off")
+        *value = false;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+CommandShell::CommandShell(SimLine &line)
+    : line_(line)
+{
+}
+
+QString CommandShell::helpText()
+{
+    return QStringLiteral(
+        "line lock|programmer        put the lock unit or the programmer on the line\n"
+        "touch ID|#N|new [VOTE]      touch a key on the lock's probe (VOTE none|no|yes|cancel, default yes)\n"
+        "key add ID|new | key clear  change the lock's key memory by hand\n"
+        "name TEXT                   set the lock's name (20 characters, blank-filled)\n"
+        "events COUNT [DAYS]         add COUNT openings by random keys over the last DAYS days (default 3)\n"
+        "event ID|#N MINUTES [VOTE]  add one opening MINUTES ago\n"
+        "minute [+N|=N]              advance the minute counter by N (default 1) or set it\n"
+        "voting on|off               switch the lock's voting mode\n"
+        "medium apply|remove|carry|new\n"
+        "                            put the medium on the programmer's probe, take it off,\n"
+        "                            carry it to the lock's probe, or start with a blank one\n"
+        "header short|long           the programmer's \"@F\" answer with one or two leading lines\n"
+        "pace on|off                 9600 bit/s timing of the output, or everything at once\n"
+        "fault drop|garble|cut [N]|late [MS]|stop|resume|clear\n"
+        "                            drop the next reply, garble the next line, cut the next reply\n"
+        "                            after N characters (default half), answer the next one MS late\n"
+        "                            (default 3000), stop answering, answer again, disarm all\n"
+        "show [lock|keys|register [N]|programmer|medium|line]\n"
+        "save FILE | load FILE       write or read the whole state\n"
+        "help | quit\n");
+}
+
+QString CommandShell::execute(const QString &text)
+{
+    const QStringList args = text.simplified().split(' ', Qt::SkipEmptyParts);
+    if (args.isEmpty())
+        return {};
+    const QString cmd = args.first().toLower();
+    const QStringList rest = args.mid(1);
+
+    if (cmd == "help" || cmd == "?")
+        return helpText();
+    if (cmd == "quit" || cmd == "exit") {
+        quit_ = true;
+        return "bye\n";
+    }
+    if (cmd == "show")
+        return show(rest);
+    if (cmd == "line") {
+        const QString which = rest.value(0).toLower();
+        if (which == "lock" || which == "opj")
+            line_.connect(SimLine::Device::Lock);
+        else if (which == "programmer" || which == "ppm")
+            line_.connect(SimLine::Device::Programmer);
+        else
+            return err("line lock|programmer");
+        return QString("on the line: %1\n").arg(line_.connected() == SimLine::Device::Lock ? "lock" : "programmer");
+    }
+    if (cmd == "touch")
+        return touch(rest);
+    if (cmd == "key")
+        return key(rest);
+    if (cmd == "name") {
+        const QString name = text.simplified().mid(5);
+        line_.lock().setName(name.toLatin1());
+        return "lock name " + printable(line_.lock().name()) + "\n";
+    }
+    if (cmd == "events") {
+        bool ok = false, okDays = true;
+        const int count = rest.value(0).toInt(&ok);
+        const double days = rest.size() > 1 ? rest.at(1).toDouble(&okDays) : 3.0;
+        if (!ok || count <= 0 || !okDays || days <= 0)
+            return err("events COUNT [DAYS]");
+        const int added = addEvents(line_.lock(), count, days, seed_++);
+        if (added == 0)
+            return err("the lock has no keys");
+        return QString("%1 events added, write index %2\n").arg(added).arg(line_.lock().writeIndex());
+    }
+    if (cmd == "event")
+        return event(rest);
+    if (cmd == "minute" || cmd == "minutes") {
+        const QString arg = rest.value(0, "+1");
+        bool ok = false;
+        const int n = arg.mid(arg.startsWith('+') || arg.startsWith('=') ? 1 : 0).toInt(&ok);
+        if (!ok || n < 0)
+            return err("minute [+N|=N]");
+        if (arg.startsWith('='))
+            line_.lock().setCounter(n);
+        else
+            line_.lock().advanceMinutes(n);
+        return QString("minute counter %1\n").arg(line_.lock().counter());
+    }
+    if (cmd == "voting") {
+        bool on = false;
+        if (!onOff(rest.value(0), &on))
+            return err("voting on|off");
+        line_.lock().setVoting(on);
+        return QString("voting mode %1\n").arg(on ? "on" : "off");
+    }
+    if (cmd == "medium")
+        return medium(rest);
+    if (cmd == "header") {
+        const QString form = rest.value(0);
+        if (form != "short" && form != "long")
+            return err("header short|long");
+        line_.programmer().setLongHeaderReply(form == "long");
+        return "header reply " + form + "\n";
+    }
+    if (cmd == "pace") {
+        bool on = false;
+        if (!onOff(rest.value(0), &on))
+            return err("pace on|off");
+        line_.setPaced(on);
+        return QString("output %1\n").arg(on ? "paced at 9600 bit/s" : "unpaced");
+    }
+    if (cmd == "fault")
+        return fault(rest);
+    if (cmd == "save") {
+        if (rest.isEmpty())
+            return err("save FILE");
+        QSaveFile file(rest.join(' '));
+        if (!file.open(QIODevice::WriteOnly) || file.write(saveState(line_)) < 0 || !file.commit())
+            return err("cannot write " + file.fileName() + ": " + file.errorString());
+        return "saved " + file.fileName() + "\n";
+    }
+    if (cmd == "load") {
+        if (rest.isEmpty())
+            return err("load FILE");
+        QFile file(rest.join(' '));
+        if (!file.open(QIODevice::ReadOnly))
+            return err("cannot read " + file.fileName() + ": " + file.errorString());
+        QString why;
+        if (!loadState(line_, file.readAll(), &why))
+            return err(file.fileName() + ": " + why);
+        return "loaded " + file.fileName() + "\n";
+    }
+    return err("unknown command \"" + cmd + "\" (try help)");
+}
+
+int CommandShell::slotFromArg(const QString &arg, QString *error) const
+{
+    const QList<QByteArray> keys = line_.lock().keys();
+    if (arg.startsWith('#')) {
+        bool ok = false;
+        const int n = arg.mid(1).toInt(&ok);
+        if (!ok || n < 1 || n > keys.size()) {
+            *error = QString("no key %1 (the lock has %2)").arg(arg).arg(keys.size());
+            return -1;
+        }
+        return n - 1;
+    }
+    const int slot = line_.lock().slotOf(arg.toLatin1());
+    if (slot < 0)
+        *error = "the key " + arg + " is not in the lock";
+    return slot;
+}
+
+QString CommandShell::touch(const QStringList &args)
+{
+    if (args.isEmpty())
+        return err("touch ID|#N|new [VOTE]");
+    QByteArray id;
+    const QString what = args.first();
+    if (what == "new") {
+        id = makeKeyId(0x01, QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull);
+    } else if (what.startsWith('#')) {
+        QString why;
+        const int slot = slotFromArg(what, &why);
+        if (slot < 0)
+            return err(why);
+        id = line_.lock().keys().at(slot);
+    } else if (isKeyId(what.toLatin1())) {
+        id = what.toLatin1().toUpper();
+    } else {
+        return err("\"" + what + "\" is not a key identifier");
+    }
+    int vote = LockUnit::VoteYes;
+    if (args.size() > 1 && (vote = parseVote(args.at(1))) < 0)
+        return err("vote none|no|yes|cancel");
+    const QByteArray sent = line_.touch(id, vote);
+    QString answer = QString::fromLatin1(sent.trimmed());
+    if (line_.connected() != SimLine::Device::Lock)
+        answer += " (not sent: the programmer is on the line)";
+    return answer + "\n";
+}
+
+QString CommandShell::key(const QStringList &args)
+{
+    LockUnit &lock = line_.lock();
+    const QString what = args.value(0);
+    if (what == "clear") {
+        lock.setKeys({});
+        return "key memory cleared\n";
+    }
+    if (what == "add" && args.size() == 2) {
+        const QByteArray id = args.at(1) == "new"
+            ? makeKeyId(0x01, QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull)
+            : args.at(1).toLatin1();
+        if (!lock.addKey(id))
+            return err("not added (no identifier, or the memory is full)");
+        return QString("key #%1 %2\n").arg(lock.keys().size()).arg(QString::fromLatin1(id.toUpper()));
+    }
+    return err("key add ID|new | key clear");
+}
+
+QString CommandShell::event(const QStringList &args)
+{
+    if (args.size() < 2)
+        return err("event ID|#N MINUTES [VOTE]");
+    QString why;
+    const int slot = slotFromArg(args.at(0), &why);
+    if (slot < 0)
+        return err(why);
+    bool ok = false;
+    const int minutes = args.at(1).toInt(&ok);
+    if (!ok || minutes < 0)
+        return err("MINUTES must be a whole number, 0 or more");
+    int vote = LockUnit::VoteYes;
+    if (args.size() > 2 && (vote = parseVote(args.at(2))) < 0)
+        return err("vote none|no|yes|cancel");
+    LockUnit &lock = line_.lock();
+    const qint64 range = lock.clockRange() + 1;
+    const int clock = int(((lock.counter() - minutes) % range + range) % range);
+    lock.recordEvent(slot, clock, vote);
+    return QString("record %1: key #%2 at minute %3\n").arg((lock.writeIndex() + LockUnit::RegisterRecords - 1) % LockUnit::RegisterRecords).arg(slot + 1).arg(clock);
+}
+
+QString CommandShell::medium(const QStringList &args)
+{
+    const QString what = args.value(0);
+    if (what == "apply") {
+        if (!line_.applyMedium())
+            return err(line_.mediumPlace() == SimLine::MediumPlace::OnProgrammer ? "the medium is already applied"
+                                                                                  : "there is no medium (medium new)");
+        return "medium applied to the programmer's probe\n";
+    }
+    if (what == "remove") {
+        if (!line_.removeMedium())
+            return err("the medium is not on the programmer's probe");
+        return "medium removed\n";
+    }
+    if (what == "carry") {
+        const auto outcome = line_.carryMedium();
+        if (!outcome)
+            return err("there is no medium (medium new)");
+        return outcomeText(*outcome) + "\n";
+    }
+    if (what == "new") {
+        line_.newMedium();
+        return "a blank medium is in hand\n";
+    }
+    return err("medium apply|remove|carry|new");
+}
+
+QString CommandShell::fault(const QStringList &args)
+{
+    const QString what = args.value(0);
+    bool ok = true;
+    if (what == "drop") {
+        line_.dropNextReply();
+    } else if (what == "garble") {
+        line_.garbleNextLine();
+    } else if (what == "cut") {
+        const int n = args.size() > 1 ? args.at(1).toInt(&ok) : -1;
+        if (!ok || (args.size() > 1 && n < 0))
+            return err("fault cut [N]");
+        line_.cutNextReply(n);
+    } else if (what == "late") {
+        const qint64 ms = args.size() > 1 ? args.at(1).toLongLong(&ok) : SimLine::DefaultLateMs;
+        if (!ok || ms <= 0)
+            return err("fault late [MS]");
+        line_.delayNextReply(ms);
+    } else if (what == "stop") {
+        line_.setSilent(true);
+    } else if (what == "resume") {
+        line_.setSilent(false);
+    } else if (what == "clear") {
+        line_.clearFaults();
+    } else {
+        return err("fault drop|garble|cut [N]|late [MS]|stop|resume|clear");
+    }
+    const QStringList armed = line_.armedFaults();
+    return "faults: " + (armed.isEmpty() ? QString("none") : armed.join(", ")) + "\n";
+}
+
+QString CommandShell::show(const QStringList &args) const
+{
+    const QString what = args.value(0, "all");
+    const LockUnit &lock = line_.lock();
+    QString out;
+    if (what == "all" || what == "line") {
+        const QStringList armed = line_.armedFaults();
+        out += QString("line: %1 on the line, output %2, faults: %3\n")
+                   .arg(line_.connected() == SimLine::Device::Lock ? "lock" : "programmer",
+                        line_.paced() ? "paced" : "unpaced", armed.isEmpty() ? QString("none") : armed.join(", "));
+    }
+    if (what == "all" || what == "lock") {
+        out += QString("lock: name %1, %2 keys, voting %3, minute counter %4 of %5, register %6 records, write index %7\n")
+                   .arg(printable(lock.name()))
+                   .arg(lock.keys().size())
+                   .arg(lock.voting() ? "on" : "off")
+                   .arg(lock.counter())
+                   .arg(lock.clockRange())
+                   .arg(lock.recordCount())
+                   .arg(lock.writeIndex());
+    }
+    if (what == "keys") {
+        const QList<QByteArray> keys = lock.keys();
+        for (int i = 0; i < keys.size(); ++i)
+            out += QString("#%1 %2\n").arg(i + 1).arg(QString::fromLatin1(keys.at(i)));
+        if (keys.isEmpty())
+            out += "no keys\n";
+    }
+    if (what == "register") {
+        bool ok = false;
+        int n = args.value(1).toInt(&ok);
+        if (!ok || n <= 0)
+            n = 10;
+        n = qMin(n, lock.recordCount());
+        const qint64 range = lock.clockRange() + 1;
+        for (int i = 1; i <= n; ++i) {
+            const int p = (lock.writeIndex() - i + LockUnit::RegisterRecords) % LockUnit::RegisterRecords;
+            const LockUnit::Record r = lock.record(p);
+            const qint64 age = ((lock.counter() - r.clock) % range + range) % range;
+            QString keyText = r.slot < lock.keys().size() ? QString::fromLatin1(lock.keys().at(r.slot)) : QString("?");
+            out += QString("record %1: key #%2 %3, minute %4 (%5 min ago)%6\n")
+                       .arg(p)
+                       .arg(r.slot + 1)
+                       .arg(keyText)
+                       .arg(r.clock)
+                       .arg(age)
+                       .arg(lock.voting() ? QString(", vote %1").arg(voteName(r.vote)) : QString());
+        }
+        if (n == 0)
+            out += "the register is empty\n";
+    }
+    if (what == "all" || what == "programmer") {
+        const MediumProgrammer &ppm = line_.programmer();
+        out += QString("programmer: name %1, %2 keys, transfer kind %3%4\n")
+                   .arg(printable(ppm.name()))
+                   .arg(ppm.keys().size())
+                   .arg(ppm.transferKind())
+                   .arg(ppm.busy() ? ", waiting for the medium" : "");
+    }
+    if (what == "all" || what == "medium") {
+        const TransferMedium *m = line_.medium();
+        const SimLine::MediumPlace place = line_.mediumPlace();
+        if (!m) {
+            out += "medium: none\n";
+        } else {
+            const MediumHeader h = m->header();
+            out += QString("medium: %1, type %2, name %3, %4 keys, register index %5, %6\n")
+                       .arg(place == SimLine::MediumPlace::OnProgrammer ? "on the programmer" : "in hand")
+                       .arg(h.type >= ' ' ? QString(QChar(h.type)) : QString::number(int(h.type)))
+                       .arg(printable(h.name.left(20).replace('\0', ' ')))
+                       .arg(h.keyCount)
+                       .arg(h.registerIndex)
+                       .arg(h.valid ? "valid" : "not valid");
+        }
+    }
+    if (out.isEmpty())
+        return err("show [lock|keys|register [N]|programmer|medium|line]");
+    return out;
+}
+
+} // namespace sim

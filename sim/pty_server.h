@@ -1,0 +1,57 @@
+#pragma once
+
+#include "sim/sim_line.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+#include <functional>
+
+namespace sim {
+
+// Serves a SimLine on a pseudo-terminal: the program opens the slave device
+// like a serial port, the server keeps the master. Optionally it reads text
+// lines from another descriptor (the command input) and hands them on.
+class PtyServer {
+public:
+    // Returns false to stop serving.
+    using LineHandler = std::function<bool(const QByteArray &line)>;
+
+    explicit PtyServer(SimLine &line);
+    ~PtyServer();
+    PtyServer(const PtyServer &) = delete;
+    PtyServer &operator=(const PtyServer &) = delete;
+
+    // Creates the pseudo-terminal in raw mode at 9600 bit/s.
+    bool open(QString *error);
+    QString devicePath() const { return path_; }
+
+    // Lines read from fd (normally standard input); its end stops the server.
+    void watchInput(int fd, LineHandler handler);
+
+    // One round: waits at most maxWaitMs for the line, the command input or the
+    // next paced character, then moves the line's clock to the real time and
+    // passes bytes both ways. False once the server has stopped.
+    bool step(int maxWaitMs);
+    void stop() { stopped_ = true; }
+
+private:
+    qint64 elapsedMs() const { return clock_.elapsed(); }
+    void readMaster();
+    void readInput();
+    void flushOutput();
+
+    SimLine &line_;
+    QElapsedTimer clock_;
+    qint64 startMs_ = 0;
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+    QByteArray unwritten_;
+    int inputFd_ = -1;
+    QByteArray inputLine_;
+    LineHandler handler_;
+    bool stopped_ = false;
+};
+
+} // namespace sim

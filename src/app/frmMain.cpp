@@ -4,6 +4,9 @@
 #include "app/gui_app_icon.h"
 #include "app/main_window_layout.h"
 #include "app/startup.h"
+#include "keys/gui_key_list_editor.h"
+#include "serial/frmCommDebug.h"
+#include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
@@ -48,6 +51,14 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
     lock.NazovSuboruZamkov = IniRead(kSettingsSection, "AktualnyZamokSubor", ctx_.SettingsFile);
 
     buildControls();
+    keyEditor_ = std::make_unique<KeyListEditor>(ctx_, lock, lstKluceNaZamku, lblPocetKlucov, cmdPridajKluc,
+                                                 cmdVymazKluc, cmdZmenPoznamku, this);
+    if (ctx_.dispatcher) {
+        // Timer1: received text reaches the dispatcher as soon as it arrives.
+        poller_ = new LinkPoller(*ctx_.dispatcher, this);
+        ctx_.dispatcher->onTouchedKey = [this](const QString &id) { KulcsotErintettekAModulhoz(id); };
+        ctx_.serialLinkReplaced = [this](SerialPort *newLink) { linkReplaced(newLink); };
+    }
     openConfiguration = [this] { showConfiguration(); };
     openLockDatabase = [this] { showLockDatabase(); };
 
@@ -69,6 +80,12 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
 frmMain::~frmMain()
 {
     qApp->removeEventFilter(this);
+    if (ctx_.dispatcher) {
+        ctx_.dispatcher->onTouchedKey = nullptr;
+        ctx_.dispatcher->onReceivedText = nullptr;
+        ctx_.dispatcher->onSentText = nullptr;
+    }
+    ctx_.serialLinkReplaced = nullptr;
 }
 
 void frmMain::buildControls()
@@ -305,17 +322,12 @@ void frmMain::UpdateCaption()
 
 void frmMain::SaveUdajeZamku()
 {
-    WaitCursor wait;
-    lock.save(*ctx_.clock);
-    ShowKeyCount();
+    keyEditor_->SaveUdajeZamku();
 }
 
 void frmMain::VypisKluce()
 {
-    lstKluceNaZamku->clear();
-    for (int i = 1; i <= lock.keyCount(); ++i)
-        lstKluceNaZamku->addItem(KeyLine(lock.keys[i]));
-    lstKluceNaZamku->sortItems();
+    keyEditor_->VypisKluce();
 }
 
 void frmMain::KulcsotErintettekAModulhoz(const QString &identifier)
@@ -334,7 +346,24 @@ void frmMain::OpenLockDatabase()
 
 void frmMain::showLockDatabase() {}
 
-void frmMain::OpenCommDebug() {}
+void frmMain::OpenCommDebug()
+{
+    if (!ctx_.dispatcher)
+        return;
+    if (!commDebug_) {
+        commDebug_ = new frmCommDebug(*ctx_.dispatcher, this);
+        // The window shows both directions: what arrives and what is sent.
+        ctx_.dispatcher->onReceivedText = [this](const QString &text) {
+            if (commDebug_)
+                commDebug_->VlozText(text);
+        };
+        ctx_.dispatcher->onSentText = [this](const QString &text) {
+            if (commDebug_)
+                commDebug_->VlozText(text);
+        };
+    }
+    commDebug_->showOrRaise();
+}
 
 void frmMain::showConfiguration()
 {
@@ -344,7 +373,9 @@ void frmMain::showConfiguration()
 
 void frmMain::linkReplaced(SerialPort *newLink)
 {
-    Q_UNUSED(newLink);
+    ctx_.dispatcher->setPort(newLink);
+    if (poller_)
+        poller_->portChanged();
 }
 
 bool frmMain::event(QEvent *event)
@@ -382,6 +413,8 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     IniWriteBool(kSettingsSection, "PPM", chkPouzitProgramatorPrenosovehoMedia->isChecked(), ctx_.SettingsFile);
     IniWriteBool(kSettingsSection, "SledovaniePoslednychUdalosti", chkSledovanie->isChecked(), ctx_.SettingsFile);
+    if (commDebug_)
+        commDebug_->close();
     ctx_.replaceSerialLink(nullptr);
     event->accept();
 }

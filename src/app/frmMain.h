@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app_context.h"
+#include "serial/frmCommDebug.h"
 #include "storage/current_lock.h"
 
 #include <QCheckBox>
@@ -16,7 +17,6 @@
 
 class KeyListEditor;
 class LinkPoller;
-class frmCommDebug;
 
 // The program's one main window: the current lock with its keys, every
 // function as a button, and the three layouts (direct, programmer, watching).
@@ -45,7 +45,8 @@ public:
     // The database window's button: choose the current lock, then reload.
     void OpenLockDatabase();
     void OpenCommDebug();
-    QWidget *commDebugWindow() const { return commDebug_.data(); }
+    frmCommDebug *commDebugWindow() const { return commDebug_.data(); }
+    KeyListEditor *keyEditor() const { return keyEditor_.get(); }
 
     QLabel *lblDBPopis;
     QPushButton *cmdDatabazaZamkov;
@@ -100,6 +101,7 @@ private:
 
     AppContext &ctx_;
     LinkPoller *poller_ = nullptr;
-    QPointer<QWidget> commDebug_;
+    std::unique_ptr<KeyListEditor> keyEditor_;
+    QPointer<frmCommDebug> commDebug_;
     QString lastTouchedKey_;
 };

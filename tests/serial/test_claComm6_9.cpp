@@ -76,10 +76,19 @@ TEST(PortNames, MapsSettingsNamesToDevices)
         const char *name;
         const char *device;
     } cases[] = {
-        {"Com1", "/dev/ttyS0"},     {"com12", "/dev/ttyS11"},   {"COM3", "/dev/ttyS2"},
-        {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"/dev/x", "/dev/x"}, {"Comx", ""},
-        {"", ""},                   {"Com0", ""},               {"Com", ""},
-        {"Com 1", ""},              {"Com1x", ""},              {"ttyS0", ""},
+        {"Com1", "/dev/ttyS0"},
+        {"com12", "/dev/ttyS11"},
+        {"COM3", "/dev/ttyS2"},
+        {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/x", "/dev/x"},
+        // Not a port name: fails to open.
+        {"Comx", ""},
+        {"", ""},
+        {"Com0", ""},
+        {"Com", ""},
+        {"Com 1", ""},
+        {"Com1x", ""},
+        {"ttyS0", ""},
         {"\\\\.\\COM1", ""},
     };
     for (const auto &c : cases)

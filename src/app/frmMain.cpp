@@ -166,7 +166,9 @@ void frmMain::buildControls()
         programmer->addWidget(b);
 
     // Right column: the functions; the two function frames share one place.
-    auto *right = new QVBoxLayout;
+    rightColumn_ = new QWidget(this);
+    auto *right = new QVBoxLayout(rightColumn_);
+    right->setContentsMargins(0, 0, 0, 0);
     for (QWidget *w : {static_cast<QWidget *>(cmdDatabazaZamkov), static_cast<QWidget *>(cmdStatistikaHlasovania),
                        static_cast<QWidget *>(cmdUkazZaznamnik), static_cast<QWidget *>(cmdArchivacia),
                        static_cast<QWidget *>(cmdVarovania), static_cast<QWidget *>(cmdDochadzka)})
@@ -190,7 +192,7 @@ void frmMain::buildControls()
 
     auto *body = new QHBoxLayout;
     body->addLayout(left, 1);
-    body->addLayout(right);
+    body->addWidget(rightColumn_);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(14, 10, 14, 14);
@@ -256,6 +258,15 @@ void frmMain::setCaptions()
     fraStandardneFunkcie->setTitle(LoadText(1118));
     fraFunkcieProgramatoraPM->setTitle(LoadText(1122));
     fraSledovanieUdalosti->setTitle(LoadText(1128));
+    lblZakazanePoslatNazovZamku->setVisible(ctx_.NoLockNameOnSend);
+
+    // The right column is as wide as its widest button in any layout, so that
+    // switching layouts never clips a caption.
+    ensurePolished();
+    int width = 0;
+    for (QWidget *w : rightColumn_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        width = std::max(width, w->sizeHint().width());
+    rightColumn_->setFixedWidth(width + 24);
 }
 
 void frmMain::LoadWindow()

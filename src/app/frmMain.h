@@ -100,6 +100,7 @@ private:
     void linkReplaced(SerialPort *newLink);
 
     AppContext &ctx_;
+    QWidget *rightColumn_ = nullptr;
     LinkPoller *poller_ = nullptr;
     std::unique_ptr<KeyListEditor> keyEditor_;
     QPointer<frmCommDebug> commDebug_;

@@ -1,0 +1,245 @@
+#include "database/frmDatabazaZamkov.h"
+
+#include "app/app_context.h"
+#include "storage/frmUdajeOZamku.h"
+#include "texts/load_text.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const char *objectName, int text)
+{
+    auto *b = new QPushButton(LoadText(text), parent);
+    b->setObjectName(QLatin1String(objectName));
+    return b;
+}
+
+}  // namespace
+
+frmDatabazaZamkov::frmDatabazaZamkov(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ctx_(ctx), db_(ctx)
+{
+    setObjectName("frmDatabazaZamkov");
+    setWindowTitle(LoadText(1600));
+    setWindowFlags(windowFlags() & ~(Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint));
+    if (parent)
+        setWindowIcon(parent->windowIcon());
+
+    lblRelativnaAdresa_ = new QLabel(this);
+    lblRelativnaAdresa_->setObjectName("lblRelativnaAdresa");
+    // A deep group path must not widen the window.
+    lblRelativnaAdresa_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblRelativnaAdresa_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    lstObsahSkupiny_ = new QListWidget(this);
+    lstObsahSkupiny_->setObjectName("lstObsahSkupiny");
+    lstObsahSkupiny_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstObsahSkupiny_->setMinimumSize(340, 320);
+
+    cmdUkazSkupinuAleboZamok_ = makeButton(this, "cmdUkazSkupinuAleboZamok", 1608);
+    cmdVlastnostiZamku_ = makeButton(this, "cmdVlastnostiZamku", 1602);
+    cmdNovyZamok_ = makeButton(this, "cmdNovyZamok", 1603);
+    cmdVytvorNovuSkupinu_ = makeButton(this, "cmdVytvorNovuSkupinu", 1604);
+    cmdPremenovat_ = makeButton(this, "cmdPremenovat", 1605);
+    cmdVymazSkupinuAleboZamok_ = makeButton(this, "cmdVymazSkupinuAleboZamok", 1606);
+    cmdHladajKluc_ = makeButton(this, "cmdHladajKluc", 1601);
+    cmdImportuj_ = makeButton(this, "cmdImportuj", 1607);
+    cmdCancel_ = makeButton(this, "cmdCancel", 103);
+    cmdUkazSkupinuAleboZamok_->setDefault(true);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdUkazSkupinuAleboZamok_);
+    buttons->addWidget(cmdVlastnostiZamku_);
+    buttons->addSpacing(12);
+    buttons->addWidget(cmdNovyZamok_);
+    buttons->addWidget(cmdVytvorNovuSkupinu_);
+    buttons->addWidget(cmdPremenovat_);
+    buttons->addWidget(cmdVymazSkupinuAleboZamok_);
+    buttons->addSpacing(12);
+    buttons->addWidget(cmdHladajKluc_);
+    buttons->addWidget(cmdImportuj_);
+    buttons->addStretch(1);
+    buttons->addWidget(cmdCancel_);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(lblRelativnaAdresa_);
+    left->addWidget(lstObsahSkupiny_, 1);
+
+    auto *top = new QHBoxLayout(this);
+    top->addLayout(left, 1);
+    top->addLayout(buttons);
+
+    connect(cmdUkazSkupinuAleboZamok_, &QPushButton::clicked, this, [this] { cmdUkazSkupinuAleboZamok_Click(); });
+    connect(lstObsahSkupiny_, &QListWidget::itemDoubleClicked, this, [this] { cmdUkazSkupinuAleboZamok_Click(); });
+    connect(cmdVlastnostiZamku_, &QPushButton::clicked, this, [this] { cmdVlastnostiZamku_Click(); });
+    connect(cmdNovyZamok_, &QPushButton::clicked, this, [this] { cmdNovyZamok_Click(); });
+    connect(cmdVytvorNovuSkupinu_, &QPushButton::clicked, this, [this] { cmdVytvorNovuSkupinu_Click(); });
+    connect(cmdPremenovat_, &QPushButton::clicked, this, [this] { cmdPremenovat_Click(); });
+    connect(cmdVymazSkupinuAleboZamok_, &QPushButton::clicked, this, [this] { cmdVymazSkupinuAleboZamok_Click(); });
+    connect(cmdHladajKluc_, &QPushButton::clicked, this, [this] {
+        if (openKeySearch)
+            openKeySearch();
+    });
+    connect(cmdImportuj_, &QPushButton::clicked, this, [this] {
+        if (runImport)
+            runImport();
+    });
+    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(lstObsahSkupiny_, &QListWidget::itemSelectionChanged, this, [this] { UpdateButtonStates(); });
+
+    openLockProperties = [this](const QString &lockFile) {
+        frmUdajeOZamku dialog(ctx_, this);
+        dialog.NazovSuboruZamkov = lockFile;
+        dialog.exec();
+    };
+
+    // The window sees Delete and F4 before whichever control has the focus.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName("Timer1");
+    Timer1_->setInterval(200);
+    connect(Timer1_, &QTimer::timeout, this, [this] { UpdateButtonStates(); });
+    Timer1_->start();
+    UpdateButtonStates();
+}
+
+void frmDatabazaZamkov::showEvent(QShowEvent *event)
+{
+    if (!opened_) {
+        opened_ = true;
+        refill(db_.openOn(NazovSuboruZamkov));
+    }
+    QDialog::showEvent(event);
+}
+
+bool frmDatabazaZamkov::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Delete) {
+            cmdVymazSkupinuAleboZamok_Click();
+            return true;
+        }
+        if (key == Qt::Key_F4) {
+            cmdVlastnostiZamku_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmDatabazaZamkov::setRelativnyAdresarAktualnejSkupiny(const QString &relative)
+{
+    db_.RelativnyAdresarAktualnejSkupiny = relative;
+}
+
+void frmDatabazaZamkov::FillGroupList()
+{
+    db_.FillGroupList();
+    refill();
+}
+
+void frmDatabazaZamkov::refill(int selectIndex)
+{
+    lstObsahSkupiny_->clear();
+    const QIcon groupIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const QIcon lockIcon = style()->standardIcon(QStyle::SP_FileIcon);
+    const QIcon parentIcon = style()->standardIcon(QStyle::SP_FileDialogToParent);
+    for (const GroupEntry &e : db_.entries()) {
+        const QIcon &icon = e.kind == GroupEntry::Kind::Lock    ? lockIcon
+                            : e.kind == GroupEntry::Kind::Group ? groupIcon
+                                                                : parentIcon;
+        lstObsahSkupiny_->addItem(new QListWidgetItem(icon, e.text));
+    }
+    lblRelativnaAdresa_->setText(db_.RelativnyAdresarAktualnejSkupiny);
+    lblRelativnaAdresa_->setToolTip(db_.RelativnyAdresarAktualnejSkupiny);
+    lblRelativnaAdresa_->repaint();
+    if (selectIndex >= 0 && selectIndex < lstObsahSkupiny_->count()) {
+        lstObsahSkupiny_->setCurrentRow(selectIndex, QItemSelectionModel::ClearAndSelect);
+        lstObsahSkupiny_->scrollToItem(lstObsahSkupiny_->item(selectIndex));
+    }
+    UpdateButtonStates();
+}
+
+QVector<GroupEntry> frmDatabazaZamkov::selectedEntries() const
+{
+    QVector<GroupEntry> selected;
+    const auto &entries = db_.entries();
+    for (int row = 0; row < lstObsahSkupiny_->count() && row < entries.size(); ++row) {
+        if (lstObsahSkupiny_->item(row)->isSelected())
+            selected.push_back(entries[row]);
+    }
+    return selected;
+}
+
+void frmDatabazaZamkov::UpdateButtonStates()
+{
+    const QVector<GroupEntry> selected = selectedEntries();
+    cmdPremenovat_->setEnabled(selected.size() == 1);
+    cmdVymazSkupinuAleboZamok_->setEnabled(!selected.isEmpty());
+    cmdVlastnostiZamku_->setEnabled(selected.size() == 1 && selected.front().kind == GroupEntry::Kind::Lock);
+    cmdHladajKluc_->setEnabled(bool(openKeySearch));
+    cmdImportuj_->setEnabled(bool(runImport));
+}
+
+void frmDatabazaZamkov::cmdUkazSkupinuAleboZamok_Click()
+{
+    const QVector<GroupEntry> selected = selectedEntries();
+    if (selected.size() != 1)
+        return;
+    if (const auto lockFile = db_.show(selected.front())) {
+        NazovSuboruZamkov = *lockFile;
+        accept();
+        return;
+    }
+    refill();
+}
+
+void frmDatabazaZamkov::cmdNovyZamok_Click()
+{
+    const auto created = db_.newLock();
+    refill(created ? db_.findEntry(*created) : -1);
+    if (created)
+        cmdVlastnostiZamku_Click();
+}
+
+void frmDatabazaZamkov::cmdVytvorNovuSkupinu_Click()
+{
+    if (db_.newGroup())
+        refill();
+}
+
+void frmDatabazaZamkov::cmdPremenovat_Click()
+{
+    const QVector<GroupEntry> selected = selectedEntries();
+    if (selected.size() != 1)
+        return;
+    if (const auto renamed = db_.rename(selected.front()))
+        refill(db_.findEntry(*renamed));
+}
+
+void frmDatabazaZamkov::cmdVymazSkupinuAleboZamok_Click()
+{
+    if (db_.remove(selectedEntries()))
+        refill();
+}
+
+void frmDatabazaZamkov::cmdVlastnostiZamku_Click()
+{
+    const QVector<GroupEntry> selected = selectedEntries();
+    if (selected.size() != 1 || selected.front().kind != GroupEntry::Kind::Lock)
+        return;
+    if (openLockProperties)
+        openLockProperties(db_.pathOf(selected.front()));
+}

@@ -1,0 +1,133 @@
+#include "storage/frmUdajeOZamku.h"
+
+#include "app/app_context.h"
+#include "storage/lock_properties.h"
+#include "texts/load_text.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmUdajeOZamku::frmUdajeOZamku(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+{
+    setObjectName("frmUdajeOZamku");
+    setWindowTitle(LoadText(3100));
+    setWindowFlags(windowFlags() & ~(Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint));
+    if (parent)
+        setWindowIcon(parent->window()->windowIcon());
+
+    lblNazov_ = new QLabel(this);
+    lblNazov_->setObjectName("lblNazov");
+    QFont titleFont = lblNazov_->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setBold(true);
+    lblNazov_->setFont(titleFont);
+    QPalette titlePalette = lblNazov_->palette();
+    titlePalette.setColor(QPalette::WindowText, Qt::red);
+    lblNazov_->setPalette(titlePalette);
+    lblNazov_->setAlignment(Qt::AlignCenter);
+    lblNazov_->setWordWrap(true);
+
+    auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto addRow = [&](const char *objectName, int label, int text, bool editable) {
+        auto *caption = new QLabel(LoadText(text), this);
+        caption->setObjectName(QStringLiteral("l(%1)").arg(label));
+        auto *box = new QLineEdit(this);
+        box->setObjectName(QLatin1String(objectName));
+        box->setMinimumWidth(260);
+        caption->setBuddy(box);
+        if (!editable) {
+            box->setReadOnly(true);
+            box->setAlignment(Qt::AlignRight);
+            box->setFocusPolicy(Qt::NoFocus);
+            QPalette grey = box->palette();
+            grey.setColor(QPalette::Base, grey.color(QPalette::Disabled, QPalette::Window));
+            grey.setColor(QPalette::Text, grey.color(QPalette::Active, QPalette::WindowText));
+            box->setPalette(grey);
+        } else {
+            connect(box, &QLineEdit::textChanged, this, [this] { changed_ = true; });
+        }
+        form->addRow(caption, box);
+        return box;
+    };
+    txtKontaktnaOsoba_ = addRow("txtKontaktnaOsoba", 4, 3101, true);
+    txtUmiestnenie_ = addRow("txtUmiestnenie", 5, 3102, true);
+    txtVerziaZOR_ = addRow("txtVerziaZOR", 1, 3103, true);
+    txtZapisovalProgramoval_ = addRow("txtZapisovalProgramoval", 3, 3104, true);
+    txtDatumInstalacie_ = addRow("txtDatumInstalacie", 0, 3105, false);
+    txtCasPoslednejZmenyVUdajoch_ = addRow("txtCasPoslednejZmenyVUdajoch", 6, 3106, false);
+    txtCasPoslednejAktualizacie_ = addRow("txtCasPoslednejAktualizacie", 2, 3107, false);
+    txtPoslednaArchivacia_ = addRow("txtPoslednaArchivacia", 8, 3108, false);
+    txtPocetKlucov_ = addRow("txtPocetKlucov", 7, 3109, false);
+
+    chkHlasovaciMod_ = new QCheckBox(LoadText(3110), this);
+    chkHlasovaciMod_->setObjectName("chkHlasovaciMod");
+    connect(chkHlasovaciMod_, &QCheckBox::clicked, this, [this] { changed_ = true; });
+    form->addRow(QString(), chkHlasovaciMod_);
+
+    cmdAktualizujUdaje_ = new QPushButton(LoadText(3111), this);
+    cmdAktualizujUdaje_->setObjectName("cmdAktualizujUdaje");
+    cmdAktualizujUdaje_->setDefault(true);
+    cmdCancel_ = new QPushButton(LoadText(103), this);
+    cmdCancel_->setObjectName("cmdCancel");
+    auto *buttons = new QDialogButtonBox(this);
+    buttons->addButton(cmdAktualizujUdaje_, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cmdCancel_, QDialogButtonBox::RejectRole);
+    connect(cmdAktualizujUdaje_, &QPushButton::clicked, this, [this] { cmdAktualizujUdaje_Click(); });
+    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(lblNazov_);
+    top->addSpacing(8);
+    top->addLayout(form);
+    top->addSpacing(8);
+    top->addWidget(buttons);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void frmUdajeOZamku::showEvent(QShowEvent *event)
+{
+    if (!loaded_) {
+        loaded_ = true;
+        load();
+    }
+    QDialog::showEvent(event);
+}
+
+void frmUdajeOZamku::load()
+{
+    const LockProperties p = ReadLockProperties(NazovSuboruZamkov);
+    lblNazov_->setText(p.Popis);
+    txtKontaktnaOsoba_->setText(p.KontaktnaOsoba);
+    txtUmiestnenie_->setText(p.UmiestnenieZOR);
+    txtVerziaZOR_->setText(p.VerziaZOR);
+    txtZapisovalProgramoval_->setText(p.MenoProgramatoraZOR);
+    txtDatumInstalacie_->setText(p.DatumInstalacie);
+    txtCasPoslednejZmenyVUdajoch_->setText(p.CasPoslednejZmenyVUdajoch);
+    txtCasPoslednejAktualizacie_->setText(p.CasPoslednejAktualizacie);
+    txtPoslednaArchivacia_->setText(p.CasArchivovania);
+    txtPocetKlucov_->setText(QString::number(p.PocetKlucov));
+    chkHlasovaciMod_->setChecked(p.HlasovaciMod);
+    for (QLineEdit *box : {txtKontaktnaOsoba_, txtUmiestnenie_, txtVerziaZOR_, txtZapisovalProgramoval_})
+        box->setCursorPosition(0);
+    changed_ = false;  // filling the boxes is not an edit
+}
+
+void frmUdajeOZamku::cmdAktualizujUdaje_Click()
+{
+    if (changed_) {
+        LockProperties p;
+        p.KontaktnaOsoba = txtKontaktnaOsoba_->text();
+        p.UmiestnenieZOR = txtUmiestnenie_->text();
+        p.VerziaZOR = txtVerziaZOR_->text();
+        p.MenoProgramatoraZOR = txtZapisovalProgramoval_->text();
+        p.HlasovaciMod = chkHlasovaciMod_->isChecked();
+        WriteLockProperties(NazovSuboruZamkov, ctx_.SettingsFile, p, ctx_.clock->now());
+    }
+    accept();
+}

@@ -1,0 +1,442 @@
+#include "database/lock_database.h"
+
+#include "app/app_context.h"
+#include "storage/date_formats.h"
+#include "storage/profile_file.h"
+#include "support/fake_clock.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "texts/load_text.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+#include <unistd.h>
+
+// Readable failure output for texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using Answer = Prompter::Answer;
+
+// A database on a temporary folder; "outside" is a sibling that must never change.
+class LockDatabaseTest : public ::testing::Test {
+protected:
+    LockDatabaseTest()
+    {
+        DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        ctx.DatabaseDir = tmp.file("DBZamkov");
+        ctx.SettingsFile = tmp.file("ModulZOR.INI");
+        ctx.prompter = &prompter;
+        ctx.clock = &clock;
+        QDir().mkpath(ctx.DatabaseDir);
+        tmp.write("outside/keep.ZM", "[Inicializacia]\r\nPopis=keep\r\n");
+    }
+
+    void lock(const QString &relative, const QByteArray &popis = "x")
+    {
+        tmp.write("DBZamkov/" + relative, "[Inicializacia]\r\nPopis=" + popis + "\r\n");
+    }
+    void group(const QString &relative) { QDir().mkpath(ctx.DatabaseDir + "/" + relative); }
+    bool exists(const QString &relative) const { return QFileInfo::exists(ctx.DatabaseDir + "/" + relative); }
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const auto &e : db.entries())
+            out << e.text;
+        return out;
+    }
+    const GroupEntry &entry(const QString &text) const
+    {
+        const int i = db.findEntry(text);
+        EXPECT_GE(i, 0) << text.toStdString();
+        return db.entries()[std::max(i, 0)];
+    }
+    // Every path in the temporary folder, to show that nothing appeared or vanished.
+    QStringList tree() const
+    {
+        QStringList out;
+        QDirIterator it(tmp.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next().mid(tmp.path().size());
+        out.sort();
+        return out;
+    }
+
+    TempDir tmp;
+    ScriptedPrompter prompter;
+    FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
+    AppContext ctx;
+    LockDatabase db{ctx};
+};
+
+const QString kParent = "\\<Superior group>";
+
+TEST_F(LockDatabaseTest, ListsGroupsAndLocksOfTheShownGroupOnly)
+{
+    lock("office.zm");
+    lock("Lobby.ZM");
+    lock("a.b.Zm");
+    tmp.write("DBZamkov/readme.txt", "");
+    tmp.write("DBZamkov/Lobby.log", "");
+    lock(".hidden.ZM");
+    lock("ZM");
+    group("Block A");
+    group(".trash");
+    lock("Block A/inner.ZM");
+    ASSERT_EQ(::symlink(tmp.file("outside").toLocal8Bit().constData(),
+                        (ctx.DatabaseDir + "/linked").toLocal8Bit().constData()), 0);
+
+    db.FillGroupList();
+    EXPECT_EQ(texts(), QStringList({"\\Block A", "a.b", "Lobby", "office"}));
+    EXPECT_EQ(entry("office").fileName, "office.zm");
+    EXPECT_EQ(entry("office").kind, GroupEntry::Kind::Lock);
+    EXPECT_EQ(entry("\\Block A").kind, GroupEntry::Kind::Group);
+
+    ASSERT_FALSE(db.show(entry("\\Block A")));
+    EXPECT_EQ(db.RelativnyAdresarAktualnejSkupiny, "/Block A");
+    EXPECT_EQ(texts(), QStringList({kParent, "inner"}));
+    EXPECT_EQ(db.entries()[0].kind, GroupEntry::Kind::Parent);
+}
+
+TEST_F(LockDatabaseTest, ShowGoesDownUpAndChoosesLockByItsRealFileName)
+{
+    group("A/B");
+    lock("A/B/door.zm");
+    db.FillGroupList();
+    db.show(entry("\\A"));
+    db.show(entry("\\B"));
+    EXPECT_EQ(db.RelativnyAdresarAktualnejSkupiny, "/A/B");
+    EXPECT_EQ(db.show(entry("door")).value_or(""), ctx.DatabaseDir + "/A/B/door.zm");
+    db.show(entry(kParent));
+    EXPECT_EQ(db.RelativnyAdresarAktualnejSkupiny, "/A");
+    db.show(entry(kParent));
+    EXPECT_EQ(db.RelativnyAdresarAktualnejSkupiny, "");
+    EXPECT_EQ(texts(), QStringList({"\\A"}));
+}
+
+TEST_F(LockDatabaseTest, OpensOnTheGroupOfTheCurrentLock)
+{
+    group("A/B");
+    lock("A/B/Gate.ZM");
+    lock("Root.ZM");
+    group("A/B/Gate");  // a group of the same name must not be the one selected
+    ASSERT_EQ(::symlink(tmp.file("outside").toLocal8Bit().constData(),
+                        (ctx.DatabaseDir + "/linked").toLocal8Bit().constData()), 0);
+    struct Case {
+        QString path;
+        QString group;
+        QString selected;  // empty: nothing selected
+    };
+    const Case cases[] = {
+        {ctx.DatabaseDir + "/A/B/Gate.ZM", "/A/B", "Gate"},
+        {ctx.DatabaseDir + "/Root.ZM", "", "Root"},
+        {ctx.DatabaseDir + "/A/B/Gone.ZM", "", ""},         // no longer exists
+        {"", "", ""},
+        {tmp.file("outside/keep.ZM"), "", ""},              // outside the database
+        {ctx.DatabaseDir + "/linked/keep.ZM", "", ""},      // reached through a link
+        {ctx.DatabaseDir + "/A/../Root.ZM", "", "Root"},
+        {ctx.DatabaseDir + "/A/B", "", ""},                 // a folder, not a lock
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const int i = db.openOn(c.path);
+        EXPECT_EQ(db.RelativnyAdresarAktualnejSkupiny, c.group);
+        EXPECT_EQ(i >= 0 ? db.entries()[i].text : QString(), c.selected);
+    }
+}
+
+TEST_F(LockDatabaseTest, NewLockWritesItsEntriesInOrder)
+{
+    prompter.answerInput("  Office 12 ");
+    ASSERT_EQ(db.newLock().value_or(""), "Office 12");
+    EXPECT_EQ(prompter.prompts.at(0).text, LoadText(1623));
+    EXPECT_EQ(tmp.read("DBZamkov/Office 12.ZM"),
+              "[Inicializacia]\r\nPopis=Office 12\r\nPocetKlucov=0\r\nDatumInstalacie=3/14/2026\r\n"
+              "UmiestnenieZOR=\r\nVerziaZOR=\r\nHlasovaciMod=FALSE\r\nMenoProgramatoraZOR=\r\n"
+              "KontaktnaOsoba=\r\nCasArchivovania=\r\nCasPoslednejAktualizacie=\r\n"
+              "CasPoslednejZmenyVUdajoch=\r\n");
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+}
+
+TEST_F(LockDatabaseTest, NewLockRefusesADuplicateInTheSameGroupOnly)
+{
+    lock("OFFICE.zm", "OFFICE");
+    group("Other");
+    db.FillGroupList();
+    prompter.answerInput("Office");
+    prompter.answer(Answer::Ok);
+    prompter.answerInput("Office 2");
+    EXPECT_EQ(db.newLock().value_or(""), "Office 2");
+    EXPECT_EQ(prompter.messageTexts(), QStringList({"Office " + LoadText(1625)}));
+    EXPECT_EQ(tmp.read("DBZamkov/OFFICE.zm"), "[Inicializacia]\r\nPopis=OFFICE\r\n");
+
+    db.show(entry("\\Other"));
+    prompter.answerInput("Office");
+    EXPECT_EQ(db.newLock().value_or(""), "Office");
+    EXPECT_TRUE(exists("Other/Office.ZM"));
+
+    prompter.answerInputCancel();
+    EXPECT_FALSE(db.newLock());
+    prompter.answerInput("   ");
+    EXPECT_FALSE(db.newLock());
+}
+
+TEST_F(LockDatabaseTest, UnsafeNamesCreateNothing)
+{
+    group("A");
+    const QStringList before = tree();
+    // "A/x" is a nested group but cannot be the name of one lock file.
+    const std::pair<QString, bool> names[] = {
+        {"../evil", true}, {"..", true}, {".", true}, {"/tmp/abs", true}, {"A//x", true}, {"A\\", true},
+        {"A\\..\\..\\evil", true}, {"A/./x", true}, {".hidden", true}, {QString("a") + QChar(0) + "b", true},
+        {"A/x", false}, {"A\\x", false}};
+    for (const auto &[name, badGroup] : names) {
+        SCOPED_TRACE(name.toStdString());
+        prompter.answerInput(name);
+        EXPECT_FALSE(db.newLock());
+        EXPECT_EQ(tree(), before);
+        EXPECT_TRUE(prompter.messageTexts().isEmpty());  // New lock reports no failure of its own
+        if (!badGroup)
+            continue;
+
+        prompter.prompts.clear();
+        prompter.answerInput(name);
+        prompter.answer(Answer::Ok);
+        prompter.answerInputCancel();
+        EXPECT_FALSE(db.newGroup());
+        EXPECT_EQ(tree(), before);
+        ASSERT_EQ(prompter.messageTexts().size(), 1);
+        EXPECT_TRUE(prompter.messageTexts()[0].startsWith(LoadText(1642) + " \n" + name.trimmed() + "\n"));
+        prompter.prompts.clear();
+    }
+}
+
+TEST_F(LockDatabaseTest, NewGroupCreatesNestedLevelsAndAcceptsAnExistingOne)
+{
+    prompter.answerInput("Block A\\Entrance 2/Floor 3");
+    EXPECT_TRUE(db.newGroup());
+    EXPECT_TRUE(QFileInfo(ctx.DatabaseDir + "/Block A/Entrance 2/Floor 3").isDir());
+    EXPECT_EQ(texts(), QStringList({"\\Block A"}));
+
+    prompter.answerInput("Block A");
+    EXPECT_TRUE(db.newGroup());
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+
+    // A file in the way is reported and the name asked again, with the last answer offered.
+    lock("Plain");
+    prompter.answerInput("Plain");
+    prompter.answer(Answer::Ok);
+    prompter.answerInputCancel();
+    EXPECT_FALSE(db.newGroup());
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList({LoadText(1642) + " \nPlain\n" + ErrorDescription(EEXIST)}));
+}
+
+TEST_F(LockDatabaseTest, NewGroupDoesNotFollowALinkOutOfTheDatabase)
+{
+    ASSERT_EQ(::symlink(tmp.file("outside").toLocal8Bit().constData(),
+                        (ctx.DatabaseDir + "/linked").toLocal8Bit().constData()), 0);
+    prompter.answerInput("linked/new");
+    EXPECT_FALSE(db.newGroup());
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("outside/new")));
+}
+
+TEST_F(LockDatabaseTest, NameRule)
+{
+    const std::pair<QString, bool> cases[] = {
+        {"9th floor", true}, {"Lobby", true}, {"lobby", true}, {"Z", true},
+        {"", false}, {" Lobby", false}, {QString::fromUtf8("Čierna"), false}, {"_x", false},
+        {".x", false}, {"\\x", false}, {"/x", false}, {QString::fromUtf8("ábc"), false},
+    };
+    for (const auto &[name, ok] : cases)
+        EXPECT_EQ(KontrolujNazovZamkuAleboSkupiny(name), ok) << name.toStdString();
+}
+
+TEST_F(LockDatabaseTest, RenameLockAsksConfirmsAndRewritesPopis)
+{
+    lock("Lobby.ZM", "Lobby");
+    tmp.write("DBZamkov/Lobby.log", "events");
+    db.FillGroupList();
+
+    // The same name ends at once; a leading blank is trimmed away.
+    prompter.answerInput("Lobby");
+    EXPECT_FALSE(db.rename(entry("Lobby")));
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());
+
+    // Refused names ask again; No at the question asks again; Yes renames.
+    for (const QString &refused : {QString::fromUtf8("Čierna"), QString("_x"), QString("Ab/../../evil")}) {
+        prompter.answerInput(refused);
+        prompter.answer(Answer::Ok);
+    }
+    prompter.answerInput("  lobby");
+    prompter.answer(Answer::No);
+    prompter.answerInput("lobby");
+    prompter.answer(Answer::Yes);
+    EXPECT_EQ(db.rename(entry("Lobby")).value_or(""), "lobby");
+    const QString question = LoadText(1633) + " \"Lobby\" " + LoadText(1634) + " \"lobby\"?";
+    EXPECT_EQ(prompter.messageTexts(),
+              QStringList({LoadText(1632), LoadText(1632), LoadText(1632), question, question}));
+    EXPECT_EQ(prompter.prompts.back().defaultButton, Answer::No);
+    EXPECT_EQ(prompter.prompts.back().buttons, Prompter::Buttons::YesNoCancel);
+    EXPECT_TRUE(prompter.prompts[1].text.startsWith(LoadText(1628) + "\n\n" + LoadText(1629) + "\n"));
+
+    EXPECT_FALSE(exists("Lobby.ZM"));
+    EXPECT_EQ(IniRead("Inicializacia", "Popis", ctx.DatabaseDir + "/lobby.ZM"), "lobby");
+    EXPECT_TRUE(exists("Lobby.log"));  // the register keeps its name
+    EXPECT_EQ(texts(), QStringList({"lobby"}));
+
+    // Cancel at the question ends without renaming.
+    prompter.answerInput("9th floor");
+    prompter.answer(Answer::Cancel);
+    EXPECT_FALSE(db.rename(entry("lobby")));
+    EXPECT_TRUE(exists("lobby.ZM"));
+}
+
+TEST_F(LockDatabaseTest, RenameGroupAndRefusals)
+{
+    group("Old");
+    lock("Old/in.ZM");
+    group("Taken");
+    lock("Taken.ZM", "Taken");
+    lock("Other.ZM", "Other");
+    db.FillGroupList();
+
+    prompter.answerInput("9th floor");
+    EXPECT_EQ(db.rename(entry("\\Old")).value_or(""), "\\9th floor");
+    EXPECT_TRUE(exists("9th floor/in.ZM"));
+    EXPECT_TRUE(prompter.messageTexts().isEmpty());  // no question for groups
+
+    // A name another entry already has (in any case) is not replaced.
+    prompter.answerInput("TAKEN");
+    prompter.answer(Answer::Ok);
+    EXPECT_FALSE(db.rename(entry("\\9th floor")));
+    prompter.answerInput("other");
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Ok);
+    EXPECT_FALSE(db.rename(entry("Taken")));
+    EXPECT_TRUE(prompter.scriptUsedUp());
+    EXPECT_EQ(prompter.messageTexts().size(), 3);
+    EXPECT_EQ(tmp.read("DBZamkov/Other.ZM"), "[Inicializacia]\r\nPopis=Other\r\n");
+    EXPECT_TRUE(exists("9th floor/in.ZM"));
+    EXPECT_EQ(tmp.read("DBZamkov/Taken.ZM"), "[Inicializacia]\r\nPopis=Taken\r\n");
+    const QString failure = LoadText(1635) + " \"9th floor\" " + LoadText(1634) + " \"TAKEN\"\n" +
+                            ErrorDescription(EEXIST);
+    EXPECT_EQ(prompter.messageTexts().at(0), failure);
+
+    db.show(entry("\\9th floor"));
+    prompter.prompts.clear();
+    EXPECT_FALSE(db.rename(entry(kParent)));
+    EXPECT_EQ(prompter.messageTexts(), QStringList({LoadText(1626)}));
+    EXPECT_EQ(prompter.prompts[0].icon, Prompter::Icon::Warning);
+}
+
+TEST_F(LockDatabaseTest, RenameOfAVanishedLockReportsTheFailure)
+{
+    lock("Gone.ZM");
+    db.FillGroupList();
+    const GroupEntry gone = entry("Gone");
+    QFile::remove(ctx.DatabaseDir + "/Gone.ZM");
+    prompter.answerInput("Back");
+    prompter.answer(Answer::Yes);
+    EXPECT_FALSE(db.rename(gone));
+    EXPECT_EQ(prompter.messageTexts().last(),
+              LoadText(1635) + " \"Gone\" " + LoadText(1634) + " \"Back\"\n" + ErrorDescription(ENOENT));
+    EXPECT_FALSE(exists("Back.ZM"));
+}
+
+TEST_F(LockDatabaseTest, DeleteAsksTwiceSkipsTheParentAndKeepsRegisters)
+{
+    group("G");
+    lock("G/One.ZM");
+    lock("G/Two.zm");
+    tmp.write("DBZamkov/G/One.log", "events");
+    group("G/Sub/Deeper");
+    lock("G/Sub/Deeper/x.ZM");
+    tmp.write("DBZamkov/G/Sub/.hidden", "");
+    // A link inside a deleted group goes; what it points to stays.
+    ASSERT_EQ(::symlink(tmp.file("outside").toLocal8Bit().constData(),
+                        (ctx.DatabaseDir + "/G/Sub/linked").toLocal8Bit().constData()), 0);
+    db.FillGroupList();
+    db.show(entry("\\G"));
+    const QVector<GroupEntry> all = db.entries();
+    ASSERT_EQ(texts(), QStringList({kParent, "\\Sub", "One", "Two"}));
+
+    const std::vector<std::vector<Answer>> declined = {
+        {Answer::No}, {Answer::Cancel}, {Answer::Yes, Answer::No}, {Answer::Yes, Answer::Cancel}};
+    for (const auto &answers : declined) {
+        for (Answer a : answers)
+            prompter.answer(a);
+        EXPECT_FALSE(db.remove(all));
+        EXPECT_TRUE(prompter.scriptUsedUp());
+    }
+    EXPECT_EQ(texts().size(), 4);
+    EXPECT_EQ(prompter.prompts[0].text, LoadText(1636));
+    EXPECT_EQ(prompter.prompts[0].defaultButton, Answer::No);
+    EXPECT_EQ(prompter.prompts.back().text, LoadText(1637));
+
+    prompter.prompts.clear();
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Yes);
+    EXPECT_TRUE(db.remove(all));
+    EXPECT_EQ(prompter.messageTexts(), QStringList({LoadText(1636), LoadText(1637), LoadText(1638)}));
+    EXPECT_EQ(texts(), QStringList({kParent}));
+    EXPECT_TRUE(exists("G/One.log"));
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("outside/keep.ZM")));
+}
+
+TEST_F(LockDatabaseTest, DeleteOfAVanishedLockOffersRetry)
+{
+    lock("Gone.ZM");
+    lock("Stays.ZM");
+    db.FillGroupList();
+    const QVector<GroupEntry> selected{entry("Gone")};
+    QFile::remove(ctx.DatabaseDir + "/Gone.ZM");
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Yes);  // try again
+    prompter.answer(Answer::No);   // skip
+    EXPECT_TRUE(db.remove(selected));
+    const QString failure = LoadText(1639) + " Gone\n" + ErrorDescription(ENOENT) + "\n" + LoadText(104);
+    EXPECT_EQ(prompter.messageTexts(), QStringList({LoadText(1636), LoadText(1637), failure, failure}));
+    EXPECT_EQ(texts(), QStringList({"Stays"}));
+}
+
+TEST(DeleteTreeTest, RemovesLinksNotTheirTargets)
+{
+    TempDir tmp;
+    tmp.write("target/file", "x");
+    tmp.write("tree/a/b/c", "x");
+    ASSERT_EQ(::symlink(tmp.file("target").toLocal8Bit().constData(), tmp.file("tree/a/dirlink").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(::symlink(tmp.file("target").toLocal8Bit().constData(), tmp.file("toplink").toLocal8Bit().constData()), 0);
+
+    EXPECT_TRUE(DeleteTree(tmp.file("toplink")).ok);
+    EXPECT_TRUE(DeleteTree(tmp.file("tree")).ok);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file("tree")));
+    EXPECT_EQ(tmp.read("target/file"), "x");
+
+    const DeleteResult missing = DeleteTree(tmp.file("tree"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.error, ENOENT);
+}
+
+TEST(VytvorAdresarTest, CreatesLevelsAndTreatsAnExistingFolderAsSuccess)
+{
+    TempDir tmp;
+    EXPECT_EQ(VytvorAdresar(tmp.file("a/b/c")), 0);
+    EXPECT_TRUE(QFileInfo(tmp.file("a/b/c")).isDir());
+    EXPECT_EQ(VytvorAdresar(tmp.file("a/b")), 0);
+    tmp.write("file", "");
+    EXPECT_EQ(VytvorAdresar(tmp.file("file")), EEXIST);
+    EXPECT_EQ(VytvorAdresar(tmp.file("file/sub")), ENOTDIR);
+}
+
+}  // namespace

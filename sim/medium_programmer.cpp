@@ -125,7 +125,7 @@ void MediumProgrammer::setName(const QByteArray &name)
 
 QByteArray MediumProgrammer::headerReply() const
 {
-    const QByteArray lead = longHeaderReply_ ? QByteArray("ZOR PPM v2.1\r\nPM 8 KiB\r\n") : QByteArray("#\r\n");
+    const QByteArray lead = longHeaderReply_ ? QByteArray("ZOR PPM v2.1\r\nPM 8192 B\r\n") : QByteArray("#\r\n");
     return lead + hexLines(medium_->memory.left(TransferMedium::HeaderSize));
 }
 

@@ -1,0 +1,140 @@
+// Pacing of the output at 9600 bit/s and the faults injected on the line.
+
+#include "sim_test_util.h"
+
+#include "support/fake_clock.h"
+#include "support/sim_port.h"
+
+#include <gtest/gtest.h>
+
+using sim::SimLine;
+
+namespace {
+
+TEST(Pacing, OneCharacterEveryTenBitsAt9600)
+{
+    SimLine line;
+    line.setPaced(true);
+    line.receive("@V\r\n");
+    // "OK" CR LF ends at 1.04, 2.08, 3.13 and 4.17 ms.
+    QByteArray got;
+    const int expected[] = {0, 0, 1, 2, 3, 4, 4};
+    for (int ms = 0; ms <= 6; ++ms) {
+        got += line.takeOutput();
+        EXPECT_EQ(got.size(), expected[ms]) << "at " << ms << " ms";
+        line.advance(1);
+    }
+    EXPECT_EQ(got, "OK\r\n");
+}
+
+TEST(Pacing, RegisterTakesEighteenSecondsAndRepliesQueueBehindEachOther)
+{
+    SimLine line;
+    line.setPaced(true);
+    line.receive("@D\r\n@V\r\n");
+    EXPECT_EQ(line.nextDueMs(), 2); // the first character is complete after 1.04 ms
+    // 17340 + 4 characters of 1/960 s: the last one is complete at 18066.7 ms.
+    line.advanceTo(18066);
+    EXPECT_EQ(line.takeOutput().size(), 17343);
+    line.advanceTo(18067);
+    EXPECT_EQ(line.takeOutput(), "\n");
+    EXPECT_EQ(line.nextDueMs(), -1);
+}
+
+TEST(Pacing, UnpacedRepliesAreThereAtOnce)
+{
+    SimLine line;
+    line.receive("@D\r\n");
+    EXPECT_EQ(line.takeOutput().size(), 17340);
+}
+
+TEST(Faults, EachOneShotFaultHitsTheNextReplyOnly)
+{
+    SimLine line;
+    line.lock().setName("Cedar 9");
+    line.lock().setKeys({"01112C1B0A00004E", "01142E1C0A0000A0"});
+
+    line.dropNextReply();
+    EXPECT_EQ(roundTrip(line, "@V"), "");
+    EXPECT_EQ(line.lock().keys().size(), 0); // carried out, only the answer is lost
+    EXPECT_EQ(roundTrip(line, "@V"), "OK\r\n");
+
+    line.garbleNextLine();
+    EXPECT_EQ(roundTrip(line, "@S"), "Cedar 9   ?         \r\nOK\r\n");
+    line.garbleNextLine();
+    EXPECT_EQ(roundTrip(line, "@V"), "O?\r\n");
+
+    line.lock().setKeys({"01112C1B0A00004E", "01142E1C0A0000A0"});
+    line.cutNextReply();
+    EXPECT_EQ(roundTrip(line, "@P"), QByteArray("002\r\n01112C1B0A00004E\r\n01142E1C0A0000A0\r\n").left(20));
+    line.cutNextReply(4);
+    EXPECT_EQ(roundTrip(line, "@S"), "Ceda");
+
+    line.delayNextReply(1500);
+    EXPECT_EQ(roundTrip(line, "@V", 1499), "");
+    line.advance(1);
+    EXPECT_EQ(line.takeOutput(), "OK\r\n");
+    EXPECT_EQ(roundTrip(line, "@V"), "OK\r\n");
+}
+
+TEST(Faults, CutAndDelayCoverTheWholeMediumReply)
+{
+    SimLine line;
+    line.connect(SimLine::Device::Programmer);
+    line.applyMedium();
+    roundTrip(line, "@T=1");
+    for (int i = 0; i < 8; ++i)
+        roundTrip(line, "@Z=0123456789ABCDEF");
+    line.cutNextReply(2);
+    EXPECT_EQ(roundTrip(line, "@A", 1000), "**"); // three pages, no "OK"
+    line.delayNextReply(500);
+    EXPECT_EQ(roundTrip(line, "@A", 499), "");
+    line.advance(200);
+    EXPECT_EQ(line.takeOutput(), "***OK\r\n");
+}
+
+TEST(Faults, StoppedLineNeitherActsNorAnswers)
+{
+    SimLine line;
+    line.setSilent(true);
+    EXPECT_EQ(roundTrip(line, "@O=Gone"), "");
+    line.lock().setKeys({"01112C1B0A00004E"});
+    line.touch("01112C1B0A00004E");
+    line.advance(1);
+    EXPECT_EQ(line.takeOutput(), "");
+    EXPECT_EQ(line.lock().name().trimmed(), "");
+    line.setSilent(false);
+    EXPECT_EQ(roundTrip(line, "@O=Back"), "OK\r\n");
+    EXPECT_EQ(line.lock().name().trimmed(), "Back");
+    // A garble armed for the next line also catches a touch report.
+    line.garbleNextLine();
+    line.touch("01112C1B0A00004E");
+    EXPECT_EQ(line.takeOutput(), "K=01112C1B?A00004E +\r\n");
+    line.dropNextReply();
+    line.clearFaults();
+    EXPECT_EQ(roundTrip(line, "@V"), "OK\r\n");
+}
+
+TEST(SimPortTest, FollowsAFakeClockAndRecordsWhatWasWritten)
+{
+    FakeClock clock;
+    SimPort port;
+    port.line().setPaced(true);
+    port.bindClock(&clock);
+    port.CommOutput("@V\r\n");
+    EXPECT_EQ(port.CommInput(), "");
+    clock.advanceMs(5);
+    EXPECT_EQ(port.CommInput(), "OK\r\n");
+    EXPECT_EQ(port.written(), "@V\r\n");
+    port.advance(10); // explicit steps add to the clock's
+    EXPECT_EQ(port.line().nowMs(), 15);
+
+    port.setOpened(false);
+    port.CommOutput("@S\r\n");
+    clock.advanceMs(100);
+    EXPECT_EQ(port.CommInput(), "");
+    EXPECT_EQ(port.written(), "@V\r\n");
+    EXPECT_FALSE(port.Opened());
+}
+
+} // namespace

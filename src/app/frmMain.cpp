@@ -4,6 +4,7 @@
 #include "app/gui_app_icon.h"
 #include "app/main_window_layout.h"
 #include "app/startup.h"
+#include "database/frmDatabazaZamkov.h"
 #include "keys/gui_key_list_editor.h"
 #include "serial/frmCommDebug.h"
 #include "serial/link_poller.h"
@@ -355,7 +356,13 @@ void frmMain::OpenLockDatabase()
     LoadWindow();
 }
 
-void frmMain::showLockDatabase() {}
+void frmMain::showLockDatabase()
+{
+    frmDatabazaZamkov database(ctx_, this);
+    database.NazovSuboruZamkov = lock.NazovSuboruZamkov;
+    database.exec();
+    lock.NazovSuboruZamkov = database.NazovSuboruZamkov;
+}
 
 void frmMain::OpenCommDebug()
 {

@@ -1,0 +1,157 @@
+#include "storage/frmUdajeOZamku.h"
+
+#include "app/app_context.h"
+#include "storage/date_formats.h"
+#include "storage/profile_file.h"
+#include "support/fake_clock.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "texts/load_text.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kLock =
+    "[Inicializacia]\r\nPopis=Office 12\r\nPocetKlucov=7\r\nDatumInstalacie=3/1/2026\r\n"
+    "UmiestnenieZOR=  Hall \r\nVerziaZOR=12V 1k\r\nHlasovaciMod=ano\r\nMenoProgramatoraZOR=Jano\r\n"
+    "KontaktnaOsoba=Eva\r\nCasArchivovania=3/2/2026 9:00:00 AM\r\nCasPoslednejAktualizacie=\r\n"
+    "CasPoslednejZmenyVUdajoch=3/3/2026 8:00:00 AM\r\n";
+
+class LockPropertiesTest : public ::testing::Test {
+protected:
+    LockPropertiesTest()
+    {
+        DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        ctx.SettingsFile = tmp.file("ModulZOR.INI");
+        ctx.prompter = &prompter;
+        ctx.clock = &clock;
+        tmp.write("Office 12.ZM", kLock);
+    }
+    std::unique_ptr<frmUdajeOZamku> open(const QString &name = "Office 12.ZM")
+    {
+        auto d = std::make_unique<frmUdajeOZamku>(ctx, nullptr);
+        d->NazovSuboruZamkov = tmp.file(name);
+        d->show();
+        return d;
+    }
+    template <class T> static T *child(QWidget *w, const char *name)
+    {
+        T *found = w->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static QString text(QWidget *w, const char *name) { return child<QLineEdit>(w, name)->text(); }
+    QString lockEntry(const char *key) { return IniRead("Inicializacia", key, tmp.file("Office 12.ZM")); }
+
+    TempDir tmp;
+    ScriptedPrompter prompter;
+    FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 5, 30))};
+    AppContext ctx;
+};
+
+TEST_F(LockPropertiesTest, ShowsTheEntriesAsRead)
+{
+    auto d = open();
+    EXPECT_EQ(d->windowTitle(), LoadText(3100));
+    EXPECT_EQ(child<QLabel>(d.get(), "lblNazov")->text(), "Office 12");
+    EXPECT_EQ(text(d.get(), "txtUmiestnenie"), "Hall");  // the profile format drops the blanks
+    EXPECT_EQ(text(d.get(), "txtKontaktnaOsoba"), "Eva");
+    EXPECT_EQ(text(d.get(), "txtVerziaZOR"), "12V 1k");
+    EXPECT_EQ(text(d.get(), "txtZapisovalProgramoval"), "Jano");
+    EXPECT_EQ(text(d.get(), "txtDatumInstalacie"), "3/1/2026");
+    EXPECT_EQ(text(d.get(), "txtPoslednaArchivacia"), "3/2/2026 9:00:00 AM");
+    EXPECT_EQ(text(d.get(), "txtCasPoslednejZmenyVUdajoch"), "3/3/2026 8:00:00 AM");
+    EXPECT_EQ(text(d.get(), "txtPocetKlucov"), "7");
+    EXPECT_TRUE(child<QCheckBox>(d.get(), "chkHlasovaciMod")->isChecked());
+    EXPECT_TRUE(child<QLineEdit>(d.get(), "txtPocetKlucov")->isReadOnly());
+    EXPECT_FALSE(child<QLineEdit>(d.get(), "txtKontaktnaOsoba")->isReadOnly());
+    EXPECT_EQ(child<QLabel>(d.get(), "l(7)")->text(), LoadText(3109));
+    EXPECT_FALSE(d->changed());
+}
+
+TEST_F(LockPropertiesTest, WritesOnlyWhenSomethingWasTouched)
+{
+    using Edit = std::function<void(QWidget *)>;
+    const std::tuple<const char *, Edit, bool> cases[] = {
+        {"untouched", [](QWidget *) {}, false},
+        {"typed and undone",
+         [](QWidget *d) {
+             auto *box = child<QLineEdit>(d, "txtKontaktnaOsoba");
+             box->setFocus();
+             box->end(false);
+             QTest::keyClick(box, Qt::Key_X);
+             QTest::keyClick(box, Qt::Key_Backspace);
+         },
+         true},
+        {"voting mode clicked twice",
+         [](QWidget *d) {
+             auto *chk = child<QCheckBox>(d, "chkHlasovaciMod");
+             chk->click();
+             chk->click();
+         },
+         true},
+    };
+    for (const auto &[what, edit, written] : cases) {
+        SCOPED_TRACE(what);
+        tmp.write("Office 12.ZM", kLock);
+        QFile::remove(ctx.SettingsFile);
+        auto d = open();
+        edit(d.get());
+        child<QPushButton>(d.get(), "cmdAktualizujUdaje")->click();
+        EXPECT_EQ(d->result(), QDialog::Accepted);
+        if (!written) {
+            EXPECT_EQ(tmp.read("Office 12.ZM"), kLock);
+            EXPECT_FALSE(QFileInfo::exists(ctx.SettingsFile));
+            continue;
+        }
+        EXPECT_EQ(lockEntry("CasPoslednejZmenyVUdajoch"), DateFormats::formatGeneral(clock.now()));
+        EXPECT_EQ(lockEntry("HlasovaciMod"), "TRUE");
+        EXPECT_EQ(lockEntry("UmiestnenieZOR"), "Hall");
+        EXPECT_EQ(lockEntry("KontaktnaOsoba"), "Eva");
+        EXPECT_EQ(IniRead("Inicializacia", "UmiestnenieZOR", ctx.SettingsFile), "Hall");
+        EXPECT_EQ(IniRead("Inicializacia", "VerziaZOR", ctx.SettingsFile), "12V 1k");
+    }
+}
+
+TEST_F(LockPropertiesTest, EditedTextsAreSavedAndBackWritesNothing)
+{
+    auto d = open();
+    child<QLineEdit>(d.get(), "txtVerziaZOR")->setText("24V 2k");
+    child<QCheckBox>(d.get(), "chkHlasovaciMod")->click();
+    child<QPushButton>(d.get(), "cmdCancel")->click();
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    EXPECT_EQ(tmp.read("Office 12.ZM"), kLock);
+
+    d = open();
+    child<QLineEdit>(d.get(), "txtVerziaZOR")->setText("24V 2k");
+    child<QCheckBox>(d.get(), "chkHlasovaciMod")->click();
+    QTest::keyClick(child<QLineEdit>(d.get(), "txtUmiestnenie"), Qt::Key_Return);  // the default button
+    EXPECT_EQ(lockEntry("VerziaZOR"), "24V 2k");
+    EXPECT_EQ(lockEntry("HlasovaciMod"), "FALSE");
+    EXPECT_EQ(lockEntry("PocetKlucov"), "7");
+    EXPECT_EQ(IniRead("Inicializacia", "VerziaZOR", ctx.SettingsFile), "24V 2k");
+}
+
+TEST_F(LockPropertiesTest, MissingLockFileShowsEmptyBoxesAndIsCreatedOnChange)
+{
+    tmp.write("NoCount.ZM", "[Inicializacia]\r\nPopis=NoCount\r\n");
+    EXPECT_EQ(text(open("NoCount.ZM").get(), "txtPocetKlucov"), "0");
+
+    auto d = open("Missing.ZM");
+    EXPECT_EQ(child<QLabel>(d.get(), "lblNazov")->text(), "");
+    EXPECT_EQ(text(d.get(), "txtPocetKlucov"), "0");
+    EXPECT_FALSE(child<QCheckBox>(d.get(), "chkHlasovaciMod")->isChecked());
+    child<QLineEdit>(d.get(), "txtKontaktnaOsoba")->setText("Eva");
+    child<QPushButton>(d.get(), "cmdAktualizujUdaje")->click();
+    EXPECT_EQ(IniRead("Inicializacia", "KontaktnaOsoba", tmp.file("Missing.ZM")), "Eva");
+}
+
+}  // namespace

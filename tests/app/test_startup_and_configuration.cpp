@@ -1,4 +1,5 @@
 #include "app/configuration.h"
+#include "app/file_dialogs.h"
 #include "app/main_window_layout.h"
 #include "app/startup.h"
 #include "storage/profile_file.h"
@@ -167,4 +168,10 @@ TEST(MainWindowLayout, ThreeLayoutsAndTheLockState)
     EXPECT_EQ(LockStateFor("", true), (LockState{false, false}));
     EXPECT_EQ(LockStateFor("Office", false), (LockState{true, false}));
     EXPECT_EQ(LockStateFor("Office", true), (LockState{true, true}));
+}
+
+TEST(FileDialogs, FilterEntriesBecomeDescriptionsWithTheirPatterns)
+{
+    EXPECT_EQ(DialogFilter({{"Archive", "*.az"}, {LoadText(106), "*.*"}}), "Archive (*.az);;" + LoadText(106) + " (*)");
+    EXPECT_EQ(DialogFilter({{"Text", "*.txt;*.TXT"}}), "Text (*.txt *.TXT)");
 }

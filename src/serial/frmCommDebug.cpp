@@ -4,7 +4,7 @@
 #include "serial/receive_dispatcher.h"
 #include "texts/load_text.h"
 
-#include <QFontDatabase>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -29,7 +29,9 @@ frmCommDebug::frmCommDebug(ReceiveDispatcher &link, QWidget *mainWindow)
     txtDebug_->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtDebug_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtDebug_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont f(QStringLiteral("Courier New"));
+    f.setStyleHint(QFont::TypeWriter);
+    f.setFixedPitch(true);
     f.setBold(true);
     txtDebug_->setFont(f);
     QPalette p = txtDebug_->palette();
@@ -41,6 +43,26 @@ frmCommDebug::frmCommDebug(ReceiveDispatcher &link, QWidget *mainWindow)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(txtDebug_);
     resize(480, 320);
+
+    link_.onReceivedText = [this](const QString &text) {
+        if (isVisible())
+            VlozText(text);
+    };
+    link_.onSentText = link_.onReceivedText;
+}
+
+frmCommDebug::~frmCommDebug()
+{
+    link_.onReceivedText = nullptr;
+    link_.onSentText = nullptr;
+}
+
+void frmCommDebug::closeEvent(QCloseEvent *event)
+{
+    // Closing unloads the window: the next D opens it empty, at the top left.
+    txtDebug_->clear();
+    placed_ = false;
+    QWidget::closeEvent(event);
 }
 
 void frmCommDebug::showOrRaise()

@@ -12,7 +12,10 @@ class ReceiveDispatcher;
 class frmCommDebug : public QWidget {
     Q_OBJECT
 public:
+    // Hooks itself into the dispatcher's traffic: what arrives and the
+    // commands sent are shown while the window is open.
     frmCommDebug(ReceiveDispatcher &link, QWidget *mainWindow);
+    ~frmCommDebug() override;
 
     // Appends text to the box under the window's display rules.
     void VlozText(const QString &text);
@@ -24,6 +27,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     ReceiveDispatcher &link_;

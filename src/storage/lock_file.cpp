@@ -89,7 +89,9 @@ void SortKeysByOwner(KeyList &keys)
 {
     if (keys.size() < 3)
         return;
-    QCollator collator;
+    // Letters in the order of the regional settings (Ď next to D in Slovak),
+    // case ignored; equal owners keep their order.
+    QCollator collator(DateFormats::locale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(keys.begin() + 1, keys.end(), [&collator](const KeyRecord &a, const KeyRecord &b) {
         return collator.compare(a.Owner, b.Owner) < 0;

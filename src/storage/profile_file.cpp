@@ -435,9 +435,9 @@ ProfileBatch::~ProfileBatch()
     if (it == r.byKey.end())
         return;
     BatchState &state = *it->second;
-    flush(file_, state);
     if (--state.users > 0)
-        return;
+        return;  // an enclosing batch writes
+    flush(file_, state);
     for (const QString &spelling : std::as_const(state.spellings))
         r.bySpelling.remove(spelling);
     r.byKey.erase(it);
@@ -449,7 +449,12 @@ bool ProfileBatch::commit()
     if (file_.isEmpty())
         return false;
     auto it = registry().byKey.find(file_);
-    return it != registry().byKey.end() && flush(file_, *it->second);
+    if (it == registry().byKey.end())
+        return false;
+    BatchState &state = *it->second;
+    if (state.users > 1)  // nested: the enclosing batch writes once for all
+        return !state.dirty || (state.read != ReadStatus::Failed && state.folderOk);
+    return flush(file_, state);
 }
 
 int CreateFolderPath(const QString &path)

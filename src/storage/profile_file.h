@@ -27,10 +27,11 @@ void IniFlush(const QString &file);
 //
 // The file is read once, when the first batch for it starts; calls naming the
 // same file by another spelling (relative, "..", a symlinked folder) share it.
-// A batch started while another for the same file is alive shares its state:
-// every commit() writes all that is pending, so its result is always true to
-// the file, and the state ends with the last batch. A batch is also the cheap
-// way to make many reads of one large file.
+// A batch started while another for the same file is alive joins it: the
+// writes are made once, by the last batch of the file to commit or end; the
+// commit() of a joined batch writes nothing and only says whether its writes
+// were taken. IniFlush writes at once. A batch is also the cheap way to make
+// many reads of one large file.
 class ProfileBatch {
 public:
     explicit ProfileBatch(const QString &file);

@@ -1,0 +1,86 @@
+#include "storage/date_formats.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DateFormatsTest : public ::testing::Test {
+protected:
+    void TearDown() override { DateFormats::setLocale(QLocale::system()); }
+};
+
+}  // namespace
+
+TEST_F(DateFormatsTest, PatternsOfPinnedLocales)
+{
+    struct Case {
+        QLocale locale;
+        QString shortDate, shortTime, longTime;
+    } cases[] = {
+        {QLocale(QLocale::Slovak, QLocale::Slovakia), "d.M.yyyy", "H:mm", "H:mm:ss"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy", "h:mm AP", "h:mm:ss AP"},
+        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy", "HH:mm", "HH:mm:ss"},
+        {QLocale(QLocale::Hungarian, QLocale::Hungary), "yyyy.MM.dd.", "H:mm", "H:mm:ss"},
+        {QLocale::c(), "d MMM yyyy", "HH:mm:ss", "HH:mm:ss"},
+    };
+    for (const Case &c : cases) {
+        DateFormats::setLocale(c.locale);
+        EXPECT_EQ(DateFormats::shortDatePattern(), c.shortDate) << c.locale.name().toStdString();
+        EXPECT_EQ(DateFormats::shortTimePattern(), c.shortTime) << c.locale.name().toStdString();
+        EXPECT_EQ(DateFormats::longTimePattern(), c.longTime) << c.locale.name().toStdString();
+        EXPECT_EQ(DateFormats::generalPattern(), c.shortDate + " " + c.longTime);
+    }
+}
+
+TEST_F(DateFormatsTest, WrittenTextsReadBack)
+{
+    const QDateTime moments[] = {
+        QDateTime(QDate(2026, 3, 14), QTime(10, 0, 0)),
+        QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59)),
+        QDateTime(QDate(2024, 2, 29), QTime(0, 0, 1)),
+        QDateTime(QDate(2030, 7, 4), QTime(12, 30, 5)),
+    };
+    struct Expect {
+        QLocale locale;
+        QString general0, shortDate0, shortTime0;
+    } locales[] = {
+        {QLocale(QLocale::Slovak, QLocale::Slovakia), "14.3.2026 10:00:00", "14.3.2026", "10:00"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/14/2026 10:00:00 AM", "3/14/2026", "10:00 AM"},
+    };
+    for (const Expect &e : locales) {
+        DateFormats::setLocale(e.locale);
+        EXPECT_EQ(DateFormats::formatGeneral(moments[0]), e.general0);
+        EXPECT_EQ(DateFormats::formatShortDate(moments[0].date()), e.shortDate0);
+        EXPECT_EQ(DateFormats::formatShortTime(moments[0].time()), e.shortTime0);
+        for (const QDateTime &m : moments) {
+            const QString text = DateFormats::formatGeneral(m);
+            EXPECT_EQ(DateFormats::parseGeneral(text), m) << text.toStdString();
+            EXPECT_EQ(DateFormats::parseShortDate(DateFormats::formatShortDate(m.date())), m.date());
+            EXPECT_EQ(DateFormats::parseTime(DateFormats::formatShortTime(m.time())),
+                      QTime(m.time().hour(), m.time().minute()));
+            EXPECT_EQ(DateFormats::parseTime(DateFormats::formatGeneral(m).section(' ', 1)), m.time());
+        }
+    }
+}
+
+TEST_F(DateFormatsTest, ReadingAcceptsVariants)
+{
+    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const QDate date(2026, 3, 5);
+    const QDateTime moment(date, QTime(9, 15, 2));
+    EXPECT_EQ(DateFormats::parseShortDate("5. 3. 2026"), date);  // Qt's own pattern, with its blanks
+    EXPECT_EQ(DateFormats::parseShortDate("05.03.2026"), date);
+    EXPECT_EQ(DateFormats::parseShortDate(" 5.3.2026 "), date);
+    EXPECT_EQ(DateFormats::parseGeneral("5.3.2026 9:15:02"), moment);
+    EXPECT_EQ(DateFormats::parseGeneral("5. 3. 2026 9:15:02"), moment);
+    EXPECT_EQ(DateFormats::parseGeneral("5.3.2026 9:15"), QDateTime(date, QTime(9, 15)));
+    EXPECT_EQ(DateFormats::parseGeneral("5.3.2026"), QDateTime(date, QTime(0, 0)));
+    for (const char *bad : {"", "abc", "32.1.2026", "5.3.2026 25:00:00", "3/5/2026"}) {
+        EXPECT_FALSE(DateFormats::parseGeneral(bad).isValid()) << bad;
+    }
+    EXPECT_FALSE(DateFormats::parseShortDate("2026-03-05").isValid());
+
+    DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(DateFormats::parseGeneral("3/5/2026 9:15:02 PM"), QDateTime(date, QTime(21, 15, 2)));
+    EXPECT_EQ(DateFormats::parseTime("9:15 AM"), QTime(9, 15));
+}

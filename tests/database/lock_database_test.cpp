@@ -440,3 +440,38 @@ TEST(VytvorAdresarTest, CreatesLevelsAndTreatsAnExistingFolderAsSuccess)
 }
 
 }  // namespace
+
+namespace {
+
+// A name longer than the file system allows: each operation ends with its own
+// message (or, for New lock, quietly) and leaves the tree as it was.
+TEST_F(LockDatabaseTest, NamesTheFileSystemRefuses)
+{
+    const QString tooLong = "L" + QString(300, u'o');
+    lock("Lobby.ZM", "Lobby");
+    db.FillGroupList();
+    const QStringList before = tree();
+
+    prompter.answerInput(tooLong);
+    EXPECT_FALSE(db.newLock());
+
+    prompter.answerInput(tooLong);
+    prompter.answer(Answer::Ok);
+    prompter.answerInputCancel();
+    EXPECT_FALSE(db.newGroup());
+
+    prompter.answerInput(tooLong);
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Ok);
+    EXPECT_FALSE(db.rename(entry("Lobby")));
+
+    EXPECT_EQ(tree(), before);
+    const QStringList messages = prompter.messageTexts();
+    ASSERT_EQ(messages.size(), 3);
+    EXPECT_EQ(messages[0], LoadText(1642) + " \n" + tooLong + "\n" + ErrorDescription(ENAMETOOLONG));
+    EXPECT_TRUE(messages[1].startsWith(LoadText(1633)));
+    EXPECT_EQ(messages[2], LoadText(1635) + " \"Lobby\" " + LoadText(1634) + " \"" + tooLong + "\"\n" +
+                               ErrorDescription(ENAMETOOLONG));
+}
+
+}  // namespace

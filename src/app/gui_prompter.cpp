@@ -56,8 +56,14 @@ Prompter::Answer GuiPrompter::message(const QString &text, Buttons buttons, Icon
 
 std::optional<QString> GuiPrompter::input(const QString &prompt, const QString &defaultText)
 {
+    return inputWithTitle(ApplicationTitle(), prompt, defaultText);
+}
+
+std::optional<QString> GuiPrompter::inputWithTitle(const QString &title, const QString &prompt,
+                                                   const QString &defaultText)
+{
     bool ok = false;
-    const QString text = QInputDialog::getText(parent(), ApplicationTitle(), prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(parent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok)
         return std::nullopt;
     return text;

@@ -13,6 +13,8 @@ public:
 
     Answer message(const QString &text, Buttons buttons, Icon icon, Answer defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &defaultText) override;
+    std::optional<QString> inputWithTitle(const QString &title, const QString &prompt,
+                                          const QString &defaultText) override;
     QString openFile(const QString &initialName, const QString &filter) override;
     QString saveFile(const QString &initialName, const QString &filter) override;
     void beep() override;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -62,11 +63,18 @@ std::optional<QString> GuiPrompter::input(const QString &prompt, const QString &
 std::optional<QString> GuiPrompter::inputWithTitle(const QString &title, const QString &prompt,
                                                    const QString &defaultText)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(parent(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
+    QInputDialog dialog(parent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(QString(prompt).replace("\r\n", "\n"));
+    dialog.setTextValue(defaultText);
+    // Long prompts wrap instead of stretching the box across the screen.
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        label->setWordWrap(true);
+        label->setMinimumWidth(440);
+    }
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return text;
+    return dialog.textValue();
 }
 
 QString GuiPrompter::openFile(const QString &initialName, const QString &filter)

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <deque>
 #include <gtest/gtest.h>
@@ -489,6 +490,64 @@ TEST_F(KeyListEditorTest, PickerTakesAnExistingOwnerWithTheNextOrdinalNumber)
     add->click();
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(reloaded().size(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(KeyListEditorTest, RealModalDialogsReturnWhenTheyHide)
+{
+    setKeys(TestKeyList({}));
+    editor->setModalRunner({});
+    const QString id = TestKeyId(0xBEEF);
+    int passes = 0;
+    std::function<void()> answer = [&] {
+        auto *f = qobject_cast<frmVlastnostiKluca *>(QApplication::activeModalWidget());
+        if (!f) {
+            QTimer::singleShot(1, answer);
+            return;
+        }
+        if (passes++ == 0) {
+            touch(id);
+            f->txtMajitelKluca->setText("Eva");
+            QTest::keyClick(f->txtMajitelKluca, Qt::Key_Return);  // the default button
+        } else {
+            QTest::keyClick(f, Qt::Key_Escape);
+        }
+        if (passes < 2)
+            QTimer::singleShot(1, answer);
+    };
+    QTimer::singleShot(1, answer);
+    editor->AddKeys();
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(reloaded(), TestKeyList({TestKey(0xBEEF, "Eva")}));
+}
+
+TEST_F(KeyListEditorTest, TenThousandKeys)
+{
+    // Every lookup from a line to its key goes through one index per operation;
+    // a scan per line would make these steps take minutes.
+    const int kN = 10000;
+    KeyList keys{KeyRecord{}};
+    for (int i = 0; i < kN; ++i)
+        keys.append(TestKey(5000 + i, QString("Owner %1").arg(kN - 1 - i), QString::number(i % 3)));
+    setKeys(keys);
+    ASSERT_EQ(list->count(), kN);
+
+    list->selectAll();
+    editor->CopyKeys();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count("\r\n"), 1 + 4 * kN);
+
+    list->clearSelection();
+    lineOf(keys[1])->setSelected(true);
+    lineOf(keys[kN])->setSelected(true);
+    prompter.answer(Prompter::Answer::Yes);
+    editor->DeleteKeys();
+    const KeyList saved = reloaded();
+    ASSERT_EQ(saved.size(), kN - 1);
+    EXPECT_EQ(saved[1].Owner, "Owner 1");  // list order: "Owner 0" was the last key, now deleted
+    EXPECT_EQ(list->count(), kN - 2);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
 
-}  // namespace
+} // namespace
 
 QString ClipboardHeader()
 {
@@ -96,10 +96,10 @@ std::optional<KeyList> PasteClipboardKeys(const KeyList &keys, const std::option
     }
 
     KeyList working = keys;
-    QHash<QString, int> identifiers;  // identifier -> position in `working`
+    QHash<QString, int> identifiers; // identifier -> position in `working`
     identifiers.reserve(working.size() + parsed.keys.size());
     for (int i = 1; i < working.size(); ++i)
-        identifiers.insert(working[i].Identifier, i);  // the last one wins; any one will do
+        identifiers.insert(working[i].Identifier, i); // the last one wins; any one will do
 
     // The keys read before a malformed part are asked about first, as if the
     // text were read key by key; the malformed part then drops everything.
@@ -109,8 +109,8 @@ std::optional<KeyList> PasteClipboardKeys(const KeyList &keys, const std::option
             setBusy(false);
             const QString question = LoadText(1186) + u' ' + key.Identifier + u'\n' + key.Owner + u'\n' +
                                      working[*existing].Owner + u'\n' + LoadText(101);
-            const Prompter::Answer answer = prompter.message(question, Prompter::Buttons::YesNoCancel,
-                                                             Prompter::Icon::None, Prompter::Answer::Yes);
+            const Prompter::Answer answer =
+                prompter.message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::None, Prompter::Answer::Yes);
             if (answer != Prompter::Answer::Yes)
                 return std::nullopt;
             setBusy(true);

@@ -35,7 +35,7 @@ QLineEdit *Box(const char *name, QWidget *parent)
     return box;
 }
 
-}  // namespace
+} // namespace
 
 frmVlastnostiKluca::frmVlastnostiKluca(const KeyList &keys, Prompter *prompter, ReceiveDispatcher *dispatcher,
                                        QWidget *parent)

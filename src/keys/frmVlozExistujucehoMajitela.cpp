@@ -36,7 +36,7 @@ frmVlozExistujucehoMajitela::frmVlozExistujucehoMajitela(const KeyList &keys, Pr
     buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblExistujuciMajitelia);
-    layout->addWidget(lstExistujuciMajitelia, 1);  // the list reaches down to the bottom
+    layout->addWidget(lstExistujuciMajitelia, 1); // the list reaches down to the bottom
     layout->addLayout(buttons);
     resize(360, 420);
 

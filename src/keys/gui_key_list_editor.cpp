@@ -41,7 +41,7 @@ private:
     bool on_ = false;
 };
 
-}  // namespace
+} // namespace
 
 KeyListEditor::KeyListEditor(AppContext &ctx, CurrentLock &lock, QListWidget *lstKluceNaZamku, QLabel *lblPocetKlucov,
                              QAbstractButton *cmdPridajKluc, QAbstractButton *cmdVymazKluc,

@@ -35,7 +35,7 @@ QCollator ListCollator()
     return collator;
 }
 
-}  // namespace
+} // namespace
 
 bool ListLineLessThan(const QString &a, const QString &b)
 {
@@ -82,7 +82,7 @@ QStringList SortedKeyLines(const KeyList &keys)
 KeyList KeysKeptAfterDelete(const KeyList &keys, const QVector<ListLine> &lines)
 {
     const KeyLineIndex index(keys);
-    QHash<QString, int> used;  // how many keys of a line were taken so far
+    QHash<QString, int> used; // how many keys of a line were taken so far
     KeyList kept{KeyRecord{}};
     for (const ListLine &line : lines) {
         const QVector<int> positions = index.positionsOf(line.text);

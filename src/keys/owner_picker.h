@@ -26,7 +26,7 @@ struct PickedOwner {
     QString owner;
     QString floor;
     QString apartmentNumber;
-    QString ordinalNumber;  // the highest for that owner plus one
+    QString ordinalNumber; // the highest for that owner plus one
 };
 // The owner data of the first key whose entry equals `entry`; none when no key has it.
 std::optional<PickedOwner> PickOwner(const KeyList &keys, const QString &entry);

@@ -14,7 +14,7 @@ QString Block(const QString &id, const QString &owner, const QString &note, cons
     return id + "\r\n" + owner + "\r\n" + note + "\r\n" + voting + "\r\n";
 }
 
-}  // namespace
+} // namespace
 
 TEST(ClipboardFormat, ThreeKeysGiveThirteenLinesAndReadBackUnchanged)
 {
@@ -25,7 +25,7 @@ TEST(ClipboardFormat, ThreeKeysGiveThirteenLinesAndReadBackUnchanged)
 
     EXPECT_TRUE(text.endsWith("\r\n"));
     const QStringList lines = text.split("\r\n");
-    ASSERT_EQ(lines.size(), 14);  // 13 lines and the empty rest after the last CR LF
+    ASSERT_EQ(lines.size(), 14); // 13 lines and the empty rest after the last CR LF
     EXPECT_EQ(lines[0], "Klúče v schránke");
     EXPECT_EQ(lines[1], TestKeyId(1));
     EXPECT_EQ(lines[4], "False");
@@ -103,8 +103,7 @@ TEST(PasteKeys, IntoTheSameLockAsksForEveryKeyAndChangesNothing)
     ASSERT_TRUE(pasted);
     EXPECT_EQ(*pasted, keys);
     ASSERT_EQ(prompter.prompts.size(), 2u);
-    EXPECT_EQ(prompter.prompts[0].text,
-              LoadText(1186) + " " + TestKeyId(3) + "\nCyril\nCyril\n" + LoadText(101));
+    EXPECT_EQ(prompter.prompts[0].text, LoadText(1186) + " " + TestKeyId(3) + "\nCyril\nCyril\n" + LoadText(101));
     EXPECT_EQ(prompter.prompts[0].buttons, Prompter::Buttons::YesNoCancel);
     EXPECT_EQ(prompter.prompts[0].defaultButton, Prompter::Answer::Yes);
 }
@@ -113,8 +112,8 @@ TEST(PasteKeys, NoToADuplicateAbandonsTheWholePaste)
 {
     const KeyList keys = TestKeyList({TestKey(1, "Adam")});
     // A new key first, then one already on the lock, then a key twice in the text itself.
-    const QString text = FormatClipboardKeys({TestKey(5, "New"), TestKey(1, "Adam"), TestKey(6, "Six"),
-                                              TestKey(6, "Six again")});
+    const QString text =
+        FormatClipboardKeys({TestKey(5, "New"), TestKey(1, "Adam"), TestKey(6, "Six"), TestKey(6, "Six again")});
     for (Prompter::Answer answer : {Prompter::Answer::No, Prompter::Answer::Cancel}) {
         ScriptedPrompter prompter;
         prompter.answer(answer);
@@ -141,7 +140,7 @@ TEST(PasteKeys, MalformedTextShowsOneMessageAndPastesNothing)
     const std::optional<QString> texts[] = {std::nullopt, QString("Hello"), good.chopped(2), good + "X\r\n"};
     for (const auto &text : texts) {
         ScriptedPrompter prompter;
-        prompter.answer(Prompter::Answer::Yes);  // for the duplicate Adam, where it is asked
+        prompter.answer(Prompter::Answer::Yes); // for the duplicate Adam, where it is asked
         EXPECT_FALSE(PasteClipboardKeys(keys, text, prompter));
         ASSERT_FALSE(prompter.prompts.empty());
         EXPECT_EQ(prompter.prompts.back().text, LoadText(1187));

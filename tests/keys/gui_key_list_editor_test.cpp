@@ -183,7 +183,7 @@ TEST_F(KeyListEditorTest, AddSeriesTakesTouchedKeysCountsOrdinalsAndRefusesDupli
     steps.push_back([&](QDialog &d) {
         frmVlastnostiKluca &f = Props(d);
         EXPECT_EQ(f.txtPoradoveCislo->text(), "3");
-        touch(id1);  // already on the lock
+        touch(id1); // already on the lock
         d.show();
         f.cmdAktualizujUdaje->click();
     });
@@ -241,8 +241,7 @@ TEST_F(KeyListEditorTest, ConfirmChecksTheIdentifierAndTheOwner)
     });
     editor->AddKeys();
 
-    EXPECT_EQ(prompter.messageTexts(),
-              (QStringList{LoadText(3521), LoadText(3522), LoadText(3525), LoadText(3316)}));
+    EXPECT_EQ(prompter.messageTexts(), (QStringList{LoadText(3521), LoadText(3522), LoadText(3525), LoadText(3316)}));
     EXPECT_EQ(prompter.prompts.back().icon, Prompter::Icon::Information);
     const KeyList saved = reloaded();
     ASSERT_EQ(saved.size(), 2);
@@ -268,7 +267,7 @@ TEST_F(KeyListEditorTest, PropertiesEditOneKeyWithItsIdentifierFixed)
         EXPECT_FALSE(f.cmdVlozExistujuciMajitel->isVisible());
         EXPECT_EQ(f.cmdAktualizujUdaje->text(), LoadText(3315));
         EXPECT_EQ(f.entries(), EntriesFromKey(lock.keys[2]));
-        touch(TestKeyId(99));  // the probe does not reach an existing key
+        touch(TestKeyId(99)); // the probe does not reach an existing key
         EXPECT_EQ(f.txtIdentifikatorKluca->text(), TestKeyId(2));
         f.txtPoznamka->setText("new note");
         f.cmdAktualizujUdaje->click();
@@ -364,8 +363,8 @@ TEST_F(KeyListEditorTest, DeleteRefusalsAndSeveralKeysInListOrder)
 
 TEST_F(KeyListEditorTest, CopyThreeKeysThenPasteIntoTheSameLockChangesNothing)
 {
-    const KeyRecord a = TestKey(1, "Adam", "4", "1", "2"), b = TestKey(2, "Bea"), c = TestKey(3, "Cyril", "", "", "", "n", true),
-                    d = TestKey(4, "Dan");
+    const KeyRecord a = TestKey(1, "Adam", "4", "1", "2"), b = TestKey(2, "Bea"),
+                    c = TestKey(3, "Cyril", "", "", "", "n", true), d = TestKey(4, "Dan");
     setKeys(TestKeyList({d, c, b, a}));
     click(lineOf(c));
     click(lineOf(a), Qt::ControlModifier);
@@ -401,8 +400,8 @@ TEST_F(KeyListEditorTest, PasteIsAllOrNothing)
     KeyRecord foreign = TestKey(7, "Ľubomír Šťastný", "9", "3", "14", "poznámka", true);
     const QString good = FormatClipboardKeys({foreign, TestKey(8, "Zora")});
     QClipboard *clipboard = QGuiApplication::clipboard();
-    for (const QString &bad : {QString("Just an ordinary sentence."), good.chopped(2),
-                               good.chopped(7) + "Perhaps\r\n"}) {
+    for (const QString &bad :
+         {QString("Just an ordinary sentence."), good.chopped(2), good.chopped(7) + "Perhaps\r\n"}) {
         clipboard->setText(bad);
         prompter.prompts.clear();
         QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
@@ -411,8 +410,16 @@ TEST_F(KeyListEditorTest, PasteIsAllOrNothing)
         EXPECT_EQ(lock.keys, TestKeyList({a}));
     }
 
-    clipboard->setText(good);
+    // Nothing to paste is still a paste: the lock is saved with a new change time.
+    clipboard->setText(FormatClipboardKeys({}));
     prompter.prompts.clear();
+    clock.advanceMs(3600 * 1000);
+    editor->mnuEditVloz->trigger();
+    EXPECT_TRUE(prompter.prompts.empty());
+    EXPECT_NE(dir.read("Office.ZM"), before);
+    EXPECT_EQ(reloaded(), TestKeyList({a}));
+
+    clipboard->setText(good);
     editor->mnuEditVloz->trigger();
     EXPECT_TRUE(prompter.prompts.empty());
     const KeyList saved = reloaded();
@@ -461,8 +468,8 @@ TEST_F(KeyListEditorTest, RightButtonOpensThePopupWithoutTouchingTheSelection)
 
 TEST_F(KeyListEditorTest, PickerTakesAnExistingOwnerWithTheNextOrdinalNumber)
 {
-    setKeys(TestKeyList({TestKey(1, "Novak", "1", "2", "5"), TestKey(2, "NOVAK", "7", "2", "5"),
-                         TestKey(3, "Office")}));
+    setKeys(
+        TestKeyList({TestKey(1, "Novak", "1", "2", "5"), TestKey(2, "NOVAK", "7", "2", "5"), TestKey(3, "Office")}));
     steps.push_back([&](QDialog &d) {
         frmVlastnostiKluca &f = Props(d);
         d.show();
@@ -481,7 +488,7 @@ TEST_F(KeyListEditorTest, PickerTakesAnExistingOwnerWithTheNextOrdinalNumber)
         for (int i = 0; i < picker->lstExistujuciMajitelia->count(); ++i)
             entries.append(picker->lstExistujuciMajitelia->item(i)->text());
         EXPECT_EQ(entries, (QStringList{"Novak - 2 5", "Office"}));
-        picker->cmdOK->click();  // nothing selected yet
+        picker->cmdOK->click(); // nothing selected yet
         EXPECT_EQ(prompter.messageTexts(), QStringList{LoadText(3403)});
         EXPECT_EQ(prompter.prompts.back().icon, Prompter::Icon::Warning);
         picker->lstExistujuciMajitelia->item(0)->setSelected(true);
@@ -492,7 +499,7 @@ TEST_F(KeyListEditorTest, PickerTakesAnExistingOwnerWithTheNextOrdinalNumber)
     EXPECT_EQ(reloaded().size(), 4);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -511,7 +518,7 @@ TEST_F(KeyListEditorTest, RealModalDialogsReturnWhenTheyHide)
         if (passes++ == 0) {
             touch(id);
             f->txtMajitelKluca->setText("Eva");
-            QTest::keyClick(f->txtMajitelKluca, Qt::Key_Return);  // the default button
+            QTest::keyClick(f->txtMajitelKluca, Qt::Key_Return); // the default button
         } else {
             QTest::keyClick(f, Qt::Key_Escape);
         }
@@ -546,8 +553,8 @@ TEST_F(KeyListEditorTest, TenThousandKeys)
     editor->DeleteKeys();
     const KeyList saved = reloaded();
     ASSERT_EQ(saved.size(), kN - 1);
-    EXPECT_EQ(saved[1].Owner, "Owner 1");  // list order: "Owner 0" was the last key, now deleted
+    EXPECT_EQ(saved[1].Owner, "Owner 1"); // list order: "Owner 0" was the last key, now deleted
     EXPECT_EQ(list->count(), kN - 2);
 }
 
-}  // namespace
+} // namespace

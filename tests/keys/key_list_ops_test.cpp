@@ -24,7 +24,7 @@ QStringList Owners(const KeyList &keys)
     return owners;
 }
 
-}  // namespace
+} // namespace
 
 TEST(KeyLineIndex, LeadsFromALineToTheFirstKeyWithIt)
 {
@@ -41,7 +41,8 @@ TEST(KeyLineIndex, LeadsFromALineToTheFirstKeyWithIt)
 
 TEST(KeyListOrder, SortsLinesAlphabeticallyIgnoringCase)
 {
-    const KeyList keys = TestKeyList({TestKey(1, "zeman"), TestKey(2, "Adam"), TestKey(3, "bea"), TestKey(4, "Čierny")});
+    const KeyList keys =
+        TestKeyList({TestKey(1, "zeman"), TestKey(2, "Adam"), TestKey(3, "bea"), TestKey(4, "Čierny")});
     const QStringList lines = SortedKeyLines(keys);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith("Adam"));
@@ -54,8 +55,7 @@ TEST(KeyListOrder, SortsLinesAlphabeticallyIgnoringCase)
 
 TEST(DeleteKeys, KeepsTheUnselectedKeysInTheOrderOfTheList)
 {
-    const KeyList keys =
-        TestKeyList({TestKey(1, "Dan"), TestKey(2, "Adam"), TestKey(3, "Cyril"), TestKey(4, "Bea")});
+    const KeyList keys = TestKeyList({TestKey(1, "Dan"), TestKey(2, "Adam"), TestKey(3, "Cyril"), TestKey(4, "Bea")});
     const KeyList kept = KeysKeptAfterDelete(keys, ScreenLines(keys, {"Cyril"}));
     EXPECT_EQ(Owners(kept), (QStringList{"Adam", "Bea", "Dan"}));
     EXPECT_EQ(kept[1], keys[2]);
@@ -133,9 +133,18 @@ TEST(AddKeys, NextOrdinalNumberCountsOnlyWholeNumbers)
         const char *ordinal;
         std::optional<QString> next;
     } cases[] = {
-        {"1", "2"},   {" 7 ", "8"}, {"+3", "4"},     {"-1", "0"},   {"007", "8"},
-        {"", {}},     {"x", {}},    {"1.5", {}},     {"2a", {}},    {"-", {}},
-        {"99999999999999999999", {}}, {"9223372036854775807", {}},
+        {"1", "2"},
+        {" 7 ", "8"},
+        {"+3", "4"},
+        {"-1", "0"},
+        {"007", "8"},
+        {"", {}},
+        {"x", {}},
+        {"1.5", {}},
+        {"2a", {}},
+        {"-", {}},
+        {"99999999999999999999", {}},
+        {"9223372036854775807", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(NextOrdinalNumber(c.ordinal), c.next) << c.ordinal;
@@ -147,7 +156,7 @@ TEST(OwnerPicker, OwnersDifferingOnlyInCaseAreOneEntrySpelledAsTheFirst)
         TestKey(1, "Novak", "1", "2", "5"),
         TestKey(2, "NOVAK", "7", "2", "5"),
         TestKey(3, "Novak", "x", "2", "5"),
-        TestKey(4, "Novak", "2", "3", "5"),  // another floor: another owner
+        TestKey(4, "Novak", "2", "3", "5"), // another floor: another owner
         TestKey(5, "Office"),
     });
     EXPECT_EQ(OwnerEntries(keys), (QStringList{"Novak - 2 5", "Novak - 3 5", "Office"}));

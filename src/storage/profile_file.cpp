@@ -35,121 +35,182 @@ QStringView trimBlanks(QStringView s)
 }
 
 // ---------------------------------------------------------------------------
+// Names compared ignoring case, hashed without building folded copies: saving
+// a lock looks up tens of thousands of keys.
+
+char16_t folded(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'A' && u <= u'Z') ? char16_t(u + 32) : u;
+    return c.toCaseFolded().unicode();
+}
+
+std::size_t foldedHash(QStringView s)
+{
+    std::size_t h = 1469598103934665603ull;
+    for (QChar c : s) {
+        h ^= folded(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && folded(a[i]) != folded(b[i]))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // A profile file parsed into its lines. Each line keeps its text and its own
 // line ending, so what is not changed is written back exactly as it was read.
+// Lines read from the file stay slices of the decoded file; only changed and
+// new lines hold text of their own.
 
 enum class LineEnd : unsigned char { None, Lf, CrLf };
 
 struct Line {
-    QString text;  // decoded, without the line ending
+    qsizetype begin = 0;  // slice of the decoded file, unless owned
+    qsizetype size = 0;
+    QString own;
+    bool owned = false;
     LineEnd end = LineEnd::CrLf;
     qsizetype equals = -1;  // position of the first "=" of an entry; -1 for other lines
+
+    static Line ofText(QString text, qsizetype equals)
+    {
+        Line l;
+        l.own = std::move(text);
+        l.owned = true;
+        l.equals = equals;
+        return l;
+    }
 };
+
+// First line or section of each name, by the hash of the name. Two different
+// names with one hash are so rare that the second is simply looked for line
+// by line.
+// Values are the index plus one, so that a fresh slot (0) is told apart in a
+// single look-up.
+using NameIndex = QHash<std::size_t, qsizetype>;
+
+void keepFirst(NameIndex &index, std::size_t hash, qsizetype at)
+{
+    qsizetype &slot = index[hash];
+    if (slot == 0)
+        slot = at + 1;
+}
+
+qsizetype lookUp(const NameIndex &index, std::size_t hash)
+{
+    return index.value(hash) - 1;
+}
 
 struct Section {
-    QString name;  // trimmed, as in the header; the lines before the first header have none
     std::vector<Line> lines;  // lines[0] is the header, except in the leading part
+    QString name;             // trimmed, as in the header
     qsizetype lastEntry = -1;  // index of the section's last entry line
-    // Folded key -> index of its first entry line; built when first needed.
-    QHash<QString, qsizetype> entries;
+    NameIndex entries;         // built when first needed
     bool indexed = false;
 };
-
-QString fold(QStringView s)
-{
-    return s.toString().toCaseFolded();
-}
 
 class ProfileDocument {
 public:
     static ProfileDocument parse(const QByteArray &bytes)
     {
         ProfileDocument doc;
+        doc.source_ = Windows1250::decode(bytes);
         doc.sections_.emplace_back();  // the part before the first header
-        const QString all = Windows1250::decode(bytes);
-        const QStringView view(all);
+        const QStringView view(doc.source_);
         qsizetype start = 0;
         while (start < view.size()) {
-            qsizetype nl = view.indexOf(u'\n', start);
+            const qsizetype nl = view.indexOf(u'\n', start);
             Line line;
+            line.begin = start;
             if (nl < 0) {
-                line.text = view.sliced(start).toString();
+                line.size = view.size() - start;
                 line.end = LineEnd::None;
                 start = view.size();
             } else {
-                qsizetype textEnd = nl;
+                line.size = nl - start;
                 line.end = LineEnd::Lf;
                 if (nl > start && view[nl - 1] == u'\r') {
-                    --textEnd;
+                    --line.size;
                     line.end = LineEnd::CrLf;
                 }
-                line.text = view.sliced(start, textEnd - start).toString();
                 start = nl + 1;
             }
-            doc.addParsedLine(std::move(line));
+            doc.addParsedLine(line);
         }
         return doc;
     }
 
     QByteArray serialize() const
     {
-        QString out;
         qsizetype size = 0;
         for (const Section &s : sections_)
             for (const Line &l : s.lines)
-                size += l.text.size() + 2;
-        out.reserve(size);
+                size += text(l).size() + 2;
+        QByteArray out(size, Qt::Uninitialized);
+        char *p = out.data();
         for (const Section &s : sections_) {
             for (const Line &l : s.lines) {
-                out += l.text;
+                p = Windows1250::encodeTo(text(l), p);
                 if (l.end == LineEnd::CrLf)
-                    out += u"\r\n";
-                else if (l.end == LineEnd::Lf)
-                    out += u'\n';
+                    *p++ = '\r';
+                if (l.end != LineEnd::None)
+                    *p++ = '\n';
             }
         }
-        return Windows1250::encode(out);
+        out.truncate(p - out.constData());
+        return out;
     }
 
     // The value as the format returns it; null when the section or key is missing.
-    QString read(const QString &section, const QString &key)
+    QString read(QStringView section, QStringView key)
     {
         const Line *line = find(section, key);
         if (!line)
             return QString();
-        QStringView value = trimBlanks(QStringView(line->text).sliced(line->equals + 1));
+        QStringView value = trimBlanks(text(*line).sliced(line->equals + 1));
         if (value.size() >= 2 && value.front() == value.back()
             && (value.front() == u'"' || value.front() == u'\''))
             value = value.sliced(1, value.size() - 2);
         return value.left(kMaxValueLength).toString();
     }
 
-    void write(const QString &section, const QString &key, const QString &value)
+    // entryText is the whole line, key "=" value, as the file will hold it.
+    void write(QStringView section, QString entryText)
     {
-        QString text = key + u'=' + value;
-        text.replace(u'\r', u' ').replace(u'\n', u' ');
-
-        auto found = firstSection_.constFind(fold(trimBlanks(section)));
-        if (found == firstSection_.cend()) {
+        const qsizetype equals = entryText.indexOf(u'=');
+        const QStringView sectionName = trimBlanks(section);
+        const qsizetype sectionIndex = findSection(sectionName);
+        if (sectionIndex < 0) {
             endLastLine();
             Section s;
-            s.name = trimBlanks(section).toString();
-            s.lines.push_back(Line{u'[' + s.name + u']', LineEnd::CrLf, -1});
-            s.lines.push_back(Line{text, LineEnd::CrLf, key.size()});
+            s.name = Windows1250::decode(Windows1250::encode(sectionName));
+            s.lines.push_back(Line::ofText(u'[' + s.name + u']', -1));
+            s.lines.push_back(Line::ofText(std::move(entryText), equals));
             s.lastEntry = 1;
-            firstSection_.insert(fold(s.name), qsizetype(sections_.size()));
+            keepFirst(sectionIndex_, foldedHash(s.name), qsizetype(sections_.size()));
             sections_.push_back(std::move(s));
             return;
         }
-        const qsizetype sectionIndex = found.value();
         Section &s = sections_[std::size_t(sectionIndex)];
         index(s);
-        const QString folded = fold(trimBlanks(key));
-        auto entry = s.entries.constFind(folded);
-        if (entry != s.entries.cend()) {
-            Line &line = s.lines[std::size_t(entry.value())];
-            line.text = text;
-            line.equals = key.size();
+        const QStringView key = trimBlanks(QStringView(entryText).left(equals));
+        const std::size_t hash = foldedHash(key);
+        const qsizetype found = findEntry(s, key, hash);
+        if (found >= 0) {
+            Line &line = s.lines[std::size_t(found)];
+            line.own = std::move(entryText);
+            line.owned = true;
+            line.equals = equals;
             return;
         }
         // A new entry goes after the section's last entry (or right after its
@@ -158,59 +219,94 @@ public:
         Line &before = s.lines[std::size_t(at - 1)];
         if (before.end == LineEnd::None)
             before.end = LineEnd::CrLf;  // only the file's last line can lack one
-        s.lines.insert(s.lines.begin() + at, Line{text, LineEnd::CrLf, key.size()});
+        s.lines.insert(s.lines.begin() + at, Line::ofText(std::move(entryText), equals));
         s.lastEntry = at;
-        s.entries.insert(folded, at);
+        keepFirst(s.entries, hash, at);
     }
 
 private:
+    QStringView text(const Line &l) const
+    {
+        return l.owned ? QStringView(l.own) : QStringView(source_).sliced(l.begin, l.size);
+    }
+
+    QStringView keyOf(const Line &l) const { return trimBlanks(text(l).left(l.equals)); }
+
     void addParsedLine(Line line)
     {
-        const QStringView trimmed = trimBlanks(line.text);
+        const QStringView trimmed = trimBlanks(text(line));
         if (trimmed.startsWith(u'[')) {
-            qsizetype close = trimmed.indexOf(u']');
-            QStringView name = close < 0 ? trimmed.sliced(1) : trimmed.sliced(1, close - 1);
+            const qsizetype close = trimmed.indexOf(u']');
+            const QStringView name = trimBlanks(close < 0 ? trimmed.sliced(1) : trimmed.sliced(1, close - 1));
+            keepFirst(sectionIndex_, foldedHash(name), qsizetype(sections_.size()));
             Section s;
-            s.name = trimBlanks(name).toString();
-            s.lines.push_back(std::move(line));
-            const QString folded = fold(s.name);
-            if (!firstSection_.contains(folded))
-                firstSection_.insert(folded, qsizetype(sections_.size()));
+            s.name = name.toString();
+            s.lines.push_back(line);
             sections_.push_back(std::move(s));
             return;
         }
         Section &s = sections_.back();
-        const qsizetype equals = line.text.indexOf(u'=');
-        if (equals >= 0 && !trimmed.startsWith(u';') && !trimBlanks(QStringView(line.text).left(equals)).isEmpty()
-            && sections_.size() > 1) {
+        const qsizetype equals = trimmed.isEmpty() || trimmed.startsWith(u';') ? -1 : text(line).indexOf(u'=');
+        if (equals >= 0 && sections_.size() > 1 && !trimBlanks(text(line).left(equals)).isEmpty()) {
             line.equals = equals;
             s.lastEntry = qsizetype(s.lines.size());
         }
-        s.lines.push_back(std::move(line));
+        s.lines.push_back(line);
     }
 
-    void index(Section &s)
+    qsizetype findSection(QStringView name) const
+    {
+        const qsizetype first = lookUp(sectionIndex_, foldedHash(name));
+        if (first < 0)
+            return -1;
+        if (sameName(sections_[std::size_t(first)].name, name))
+            return first;
+        for (qsizetype i = 1; i < qsizetype(sections_.size()); ++i)
+            if (sameName(sections_[std::size_t(i)].name, name))
+                return i;
+        return -1;
+    }
+
+    qsizetype findEntry(const Section &s, QStringView key, std::size_t hash) const
+    {
+        const qsizetype first = lookUp(s.entries, hash);
+        if (first < 0)
+            return -1;
+        if (sameName(keyOf(s.lines[std::size_t(first)]), key))
+            return first;
+        for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
+            const Line &l = s.lines[std::size_t(i)];
+            if (l.equals >= 0 && sameName(keyOf(l), key))
+                return i;
+        }
+        return -1;
+    }
+
+    void index(Section &s) const
     {
         if (s.indexed)
             return;
         s.indexed = true;
-        // Back to front, so that the first entry of a key is the one that stays.
-        for (qsizetype i = qsizetype(s.lines.size()) - 1; i >= 0; --i) {
+        s.entries.reserve(qsizetype(s.lines.size()));
+        for (qsizetype i = 0; i < qsizetype(s.lines.size()); ++i) {
             const Line &l = s.lines[std::size_t(i)];
-            if (l.equals >= 0)
-                s.entries.insert(fold(trimBlanks(QStringView(l.text).left(l.equals))), i);
+            if (l.equals < 0)
+                continue;
+            const QStringView key = keyOf(l);
+            keepFirst(s.entries, foldedHash(key), i);  // the first entry of a key counts
         }
     }
 
-    const Line *find(const QString &section, const QString &key)
+    const Line *find(QStringView section, QStringView key)
     {
-        auto found = firstSection_.constFind(fold(trimBlanks(section)));
-        if (found == firstSection_.cend())
+        const qsizetype si = findSection(trimBlanks(section));
+        if (si < 0)
             return nullptr;
-        Section &s = sections_[std::size_t(found.value())];
+        Section &s = sections_[std::size_t(si)];
         index(s);
-        auto entry = s.entries.constFind(fold(trimBlanks(key)));
-        return entry == s.entries.cend() ? nullptr : &s.lines[std::size_t(entry.value())];
+        const QStringView k = trimBlanks(key);
+        const qsizetype li = findEntry(s, k, foldedHash(k));
+        return li < 0 ? nullptr : &s.lines[std::size_t(li)];
     }
 
     // Something is about to follow the file's last line: give it an ending.
@@ -225,9 +321,30 @@ private:
         }
     }
 
+    QString source_;  // the decoded file
     std::vector<Section> sections_;
-    QHash<QString, qsizetype> firstSection_;  // folded name -> first section of that name
+    NameIndex sectionIndex_;
 };
+
+// The line an entry is written as, already as the file will hold it: line
+// breaks become blanks and characters outside the code page are lost now, so
+// that reads in a batch see what a read of the file would.
+QString entryLine(const QString &key, const QString &value)
+{
+    QString line;
+    line.reserve(key.size() + 1 + value.size());
+    line += key;
+    line += u'=';
+    line += value;
+    bool plain = true;
+    for (QChar &c : line) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+        else if (c.unicode() >= 0x80)
+            plain = false;
+    }
+    return plain ? line : Windows1250::decode(Windows1250::encode(line));
+}
 
 // ---------------------------------------------------------------------------
 // Reading and atomically replacing files.
@@ -299,6 +416,7 @@ QString batchKey(const QString &file)
 }
 
 struct BatchState {
+    QString key;
     ProfileDocument doc;
     ReadStatus read = ReadStatus::Missing;
     bool folderOk = false;
@@ -377,7 +495,7 @@ bool IniWrite(const QString &section, const QString &key, const QString &value, 
     if (BatchState *state = liveBatch(file)) {
         if (state->read == ReadStatus::Failed || !state->folderOk)
             return false;
-        state->doc.write(section, key, value);
+        state->doc.write(section, entryLine(key, value));
         state->dirty = true;
         return true;
     }
@@ -386,18 +504,23 @@ bool IniWrite(const QString &section, const QString &key, const QString &value, 
     // holding only this one entry.
     if (readProfile(file, doc) == ReadStatus::Failed)
         return false;
-    doc.write(section, key, value);
+    doc.write(section, entryLine(key, value));
     return replaceFile(file, doc.serialize());
 }
 
 bool IniReadBool(const QString &section, const QString &key, const QString &file, bool defaultValue)
 {
-    const QString value = TrimBlanks(IniRead(section, key, file)).toUpper();
-    static const QStringList yes{"TRUE", "YES", "Y", "ANO", "A"};
-    static const QStringList no{"FALSE", "NO", "N", "NIE"};
-    if (yes.contains(value))
+    const QString value = IniRead(section, key, file);
+    const QStringView word = trimBlanks(value);
+    auto isOneOf = [word](std::initializer_list<const char *> words) {
+        for (const char *w : words)
+            if (word.compare(QLatin1StringView(w), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    };
+    if (isOneOf({"TRUE", "YES", "Y", "ANO", "A"}))
         return true;
-    if (no.contains(value))
+    if (isOneOf({"FALSE", "NO", "N", "NIE"}))
         return false;
     return defaultValue;
 }
@@ -413,13 +536,20 @@ void IniFlush(const QString &file)
         flush(batchKey(file), *state);
 }
 
-ProfileBatch::ProfileBatch(const QString &file) : file_(batchKey(file))
+ProfileBatch::ProfileBatch(const QString &file)
 {
+    if (BatchState *joined = liveBatch(file)) {
+        file_ = joined->key;
+        ++joined->users;
+        return;
+    }
+    file_ = batchKey(file);
     if (file_.isEmpty())
         return;
     auto &slot = registry().byKey[file_];
     if (!slot) {
         slot = std::make_unique<BatchState>();
+        slot->key = file_;
         slot->read = readProfile(file_, slot->doc);
         slot->folderOk = folderAcceptsWrite(file_);
     }

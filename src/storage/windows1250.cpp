@@ -63,25 +63,31 @@ QString decode(const QByteArray &bytes)
     return decode(bytes.constData(), bytes.size());
 }
 
-QByteArray encode(const QString &text)
+char *encodeTo(QStringView text, char *out)
 {
     const auto &table = encodeTable().byteOf;
-    QByteArray bytes;
-    bytes.reserve(text.size());
     const qsizetype n = text.size();
+    const QChar *in = text.data();
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = text.at(i).unicode();
+        const char16_t u = in[i].unicode();
         if (u == 0) {
-            bytes.append('\0');
+            *out++ = '\0';
         } else if (std::uint8_t b = table[u]) {
-            bytes.append(char(b));
+            *out++ = char(b);
         } else {
             // One "?" per character, also for a pair of surrogates.
-            if (QChar::isHighSurrogate(u) && i + 1 < n && text.at(i + 1).isLowSurrogate())
+            if (QChar::isHighSurrogate(u) && i + 1 < n && in[i + 1].isLowSurrogate())
                 ++i;
-            bytes.append('?');
+            *out++ = '?';
         }
     }
+    return out;
+}
+
+QByteArray encode(QStringView text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    bytes.truncate(encodeTo(text, bytes.data()) - bytes.constData());
     return bytes;
 }
 

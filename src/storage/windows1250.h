@@ -12,6 +12,9 @@ namespace Windows1250 {
 
 QString decode(const QByteArray &bytes);
 QString decode(const char *data, qsizetype size);
-QByteArray encode(const QString &text);
+QByteArray encode(QStringView text);
+// Writes the encoded text at out, which has room for text.size() bytes;
+// returns the end of what was written.
+char *encodeTo(QStringView text, char *out);
 
 }  // namespace Windows1250

@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -226,4 +227,45 @@ TEST(RoundTrip, DeviceGoneOverAPseudoTerminal)
         QCoreApplication::processEvents();
     EXPECT_FALSE(port->Opened());
     EXPECT_EQ(poller.mode(), LinkPoller::Mode::Idle);
+}
+
+TEST(RoundTrip, AWaitOnASilentLineSleeps)
+{
+    sim::SimLine line;
+    line.setSilent(true);
+    sim::PtyServer server(line);
+    QString error;
+    ASSERT_TRUE(server.open(&error)) << error.toStdString();
+    QString failure;
+    std::unique_ptr<SerialPort> port = OpenSerialLink(server.devicePath(), &failure);
+    ASSERT_TRUE(port) << failure.toStdString();
+
+    SystemClock clock;
+    ReceiveDispatcher link(clock);
+    link.setPort(port.get());
+    LinkPoller poller(link);
+    const auto yield = MakeEventLoopYield();
+    int turns = 0;
+    auto cpu = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+    };
+    QElapsedTimer wall;
+    wall.start();
+    const double before = cpu();
+    link.SendCommand("V");
+    EXPECT_FALSE(link.WaitForReply(
+        1.0f,
+        [&] {
+            ++turns;
+            yield();
+        },
+        {}));
+    const double used = cpu() - before;
+    EXPECT_GE(wall.elapsed(), 950);
+    EXPECT_LT(wall.elapsed(), 1500);
+    // A spinning wait would turn millions of times and use the whole second.
+    EXPECT_LT(turns, 400);
+    EXPECT_LT(used, 0.2);
 }

@@ -247,15 +247,20 @@ TEST(ProfileBatch, GivesTheSameBytesAsSingleWrites)
         IniWriteBool("Tretia", "HlasovaciMod", false, f);
         IniWrite(S, "_P1", "iná", f);
         IniWrite("Dalsia", "X", "3", f);
+        IniWrite(S, "Sipka", "a→b", f);  // lost to the code page at once, also in a batch
+        IniWrite(S, "Sipka", "c", f);
     };
     writeAll(dir.file("single.ini"));
     {
         ProfileBatch batch(dir.file("batch.ini"));
         writeAll(dir.file("batch.ini"));
         EXPECT_EQ(IniRead(S, "_p1", dir.file("batch.ini")), QString::fromUtf8("iná"));
+        IniWrite(S, "Novy", "x→y", dir.file("batch.ini"));
+        EXPECT_EQ(IniRead(S, "Novy", dir.file("batch.ini")), "x?y");
         EXPECT_EQ(dir.read("batch.ini"), start);  // nothing written yet
         EXPECT_TRUE(batch.commit());
     }
+    IniWrite(S, "Novy", "x→y", dir.file("single.ini"));
     EXPECT_EQ(dir.read("batch.ini"), dir.read("single.ini"));
 }
 

@@ -274,3 +274,19 @@ TEST(Dispatcher, ClosedOrMissingPortIsQuiet)
     EXPECT_FALSE(d.ReplyOk);
     EXPECT_TRUE(port.written.isEmpty());
 }
+
+TEST(Dispatcher, WellFormedTrafficSplitAnywhere)
+{
+    // Device lines cut into two pieces at every byte boundary give the same
+    // effects as the whole text in one piece.
+    const QByteArray stream = "K=" + kId + " +\r\nOK\r\nK=FEDCBA9876543210 -\r\n";
+    const QStringList keys{QString::fromLatin1(kId), "FEDCBA9876543210"};
+    for (qsizetype cut = 0; cut <= stream.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        Case c{"split", {stream.left(cut), stream.mid(cut)}, false, false, false, {}, {}};
+        const Effects got = Feed(c);
+        EXPECT_TRUE(got.replyOk);
+        EXPECT_EQ(got.touched, keys);
+        EXPECT_TRUE(got.lineBuffer.isEmpty());
+    }
+}

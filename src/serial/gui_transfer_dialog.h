@@ -18,8 +18,9 @@ class QVBoxLayout;
 class TransferDialog : public QDialog, public TransferUi {
     Q_OBJECT
 public:
-    // `makeTransfer` builds the transfer when the dialog first comes up, with
-    // the dialog as its user interface.
+    // The look (name, colour, heading) comes from the kind; the transfer is
+    // handed over with setTransfer() before exec() and runs with this dialog
+    // as its user interface.
     TransferDialog(TransferKind kind, ReceiveDispatcher &link, Prompter &prompter, QWidget *parent = nullptr);
     ~TransferDialog() override;
 

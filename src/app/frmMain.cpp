@@ -83,8 +83,6 @@ frmMain::~frmMain()
     qApp->removeEventFilter(this);
     if (ctx_.dispatcher) {
         ctx_.dispatcher->onTouchedKey = nullptr;
-        ctx_.dispatcher->onReceivedText = nullptr;
-        ctx_.dispatcher->onSentText = nullptr;
     }
     ctx_.serialLinkReplaced = nullptr;
 }
@@ -368,18 +366,9 @@ void frmMain::OpenCommDebug()
 {
     if (!ctx_.dispatcher)
         return;
-    if (!commDebug_) {
+    // The window hooks itself to the traffic in both directions.
+    if (!commDebug_)
         commDebug_ = new frmCommDebug(*ctx_.dispatcher, this);
-        // The window shows both directions: what arrives and what is sent.
-        ctx_.dispatcher->onReceivedText = [this](const QString &text) {
-            if (commDebug_)
-                commDebug_->VlozText(text);
-        };
-        ctx_.dispatcher->onSentText = [this](const QString &text) {
-            if (commDebug_)
-                commDebug_->VlozText(text);
-        };
-    }
     commDebug_->showOrRaise();
 }
 

@@ -36,21 +36,30 @@ LoadedLock LoadLockFile(const QString &lockFile)
     if (lockFile.isEmpty())
         return lock;
     // One parse of the file; every read below is a look-up in memory.
-    ProfileBatch view(lockFile);
-    lock.popis = IniRead(kSection, QStringLiteral("Popis"), lockFile);
-    const int n = storedKeyCount(IniRead(kSection, QStringLiteral("PocetKlucov"), lockFile));
+    const ProfileSectionReader reader(lockFile, kSection);
+    lock.popis = reader.read(u"Popis");
+    const int n = storedKeyCount(reader.read(u"PocetKlucov"));
     lock.keys.resize(n + 1);
+    char16_t name[24];
+    auto entryName = [&name](const char16_t *prefix, QStringView number) {
+        qsizetype length = 0;
+        while (prefix[length])
+            name[length] = prefix[length], ++length;
+        for (QChar c : number)
+            name[length++] = c.unicode();
+        return QStringView(name, length);
+    };
     for (int i = 1; i <= n; ++i) {
         const QString number = QString::number(i);
         KeyRecord &key = lock.keys[i];
-        const QString entry = IniRead(kSection, number, lockFile);
+        const QString entry = reader.read(number);
         key.Identifier = FixedIdentifier(entry);
         key.Owner = entry.size() > 17 ? TrimBlanks(entry.mid(17)) : QString();
-        key.Note = TrimBlanks(IniRead(kSection, QStringLiteral("_P") + number, lockFile));
-        key.VotingRight = IniReadBool(kSection, QStringLiteral("_H") + number, lockFile, false);
-        key.OrdinalNumber = IniRead(kSection, QStringLiteral("_PCK") + number, lockFile);
-        key.Floor = IniRead(kSection, QStringLiteral("_PO") + number, lockFile);
-        key.ApartmentNumber = IniRead(kSection, QStringLiteral("_CB") + number, lockFile);
+        key.Note = TrimBlanks(reader.read(entryName(u"_P", number)));
+        key.VotingRight = reader.readBool(entryName(u"_H", number), false);
+        key.OrdinalNumber = reader.read(entryName(u"_PCK", number));
+        key.Floor = reader.read(entryName(u"_PO", number));
+        key.ApartmentNumber = reader.read(entryName(u"_CB", number));
     }
     return lock;
 }

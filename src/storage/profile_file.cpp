@@ -172,7 +172,12 @@ public:
     }
 
     // The value as the format returns it; null when the section or key is missing.
-    QString read(QStringView section, QStringView key)
+    QString read(QStringView section, QStringView key) { return read(findSection(trimBlanks(section)), key); }
+
+    // Sections are only ever added at the end, so an index found once stays good.
+    qsizetype findSection(QStringView name) const;
+
+    QString read(qsizetype section, QStringView key)
     {
         const Line *line = find(section, key);
         if (!line)
@@ -254,19 +259,6 @@ private:
         s.lines.push_back(line);
     }
 
-    qsizetype findSection(QStringView name) const
-    {
-        const qsizetype first = lookUp(sectionIndex_, foldedHash(name));
-        if (first < 0)
-            return -1;
-        if (sameName(sections_[std::size_t(first)].name, name))
-            return first;
-        for (qsizetype i = 1; i < qsizetype(sections_.size()); ++i)
-            if (sameName(sections_[std::size_t(i)].name, name))
-                return i;
-        return -1;
-    }
-
     qsizetype findEntry(const Section &s, QStringView key, std::size_t hash) const
     {
         const qsizetype first = lookUp(s.entries, hash);
@@ -297,9 +289,8 @@ private:
         }
     }
 
-    const Line *find(QStringView section, QStringView key)
+    const Line *find(qsizetype si, QStringView key)
     {
-        const qsizetype si = findSection(trimBlanks(section));
         if (si < 0)
             return nullptr;
         Section &s = sections_[std::size_t(si)];
@@ -325,6 +316,19 @@ private:
     std::vector<Section> sections_;
     NameIndex sectionIndex_;
 };
+
+qsizetype ProfileDocument::findSection(QStringView name) const
+{
+    const qsizetype first = lookUp(sectionIndex_, foldedHash(name));
+    if (first < 0)
+        return -1;
+    if (sameName(sections_[std::size_t(first)].name, name))
+        return first;
+    for (qsizetype i = 1; i < qsizetype(sections_.size()); ++i)
+        if (sameName(sections_[std::size_t(i)].name, name))
+            return i;
+    return -1;
+}
 
 // The line an entry is written as, already as the file will hold it: line
 // breaks become blanks and characters outside the code page are lost now, so
@@ -475,7 +479,8 @@ bool validName(const QString &name, bool section)
 
 QString TrimBlanks(const QString &text)
 {
-    return trimBlanks(text).toString();
+    const QStringView trimmed = trimBlanks(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();  // shared when nothing goes
 }
 
 QString IniRead(const QString &section, const QString &key, const QString &file)
@@ -508,9 +513,11 @@ bool IniWrite(const QString &section, const QString &key, const QString &value, 
     return replaceFile(file, doc.serialize());
 }
 
-bool IniReadBool(const QString &section, const QString &key, const QString &file, bool defaultValue)
+namespace {
+
+// The Boolean words of profile files, in any case; -1 for anything else.
+int booleanWord(const QString &value)
 {
-    const QString value = IniRead(section, key, file);
     const QStringView word = trimBlanks(value);
     auto isOneOf = [word](std::initializer_list<const char *> words) {
         for (const char *w : words)
@@ -519,10 +526,18 @@ bool IniReadBool(const QString &section, const QString &key, const QString &file
         return false;
     };
     if (isOneOf({"TRUE", "YES", "Y", "ANO", "A"}))
-        return true;
+        return 1;
     if (isOneOf({"FALSE", "NO", "N", "NIE"}))
-        return false;
-    return defaultValue;
+        return 0;
+    return -1;
+}
+
+}  // namespace
+
+bool IniReadBool(const QString &section, const QString &key, const QString &file, bool defaultValue)
+{
+    const int word = booleanWord(IniRead(section, key, file));
+    return word < 0 ? defaultValue : word == 1;
 }
 
 bool IniWriteBool(const QString &section, const QString &key, bool value, const QString &file)
@@ -585,6 +600,40 @@ bool ProfileBatch::commit()
     if (state.users > 1)  // nested: the enclosing batch writes once for all
         return !state.dirty || (state.read != ReadStatus::Failed && state.folderOk);
     return flush(file_, state);
+}
+
+struct ProfileSectionReaderState {
+    ProfileDocument *doc = nullptr;  // null when the file could not be read
+    QString section;
+    qsizetype index = -1;  // of the section, once found
+};
+
+ProfileSectionReader::ProfileSectionReader(const QString &file, const QString &section)
+    : batch_(file), state_(new ProfileSectionReaderState)
+{
+    state_->section = section;
+    if (BatchState *state = liveBatch(file); state && state->read == ReadStatus::Ok)
+        state_->doc = &state->doc;
+}
+
+ProfileSectionReader::~ProfileSectionReader()
+{
+    delete state_;
+}
+
+QString ProfileSectionReader::read(QStringView key) const
+{
+    if (!state_->doc)
+        return QString();
+    if (state_->index < 0)
+        state_->index = state_->doc->findSection(trimBlanks(state_->section));
+    return state_->doc->read(state_->index, key);
+}
+
+bool ProfileSectionReader::readBool(QStringView key, bool defaultValue) const
+{
+    const int word = booleanWord(read(key));
+    return word < 0 ? defaultValue : word == 1;
 }
 
 int CreateFolderPath(const QString &path)

@@ -46,6 +46,24 @@ private:
     bool done_ = false;
 };
 
+// Many reads from one section of one file: the file is parsed once (a live
+// batch's copy is used when there is one) and every read is a look-up in
+// memory, with the rules of IniRead and IniReadBool.
+struct ProfileSectionReaderState;
+class ProfileSectionReader {
+public:
+    ProfileSectionReader(const QString &file, const QString &section);
+    ~ProfileSectionReader();
+    ProfileSectionReader(const ProfileSectionReader &) = delete;
+    ProfileSectionReader &operator=(const ProfileSectionReader &) = delete;
+    QString read(QStringView key) const;
+    bool readBool(QStringView key, bool defaultValue) const;
+
+private:
+    ProfileBatch batch_;  // keeps the parsed file while the reader lives
+    ProfileSectionReaderState *state_ = nullptr;
+};
+
 // Creates every missing level of a directory path; 0 on success (an existing
 // directory counts as success), otherwise the errno of creating the whole path.
 int CreateFolderPath(const QString &path);

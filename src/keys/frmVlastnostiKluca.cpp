@@ -8,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,7 +70,16 @@ frmVlastnostiKluca::frmVlastnostiKluca(const KeyList &keys, Prompter *prompter, 
     cmdVlozExistujuciMajitel->setObjectName(QStringLiteral("cmdVlozExistujuciMajitel"));
     cmdVlozExistujuciMajitel->setAutoDefault(false);
 
+    // Boxes wide enough for a whole identifier and a full name; the
+    // identifier in a fixed-pitch font so its 16 digits line up.
+    for (QLineEdit *box : {txtIdentifikatorKluca, txtMajitelKluca, txtPoradoveCislo, txtPoschodie, txtCisloBytu,
+                           txtPoznamka})
+        box->setMinimumWidth(260);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    txtIdentifikatorKluca->setFont(fixed);
+
     auto *grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
     int row = 0;
     auto addRow = [&](int labelText, QWidget *box, int hintText) {
         grid->addWidget(new QLabel(LoadText(labelText), this), row, 0);
@@ -93,7 +104,7 @@ frmVlastnostiKluca::frmVlastnostiKluca(const KeyList &keys, Prompter *prompter, 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    setMinimumWidth(520);
+    setMinimumWidth(640);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cmdAktualizujUdaje, &QPushButton::clicked, this, &frmVlastnostiKluca::confirm);

@@ -6,8 +6,8 @@
 #include "app/frmSplash.h"
 #include "app/gui_app_icon.h"
 #include "app/gui_prompter.h"
-#include "app/program_port.h"
 #include "app/startup.h"
+#include "serial/claComm6_9.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
 
@@ -30,7 +30,7 @@ int RunProgram(QApplication &app)
     ctx.prompter = &prompter;
     ctx.clock = &clock;
     ctx.dispatcher = &dispatcher;
-    ctx.openPort = OpenProgramPort;
+    ctx.openPort = OpenSerialLink;
     ctx.yield = MakeEventLoopYield();
 
     FixProcessValues(ctx, QCoreApplication::applicationDirPath());

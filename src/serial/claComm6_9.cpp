@@ -393,5 +393,9 @@ std::unique_ptr<SerialPort> OpenSerialLink(const QString &name, QString *failure
     }
     if (failureText)
         failureText->clear();
+    // Both lines on for as long as the port is open. A pseudo-terminal refuses
+    // the modem lines; that does not keep it from carrying data.
+    port->setDtrControl(1);
+    port->setRtsControl(1);
     return port;
 }

@@ -85,5 +85,6 @@ private:
 };
 
 // The opener behind AppContext::openPort: a port at 9600 bits per second on the
-// named device. Returns null and the failure text when it cannot be opened.
+// named device with DTR and RTS switched on. Returns null and the failure text
+// when it cannot be opened.
 std::unique_ptr<SerialPort> OpenSerialLink(const QString &name, QString *failureText);

@@ -4,51 +4,44 @@ Prompter::Answer ScriptedPrompter::message(const QString &text, Buttons buttons,
 {
     prompts.push_back({"message", text, buttons, icon, defaultButton});
     if (!answers_.empty()) {
-        auto next = answers_.front();
+        const Scripted next = answers_.front();
         answers_.pop_front();
-        if (auto *a = std::get_if<Answer>(&next))
-            return *a;
+        if (next.kind == Scripted::Kind::Answer)
+            return next.answer;
     }
     return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
 }
 
+std::optional<QString> ScriptedPrompter::nextText()
+{
+    if (answers_.empty())
+        return std::nullopt;
+    const Scripted next = answers_.front();
+    answers_.pop_front();
+    if (next.kind == Scripted::Kind::Text)
+        return next.text;
+    return std::nullopt;
+}
+
 std::optional<QString> ScriptedPrompter::input(const QString &prompt, const QString &defaultText)
 {
-    prompts.push_back({"input", prompt});
     Q_UNUSED(defaultText);
-    if (!answers_.empty()) {
-        auto next = answers_.front();
-        answers_.pop_front();
-        if (auto *s = std::get_if<QString>(&next))
-            return *s;
-    }
-    return std::nullopt;
+    prompts.push_back({"input", prompt});
+    return nextText();
 }
 
 QString ScriptedPrompter::openFile(const QString &initialName, const QString &filter)
 {
     Q_UNUSED(filter);
     prompts.push_back({"open", initialName});
-    if (!answers_.empty()) {
-        auto next = answers_.front();
-        answers_.pop_front();
-        if (auto *s = std::get_if<QString>(&next))
-            return *s;
-    }
-    return {};
+    return nextText().value_or(QString());
 }
 
 QString ScriptedPrompter::saveFile(const QString &initialName, const QString &filter)
 {
     Q_UNUSED(filter);
     prompts.push_back({"save", initialName});
-    if (!answers_.empty()) {
-        auto next = answers_.front();
-        answers_.pop_front();
-        if (auto *s = std::get_if<QString>(&next))
-            return *s;
-    }
-    return {};
+    return nextText().value_or(QString());
 }
 
 QStringList ScriptedPrompter::messageTexts() const

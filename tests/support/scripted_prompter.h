@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
-#include <variant>
 
 // Answers prompts from a script and records every prompt, so a test can assert
 // the exact text the operator would have seen. A prompt with no scripted answer
@@ -20,10 +19,10 @@ public:
         Answer defaultButton = Answer::Ok;
     };
 
-    void answer(Answer a) { answers_.push_back(a); }
-    void answerInput(const QString &text) { answers_.push_back(text); }
-    void answerInputCancel() { answers_.push_back(std::monostate{}); }
-    void answerFile(const QString &path) { answers_.push_back(path); }
+    void answer(Answer a) { answers_.push_back({Scripted::Kind::Answer, a, {}}); }
+    void answerInput(const QString &text) { answers_.push_back({Scripted::Kind::Text, Answer::Ok, text}); }
+    void answerInputCancel() { answers_.push_back({Scripted::Kind::Cancel, Answer::Cancel, {}}); }
+    void answerFile(const QString &path) { answers_.push_back({Scripted::Kind::Text, Answer::Ok, path}); }
 
     Answer message(const QString &text, Buttons buttons, Icon icon, Answer defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &defaultText) override;
@@ -37,5 +36,12 @@ public:
     bool scriptUsedUp() const { return answers_.empty(); }
 
 private:
-    std::deque<std::variant<std::monostate, Answer, QString>> answers_;
+    struct Scripted {
+        enum class Kind { Answer, Text, Cancel };
+        Kind kind;
+        Prompter::Answer answer;
+        QString text;
+    };
+    std::optional<QString> nextText();
+    std::deque<Scripted> answers_;
 };

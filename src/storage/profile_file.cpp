@@ -189,6 +189,24 @@ public:
         return value.left(kMaxValueLength).toString();
     }
 
+    // True when the entry's line already reads key "=" value exactly as a
+    // write would leave it, so the write can be skipped. Only plain values
+    // are compared; anything else takes the normal way.
+    bool holdsExactly(QStringView section, QStringView key, QStringView value)
+    {
+        for (QChar c : value)
+            if (c.unicode() >= 0x80 || c == u'\r' || c == u'\n')
+                return false;
+        for (QChar c : key)
+            if (c.unicode() >= 0x80)
+                return false;
+        const Line *line = find(findSection(trimBlanks(section)), key);
+        if (!line || line->equals != key.size())
+            return false;
+        const QStringView t = text(*line);
+        return t.size() == key.size() + 1 + value.size() && t.startsWith(key) && t.endsWith(value);
+    }
+
     // entryText is the whole line, key "=" value, as the file will hold it.
     void write(QStringView section, QString entryText)
     {
@@ -500,6 +518,9 @@ bool IniWrite(const QString &section, const QString &key, const QString &value, 
     if (BatchState *state = liveBatch(file)) {
         if (state->read == ReadStatus::Failed || !state->folderOk)
             return false;
+        // Saving a lock rewrites every entry; most of them are unchanged.
+        if (state->doc.holdsExactly(section, key, value))
+            return true;
         state->doc.write(section, entryLine(key, value));
         state->dirty = true;
         return true;

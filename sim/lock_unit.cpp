@@ -4,13 +4,6 @@
 
 namespace sim {
 
-namespace {
-
-const QByteArray Ok = "OK\r\n";
-const QByteArray Refused = "ERR\r\n";
-
-} // namespace
-
 LockUnit::LockUnit()
     : name_(20, ' ')
     , ring_(RegisterRecords * 3, '\xFF')

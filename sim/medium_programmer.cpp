@@ -5,13 +5,6 @@
 
 namespace sim {
 
-namespace {
-
-const QByteArray Ok = "OK\r\n";
-const QByteArray Refused = "ERR\r\n";
-
-} // namespace
-
 MediumProgrammer::MediumProgrammer()
     : name_(20, ' ')
 {

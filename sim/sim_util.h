@@ -7,6 +7,10 @@
 // side on purpose and share nothing with the program's own parsers.
 namespace sim {
 
+// The two short answers of both devices.
+inline const QByteArray Ok = "OK\r\n";
+inline const QByteArray Refused = "ERR\r\n";
+
 // 1-Wire CRC-8 (x^8 + x^5 + x^4 + 1, reflected 0x8C, initial value 0).
 quint8 crc8(const QByteArray &bytes);
 

@@ -104,16 +104,9 @@ QStringList SplitGroupLevels(const QString &typed)
 
 int VytvorAdresar(const QString &path)
 {
-    for (qsizetype i = path.indexOf(u'/', 1); i > 0; i = path.indexOf(u'/', i + 1))
-        ::mkdir(nativePath(path.left(i)).constData(), 0777);  // levels that exist fail harmlessly
-    const QByteArray whole = nativePath(path);
-    if (::mkdir(whole.constData(), 0777) == 0)
-        return 0;
-    const int error = errno;
-    struct stat st {};
-    if (error == EEXIST && ::stat(whole.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-        return 0;
-    return error;
+    // The same as the start-up's folder creation; whether a level is looked at
+    // before it is created makes no difference to the result.
+    return CreateFolderPath(path);
 }
 
 DeleteResult DeleteTree(const QString &path)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "serial/frmCommDebug.h"
 #include "storage/current_lock.h"
 

@@ -1,6 +1,6 @@
 #include "app/gui_startup.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "app/frmKonfiguracia.h"
 #include "app/frmMain.h"
 #include "app/frmSplash.h"

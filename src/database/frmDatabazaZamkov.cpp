@@ -1,6 +1,6 @@
 #include "database/frmDatabazaZamkov.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "storage/frmUdajeOZamku.h"
 #include "texts/load_text.h"
 

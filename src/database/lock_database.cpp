@@ -1,6 +1,6 @@
 #include "database/lock_database.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"

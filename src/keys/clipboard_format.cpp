@@ -1,6 +1,6 @@
 #include "keys/clipboard_format.h"
 
-#include "app/prompter.h"
+#include "core/prompter.h"
 #include "texts/load_text.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "keys/frmVlastnostiKluca.h"
 
-#include "app/prompter.h"
+#include "core/prompter.h"
 #include "keys/frmVlozExistujucehoMajitela.h"
 #include "serial/receive_dispatcher.h"
 #include "storage/key_identifier.h"

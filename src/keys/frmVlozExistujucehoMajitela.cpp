@@ -1,6 +1,6 @@
 #include "keys/frmVlozExistujucehoMajitela.h"
 
-#include "app/prompter.h"
+#include "core/prompter.h"
 #include "keys/key_list_ops.h"
 #include "texts/load_text.h"
 

@@ -1,7 +1,7 @@
 #include "keys/gui_key_list_editor.h"
 
-#include "app/app_context.h"
-#include "app/prompter.h"
+#include "core/app_context.h"
+#include "core/prompter.h"
 #include "keys/clipboard_format.h"
 #include "storage/current_lock.h"
 #include "texts/load_text.h"

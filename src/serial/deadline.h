@@ -1,16 +1,15 @@
 #pragma once
 
-#include "app/clock.h"
+#include "core/clock.h"
 
-// A moment to wait for, as seconds since midnight. It is kept in single
-// precision and may lie beyond 86400 when it falls after the next midnight;
-// waits are seconds long, so that is all the date a Deadline needs.
-using Deadline = float;
+// A moment to wait for, in seconds on the monotonic clock. The wall clock may
+// jump (summer time, midnight, the operator setting it) without moving a wait.
+using Deadline = double;
 
-// The current seconds since midnight plus `seconds`; never wrapped at 86400.
-Deadline MakeDeadlineAt(float now, float seconds);
-// Whether `deadline` has passed at `now` (seconds since midnight).
-bool DeadlinePassedAt(Deadline deadline, float now);
+// `now` plus `seconds`.
+Deadline MakeDeadlineAt(double now, double seconds);
+// Whether `deadline` has passed at `now`.
+bool DeadlinePassedAt(Deadline deadline, double now);
 
-Deadline MakeDeadline(const Clock &clock, float seconds);
+Deadline MakeDeadline(const Clock &clock, double seconds);
 bool DeadlinePassed(const Clock &clock, Deadline deadline);

@@ -1,7 +1,7 @@
 #include "serial/link_poller.h"
 
 #include "serial/receive_dispatcher.h"
-#include "serial/serial_port.h"
+#include "core/serial_port.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
 #include "serial/receive_dispatcher.h"
 
-#include "serial/serial_port.h"
+#include "core/serial_port.h"
 
 #include <QHash>
 #include <QStringDecoder>

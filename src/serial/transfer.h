@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/prompter.h"
+#include "core/prompter.h"
 #include "serial/deadline.h"
 #include "serial/receive_dispatcher.h"
 

@@ -1,6 +1,6 @@
 #include "storage/current_lock.h"
 
-#include "app/clock.h"
+#include "core/clock.h"
 
 void CurrentLock::load()
 {

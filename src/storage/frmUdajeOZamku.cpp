@@ -1,6 +1,6 @@
 #include "storage/frmUdajeOZamku.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "storage/lock_properties.h"
 #include "texts/load_text.h"
 

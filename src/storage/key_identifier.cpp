@@ -1,6 +1,6 @@
 #include "storage/key_identifier.h"
 
-#include "app/prompter.h"
+#include "core/prompter.h"
 #include "texts/load_text.h"
 
 namespace {

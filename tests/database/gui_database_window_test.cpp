@@ -1,6 +1,6 @@
 #include "database/frmDatabazaZamkov.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "storage/date_formats.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"

@@ -1,6 +1,6 @@
 #include "storage/frmUdajeOZamku.h"
 
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "storage/date_formats.h"
 #include "storage/profile_file.h"
 #include "support/fake_clock.h"

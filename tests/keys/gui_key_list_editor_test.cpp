@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "core/app_context.h"
 #include "keys/clipboard_format.h"
 #include "keys/frmVlastnostiKluca.h"
 #include "keys/frmVlozExistujucehoMajitela.h"

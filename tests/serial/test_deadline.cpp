@@ -1,6 +1,6 @@
 #include "serial/deadline.h"
 #include "serial/receive_dispatcher.h"
-#include "serial/serial_port.h"
+#include "core/serial_port.h"
 #include "support/fake_clock.h"
 
 #include <QElapsedTimer>
@@ -8,32 +8,26 @@
 
 TEST(Deadline, PassedTable)
 {
+    // Readings of the monotonic clock; it never goes back, so a deadline made
+    // just before midnight simply lies a second further on.
     struct Row {
         const char *name;
-        float madeAt, seconds, checkedAt;
+        double madeAt, seconds, checkedAt;
         bool passed;
     };
     const Row rows[] = {
-        {"plain, before", 100.0f, 1.0f, 100.5f, false},
-        {"plain, exactly at it", 100.0f, 1.0f, 101.0f, true},
-        {"plain, after", 100.0f, 1.0f, 101.5f, true},
-        {"across midnight, just after midnight", 86399.5f, 1.0f, 0.3f, false},
-        {"across midnight, after it", 86399.5f, 1.0f, 0.6f, true},
-        {"across midnight, still before midnight", 86399.5f, 1.0f, 86399.9f, false},
-        {"across noon, before", 43199.5f, 1.0f, 43200.2f, false},
-        {"across noon, after", 43199.5f, 1.0f, 43200.6f, true},
-        {"afternoon deadline in the same morning", 10000.0f, 40000.0f, 20000.0f, false},
-        // Made before midnight for a moment before midnight, first looked at
-        // after it: over, so the wait ends.
-        {"before midnight, seen after it", 86399.0f, 0.5f, 0.1f, true},
-        {"late evening, seen in the small hours", 80000.0f, 10.0f, 2.0f, true},
+        {"plain, before", 100.0, 1.0, 100.5, false},
+        {"plain, exactly at it", 100.0, 1.0, 101.0, true},
+        {"plain, after", 100.0, 1.0, 101.5, true},
+        {"past a day, just before", 86399.5, 1.0, 86400.3, false},
+        {"past a day, after", 86399.5, 1.0, 86400.6, true},
+        {"long wait, half way", 10000.0, 40000.0, 30000.0, false},
+        {"first look long after", 86399.0, 0.5, 90000.0, true},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        const Deadline d = MakeDeadlineAt(r.madeAt, r.seconds);
-        EXPECT_EQ(DeadlinePassedAt(d, r.checkedAt), r.passed);
+        EXPECT_EQ(DeadlinePassedAt(MakeDeadlineAt(r.madeAt, r.seconds), r.checkedAt), r.passed);
     }
-    EXPECT_FLOAT_EQ(MakeDeadlineAt(86399.5f, 1.0f), 86400.5f);  // not reduced below 86400
 }
 
 namespace {
@@ -80,9 +74,8 @@ TEST(Deadline, TenSecondWaitPassesOnAFakeClockInMilliseconds)
     real.start();
     const WaitRun r = WaitFrom(QDateTime(QDate(2026, 3, 14), QTime(10, 0)), 10.0f);
     EXPECT_EQ(r.end, ReceiveDispatcher::WaitEnd::TimedOut);
-    // Single precision near 36000 s resolves about 4 ms.
-    EXPECT_GE(r.fakeMs, 9990);
-    EXPECT_LE(r.fakeMs, 10010);
+    EXPECT_GE(r.fakeMs, 9999);
+    EXPECT_LE(r.fakeMs, 10001);
     EXPECT_LT(real.elapsed(), 2000);
 }
 
@@ -98,6 +91,32 @@ TEST(Deadline, WaitsAcrossMidnightEnd)
     r = WaitFrom(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 59, 0)), 0.5f, 1200);
     EXPECT_EQ(r.end, ReceiveDispatcher::WaitEnd::TimedOut);
     EXPECT_EQ(r.turns, 1);
+}
+
+TEST(Deadline, WallClockStepsDoNotMoveAWait)
+{
+    // The autumn change at 02:59:59 sets the wall clock back an hour; an
+    // operator may set it forward. Neither lengthens nor ends a 10 s wait.
+    for (const int stepMinutes : {-60, +60}) {
+        SCOPED_TRACE(stepMinutes);
+        FakeClock clock(QDateTime(QDate(2026, 10, 25), QTime(2, 59, 59)));
+        SilentPort port;
+        ReceiveDispatcher d(clock);
+        d.setPort(&port);
+        int turns = 0;
+        const qint64 startMono = qint64(clock.monotonicSeconds() * 1000);
+        const auto end = d.WaitUntil(
+            10.0f, [] { return false; },
+            [&] {
+                if (++turns == 2)
+                    clock.set(clock.now().addSecs(stepMinutes * 60));
+                clock.advanceMs(1);
+                d.DispatchReceived();
+            },
+            [] { return false; });
+        EXPECT_EQ(end, ReceiveDispatcher::WaitEnd::TimedOut);
+        EXPECT_NEAR(double(qint64(clock.monotonicSeconds() * 1000) - startMono), 10000.0, 2.0);
+    }
 }
 
 TEST(Deadline, ReplyOrCancelEndTheWait)

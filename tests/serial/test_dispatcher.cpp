@@ -1,5 +1,5 @@
 #include "serial/receive_dispatcher.h"
-#include "serial/serial_port.h"
+#include "core/serial_port.h"
 #include "support/fake_clock.h"
 
 #include <QList>

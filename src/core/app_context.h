@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/clock.h"
-#include "app/prompter.h"
-#include "serial/serial_port.h"
+#include "core/clock.h"
+#include "core/prompter.h"
+#include "core/serial_port.h"
 
 #include <QString>
 #include <QStringList>

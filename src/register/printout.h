@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A printout as the program composes it: runs of text in the current font,
+// each followed by a move to the next print zone, the end of the line, or
+// nothing. It is plain data, so what a report prints can be tested without a
+// printer; the window side puts it on paper.
+struct PrintRun {
+    enum class Then { Stay, NextZone, EndLine };
+    QString text;
+    bool bold = false;
+    double pointSize = 10.0;
+    Then then = Then::Stay;
+};
+
+class Printout {
+public:
+    // A print zone is this many character widths of the current font.
+    static constexpr int kZoneWidth = 14;
+
+    void setBold(bool bold) { bold_ = bold; }
+    void setPointSize(double size) { size_ = size; }
+    bool bold() const { return bold_; }
+    double pointSize() const { return size_; }
+
+    void print(const QString &text);  // text at the current position
+    void nextZone();                  // the position moves to the next print zone
+    void endLine();                   // a new line (an empty line when nothing was printed)
+    // print(text) then endLine().
+    void printLine(const QString &text);
+
+    const QList<PrintRun> &runs() const { return runs_; }
+    bool isEmpty() const { return runs_.isEmpty(); }
+
+    // The printed lines as text, each print zone filled with blanks to the
+    // start of the next one; a field that fills its zone moves on to the zone
+    // after it, as on paper.
+    QStringList plainLines() const;
+
+private:
+    QList<PrintRun> runs_;
+    bool bold_ = false;
+    double size_ = 10.0;
+};

@@ -3,6 +3,7 @@
 #include "sim/sim_state.h"
 #include "sim/sim_util.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
@@ -82,8 +83,10 @@ QString CommandShell::helpText()
         "key add ID|new | key clear  change the lock's key memory by hand\n"
         "name TEXT                   set the lock's name (20 characters, blank-filled)\n"
         "events COUNT [DAYS]         add COUNT openings by random keys over the last DAYS days (default 3)\n"
-        "event ID|#N MINUTES [VOTE]  add one opening MINUTES ago\n"
-        "minute [+N|=N]              advance the minute counter by N (default 1) or set it\n"
+        "event ID|#N MINUTES [VOTE]  add one opening MINUTES ago (both keep the register in time order)\n"
+        "minute [+N|=N|none|shown]   advance the minute counter by N (default 1) or set it; leave it\n"
+        "                            out of the register header (255 255) or put it back\n"
+        "reset [MINUTES]             a unit reset: the counter falls back 1..10 minutes (default 5)\n"
         "voting on|off               switch the lock's voting mode\n"
         "medium apply|remove|carry|new\n"
         "                            put the medium on the programmer's probe, take it off,\n"
@@ -149,6 +152,10 @@ QString CommandShell::execute(const QString &text)
         return event(rest);
     if (cmd == "minute" || cmd == "minutes") {
         const QString arg = rest.value(0, "+1");
+        if (arg == "none" || arg == "shown") {
+            line_.lock().setClockInHeader(arg == "shown");
+            return QString("minute counter %1 the register header\n").arg(arg == "shown" ? "in" : "left out of");
+        }
         bool ok = false;
         const int n = arg.mid(arg.startsWith('+') || arg.startsWith('=') ? 1 : 0).toInt(&ok);
         if (!ok || n < 0)
@@ -158,6 +165,14 @@ QString CommandShell::execute(const QString &text)
         else
             line_.lock().advanceMinutes(n);
         return QString("minute counter %1\n").arg(line_.lock().counter());
+    }
+    if (cmd == "reset") {
+        bool ok = true;
+        const int back = rest.isEmpty() ? 5 : rest.at(0).toInt(&ok);
+        if (!ok || back < 1 || back > 10)
+            return err("reset [MINUTES] (1 to 10, default 5)");
+        line_.lock().resetUnit(back);
+        return QString("unit reset: minute counter back to %1\n").arg(line_.lock().counter());
     }
     if (cmd == "voting") {
         bool on = false;
@@ -288,10 +303,10 @@ QString CommandShell::event(const QStringList &args)
     if (args.size() > 2 && (vote = parseVote(args.at(2))) < 0)
         return err("vote none|no|yes|cancel");
     LockUnit &lock = line_.lock();
-    const qint64 range = lock.clockRange() + 1;
-    const int clock = int(((lock.counter() - minutes) % range + range) % range);
-    lock.recordEvent(slot, clock, vote);
-    return QString("record %1: key #%2 at minute %3\n").arg((lock.writeIndex() + LockUnit::RegisterRecords - 1) % LockUnit::RegisterRecords).arg(slot + 1).arg(clock);
+    const int p = lock.insertEvent(slot, minutes, vote);
+    if (p < 0)
+        return err("the full register holds only newer events; this one would be overwritten already");
+    return QString("record %1: key #%2 at minute %3\n").arg(p).arg(slot + 1).arg(lock.record(p).clock);
 }
 
 QString CommandShell::medium(const QStringList &args)
@@ -312,7 +327,17 @@ QString CommandShell::medium(const QStringList &args)
         const auto outcome = line_.carryMedium();
         if (!outcome)
             return err("there is no medium (medium new)");
-        return outcomeText(*outcome) + "\n";
+        // The operator types this moment in when the register reaches the PC.
+        const QDateTime at = QDateTime::currentDateTime();
+        return outcomeText(*outcome) + " at " +
+            QString("%1.%2.%3-%4:%5:%6")
+                .arg(at.date().day())
+                .arg(at.date().month())
+                .arg(at.date().year())
+                .arg(at.time().hour())
+                .arg(at.time().minute())
+                .arg(at.time().second()) +
+            "\n";
     }
     if (what == "new") {
         line_.newMedium();
@@ -364,14 +389,15 @@ QString CommandShell::show(const QStringList &args) const
                         line_.paced() ? "paced" : "unpaced", armed.isEmpty() ? QString("none") : armed.join(", "));
     }
     if (what == "all" || what == "lock") {
-        out += QString("lock: name %1, %2 keys, voting %3, minute counter %4 of %5, register %6 records, write index %7\n")
+        out += QString("lock: name %1, %2 keys, voting %3, minute counter %4 of %5%8, register %6 records, write index %7\n")
                    .arg(printable(lock.name()))
                    .arg(lock.keys().size())
                    .arg(lock.voting() ? "on" : "off")
                    .arg(lock.counter())
                    .arg(lock.clockRange())
                    .arg(lock.recordCount())
-                   .arg(lock.writeIndex());
+                   .arg(lock.writeIndex())
+                   .arg(lock.clockInHeader() ? "" : " (left out of the header)");
     }
     if (what == "keys") {
         const QList<QByteArray> keys = lock.keys();
@@ -386,11 +412,11 @@ QString CommandShell::show(const QStringList &args) const
         if (!ok || n <= 0)
             n = 10;
         n = qMin(n, lock.recordCount());
-        const qint64 range = lock.clockRange() + 1;
+        const QList<LockUnit::Aged> aged = lock.recordsNewestFirst();
         for (int i = 1; i <= n; ++i) {
             const int p = (lock.writeIndex() - i + LockUnit::RegisterRecords) % LockUnit::RegisterRecords;
-            const LockUnit::Record r = lock.record(p);
-            const qint64 age = ((lock.counter() - r.clock) % range + range) % range;
+            const LockUnit::Record r = aged.at(i - 1).record;
+            const qint64 age = aged.at(i - 1).age;
             QString keyText = r.slot < lock.keys().size() ? QString::fromLatin1(lock.keys().at(r.slot)) : QString("?");
             out += QString("record %1: key #%2 %3, minute %4 (%5 min ago)%6\n")
                        .arg(p)

@@ -123,6 +123,11 @@ void LockUnit::advanceMinutes(qint64 minutes)
     counter_ = int(((counter_ + minutes) % span + span) % span);
 }
 
+void LockUnit::resetUnit(int minutesBack)
+{
+    advanceMinutes(-qBound(1, minutesBack, 10));
+}
+
 void LockUnit::setKeys(const QList<QByteArray> &ids)
 {
     keys_.clear();
@@ -185,6 +190,56 @@ void LockUnit::recordEvent(int slot, int clock, int vote)
     writeIndex_ = (writeIndex_ + 1) % RegisterRecords;
 }
 
+QList<LockUnit::Aged> LockUnit::recordsNewestFirst() const
+{
+    QList<Aged> out;
+    const int count = recordCount();
+    const qint64 span = qint64(clockRange()) + 1;
+    int newer = counter_;
+    qint64 age = 0;
+    for (int i = 1; i <= count; ++i) {
+        const Record r = record((writeIndex_ - i + RegisterRecords) % RegisterRecords);
+        // Going back in time the reading falls; a rise of a few minutes is a
+        // reset between the two, a larger one the counter starting again.
+        if (r.clock <= newer)
+            age += newer - r.clock;
+        else if (r.clock - newer > 10)
+            age += span + newer - r.clock;
+        newer = r.clock;
+        out.append({r, age});
+    }
+    return out;
+}
+
+int LockUnit::insertEvent(int slot, qint64 minutesAgo, int vote)
+{
+    const qint64 span = qint64(clockRange()) + 1;
+    const int clock = int(((counter_ - minutesAgo) % span + span) % span);
+    QList<Aged> records = recordsNewestFirst();
+    qsizetype at = 0;
+    while (at < records.size() && records.at(at).age < minutesAgo)
+        ++at;
+    if (at == 0) {
+        recordEvent(slot, clock, vote);
+        return (writeIndex_ + RegisterRecords - 1) % RegisterRecords;
+    }
+    // A full ring has already overwritten anything older than what it holds.
+    if (at == records.size() && records.size() == RegisterRecords)
+        return -1;
+    // Newer events are already there: rebuild the ring with this one in its place.
+    Aged added;
+    added.record = {slot, clock, voting_ ? (vote & 3) : 0};
+    records.insert(at, added);
+    if (records.size() > RegisterRecords)
+        records.removeLast();
+    const int newIndex = (writeIndex_ + 1) % RegisterRecords;
+    ring_.fill('\xFF');
+    writeIndex_ = (newIndex - int(records.size()) + RegisterRecords) % RegisterRecords;
+    for (qsizetype i = records.size() - 1; i >= 0; --i)
+        recordEvent(records.at(i).record.slot, records.at(i).record.clock, records.at(i).record.vote);
+    return (newIndex - 1 - int(at) + RegisterRecords) % RegisterRecords;
+}
+
 int LockUnit::recordCount() const
 {
     return record(RegisterRecords - 1).written() ? RegisterRecords : writeIndex_;
@@ -198,7 +253,7 @@ QByteArray LockUnit::registerImage() const
     h.keyCount = int(keys_.size());
     h.registerIndex = writeIndex_;
     h.valid = true;
-    h.clock = counter_;
+    h.clock = clockInHeader_ ? counter_ : -1;
     QByteArray image = h.encode();
     image.reserve(ImageSize);
     for (int block = 0; block < RegisterRecords / 10; ++block) {

@@ -60,6 +60,13 @@ public:
     int counter() const { return counter_; }
     void setCounter(int value);
     void advanceMinutes(qint64 minutes);
+    // A unit reset: the counter falls back a few minutes (1 to 10), as the
+    // real units do when their supply dips.
+    void resetUnit(int minutesBack);
+    // Whether the image's header carries the counter; without it the two
+    // bytes read 255 255 and the newest record stands for the read-out.
+    bool clockInHeader() const { return clockInHeader_; }
+    void setClockInHeader(bool on) { clockInHeader_ = on; }
     int transferKind() const { return transferKind_; }
     void setTransferKind(int kind) { transferKind_ = kind; }
 
@@ -78,6 +85,17 @@ public:
     // Writes record W and moves W on. The clock reading is taken modulo the
     // counter range; the vote is kept only in voting mode.
     void recordEvent(int slot, int clock, int vote);
+    // Records an event that happened `minutesAgo` minutes before now, in its
+    // place in time: the ring keeps running oldest to newest, as it would had
+    // the lock written the event at that moment. Returns the record number.
+    int insertEvent(int slot, qint64 minutesAgo, int vote);
+    // The written records newest first, each with its age in counter minutes
+    // as the unit would tell it (a small rise going back is a reset).
+    struct Aged {
+        Record record;
+        qint64 age = 0;
+    };
+    QList<Aged> recordsNewestFirst() const;
     int recordCount() const;
 
     // The 8160-byte image the unit sends for "@D" and copies to a medium.
@@ -91,6 +109,7 @@ private:
     int counter_ = 0;
     qint64 msIntoMinute_ = 0;
     bool voting_ = false;
+    bool clockInHeader_ = true;
     int transferKind_ = 0;
 };
 

@@ -57,6 +57,7 @@ QByteArray saveState(const SimLine &line)
     l["name"] = QString::fromLatin1(lock.name());
     l["voting"] = lock.voting();
     l["counter"] = lock.counter();
+    l["clockInHeader"] = lock.clockInHeader();
     l["transferKind"] = lock.transferKind();
     l["keys"] = toArray(lock.keys());
     l["writeIndex"] = lock.writeIndex();
@@ -138,6 +139,7 @@ bool loadState(SimLine &line, const QByteArray &json, QString *error)
     lock.setName(l["name"].toString().toLatin1());
     lock.setVoting(l["voting"].toBool());
     lock.setCounter(l["counter"].toInt());
+    lock.setClockInHeader(l["clockInHeader"].toBool(true));
     lock.setTransferKind(l["transferKind"].toInt());
     lock.setKeys(lockKeys);
     lock.setRing(ring);
@@ -173,9 +175,7 @@ int addEvents(LockUnit &lock, int count, double days, quint32 seed)
     for (const qint64 age : ages) {
         const int slot = int(random.bounded(keys));
         const int vote = lock.voting() ? int(random.bounded(4)) : 0;
-        const qint64 range = lock.clockRange() + 1;
-        const int clock = int(((lock.counter() - age) % range + range) % range);
-        lock.recordEvent(slot, clock, vote);
+        lock.insertEvent(slot, age, vote);
     }
     return count;
 }

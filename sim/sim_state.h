@@ -17,7 +17,8 @@ QByteArray saveState(const SimLine &line);
 bool loadState(SimLine &line, const QByteArray &json, QString *error);
 
 // Adds count openings by keys of the lock spread over the last `days` days
-// (each one at least a minute before now, oldest written first). The span is
+// (each one at least a minute before now, each in its place in time among the
+// events already there). The span is
 // cut to what the minute counter can tell apart. Returns how many were added
 // (0 when the lock has no keys).
 int addEvents(LockUnit &lock, int count, double days, quint32 seed);

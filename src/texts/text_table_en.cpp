@@ -368,6 +368,7 @@ const TextEntry kTable[] = {
     {3704, "Entry systems for apartment houses and offices"},
     {3705, "Author: the Modul ZOR for Linux team"},
     {3706, "Free software, built for installers of door locks"},
+    {3750, "The register file could not be read or written; it was left as it was:"},
 };
 }  // namespace
 

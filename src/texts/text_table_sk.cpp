@@ -368,6 +368,7 @@ const TextEntry kTable[] = {
     {3704, "Prístupové systémy pre bytové domy a kancelárie"},
     {3705, "Autor: tím Modul ZOR pre Linux"},
     {3706, "Slobodný softvér pre montážnikov zámkov"},
+    {3750, "Súbor záznamníka sa nepodarilo prečítať ani zapísať; zostal nezmenený:"},
 };
 }  // namespace
 

@@ -3,6 +3,9 @@
 
 #include "sim_test_util.h"
 
+#include "sim/command_shell.h"
+
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using sim::LockUnit;
@@ -121,6 +124,103 @@ TEST(Register, MinuteCounterFollowsTimeAndWraps)
     line.lock().setCounter(8191);
     line.lock().advanceMinutes(2);
     EXPECT_EQ(line.lock().counter(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Ages in counter minutes, oldest first, as the unit tells them.
+QList<qint64> agesOldestFirst(const LockUnit &lock)
+{
+    QList<qint64> ages;
+    for (const LockUnit::Aged &a : lock.recordsNewestFirst())
+        ages.prepend(a.age);
+    return ages;
+}
+
+TEST(Register, EveryWayOfAddingEventsKeepsTheRingInTimeOrder)
+{
+    SimLine line;
+    sim::CommandShell shell(line);
+    line.lock().setKeys({KeyA, KeyB});
+    line.lock().setCounter(5000);
+    line.touch(KeyA); // a live touch now
+    shell.execute("event #2 30");
+    shell.execute("events 40 2");
+    QList<qint64> ages = agesOldestFirst(line.lock());
+    ASSERT_EQ(ages.size(), 42);
+    EXPECT_TRUE(std::is_sorted(ages.begin(), ages.end(), std::greater<>()));
+    EXPECT_EQ(ages.last(), 0); // the touch stays the newest
+    EXPECT_EQ(line.lock().record(41).slot, 0);
+
+    // Past the ring's size: the oldest fall out, the ring wraps and stays in order.
+    EXPECT_EQ(shell.execute("events 3000 20"), "3000 events added, write index 502\n");
+    ages = agesOldestFirst(line.lock());
+    ASSERT_EQ(ages.size(), LockUnit::RegisterRecords);
+    EXPECT_TRUE(std::is_sorted(ages.begin(), ages.end(), std::greater<>()));
+    EXPECT_EQ(ages.last(), 0);
+    EXPECT_EQ(line.lock().record(501).slot, 0); // newest at W - 1
+}
+
+TEST(Register, ResetWrapAndAHeaderWithoutTheCounter)
+{
+    SimLine line;
+    sim::CommandShell shell(line);
+    line.lock().setKeys({KeyA});
+    auto touch = [&line] {
+        line.touch(KeyA);
+        line.advance(1);
+        line.takeOutput();
+    };
+    EXPECT_EQ(shell.execute("minute =32760"), "minute counter 32760\n");
+    touch();
+    EXPECT_EQ(shell.execute("minute +10"), "minute counter 2\n"); // wrapped
+    touch();
+    EXPECT_EQ(shell.execute("minute +98"), "minute counter 100\n");
+    touch();
+    EXPECT_EQ(shell.execute("reset 5"), "unit reset: minute counter back to 95\n");
+    EXPECT_TRUE(shell.execute("reset 11").startsWith("error:"));
+    touch();
+    const QList<LockUnit::Aged> aged = line.lock().recordsNewestFirst();
+    ASSERT_EQ(aged.size(), 4);
+    const int clocks[] = {95, 100, 2, 32760};
+    // The reset is not time: the two touches around it count as the same minute.
+    const qint64 ages[] = {0, 0, 98, 108};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(aged.at(i).record.clock, clocks[i]) << i;
+        EXPECT_EQ(aged.at(i).age, ages[i]) << i;
+    }
+
+    EXPECT_EQ(readImage(line).mid(26, 2), QByteArray::fromHex("005F"));
+    shell.execute("minute none");
+    EXPECT_EQ(readImage(line).mid(26, 2), QByteArray::fromHex("FFFF"));
+    shell.execute("minute shown");
+    EXPECT_EQ(readImage(line).mid(26, 2), QByteArray::fromHex("005F"));
+}
+
+TEST(Register, MediumCarriesTheImageAndTellsWhen)
+{
+    SimLine line;
+    sim::CommandShell shell(line);
+    line.lock().setName("Pine 7");
+    line.lock().setKeys({KeyA});
+    line.lock().setCounter(77);
+    line.touch(KeyA);
+    sim::MediumHeader prepared;
+    prepared.name = "Pine 7";
+    prepared.type = '2';
+    sim::TransferMedium medium;
+    medium.setHeader(prepared);
+    line.setMedium(medium, SimLine::MediumPlace::InHand);
+    const QString answer = shell.execute("medium carry");
+    EXPECT_TRUE(QRegularExpression("^the lock copied its register onto the medium at "
+                                   "\\d{1,2}\\.\\d{1,2}\\.\\d{4}-\\d{1,2}:\\d{1,2}:\\d{1,2}\\n$")
+                    .match(answer)
+                    .hasMatch())
+        << answer.toStdString();
+    ASSERT_TRUE(line.medium());
+    EXPECT_EQ(line.medium()->memory.left(LockUnit::ImageSize), line.lock().registerImage());
 }
 
 } // namespace

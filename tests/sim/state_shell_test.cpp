@@ -99,8 +99,16 @@ TEST(Shell, AddsEventsThatStayInsideTheCounterRange)
     EXPECT_GE(ages.last(), 1);
     EXPECT_TRUE(std::is_sorted(ages.begin(), ages.end(), std::greater<>()));
 
-    EXPECT_EQ(shell.execute("event #1 90 no"), "record 200: key #1 at minute 10\n");
-    EXPECT_EQ(line.lock().record(200).vote, LockUnit::VoteNo);
+    // A past event goes in among the newer ones, not after them.
+    const QString answer = shell.execute("event #1 90 no");
+    ASSERT_TRUE(answer.startsWith("record ")) << answer.toStdString();
+    EXPECT_TRUE(answer.endsWith(" key #1 at minute 10\n")) << answer.toStdString();
+    const int p = answer.section(' ', 1, 1).chopped(1).toInt();
+    EXPECT_LT(p, 200);
+    EXPECT_EQ(line.lock().record(p).vote, LockUnit::VoteNo);
+    const QList<int> after = agesOldestFirst(line.lock());
+    EXPECT_EQ(after.size(), 201);
+    EXPECT_TRUE(std::is_sorted(after.begin(), after.end(), std::greater<>()));
 }
 
 TEST(Shell, DrivesTheDevicesAndTheLine)

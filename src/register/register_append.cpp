@@ -1,0 +1,77 @@
+#include "register/register_append.h"
+
+#include "register/register_file.h"
+#include "register/register_line.h"
+#include "register/time_reconstruction.h"
+#include "texts/load_text.h"
+
+QString EventOwnerText(const KeyList &keys, int keyIndex)
+{
+    const int slot = keyIndex + 1;
+    if (slot >= 1 && slot < keys.size()) {
+        const KeyRecord &key = keys.at(slot);
+        return RegisterOwnerText(key.Owner, slot, key.OrdinalNumber);
+    }
+    return RegisterOwnerText(QString(), slot, QString());
+}
+
+QStringList ComposeDownloadLines(const RegisterAppend &in, const KeyList &keys, const QString &processingText,
+                                 const QString &downloadText)
+{
+    QStringList lines;
+    lines.reserve(in.newestFirst.size() + 2);
+    lines << ComposeSystemLine(in.processedAt, processingText);
+    lines << ComposeSystemLine(in.downloadedAt.toDateTime(), downloadText);
+    const qsizetype count = qMin(in.newestFirst.size(), in.pcMinutes.size());
+    for (qsizetype k = count - 1; k >= 0; --k) {
+        DateParts when = in.downloadedAt;
+        SubtractMinutes(when, in.pcMinutes.at(k));
+        const QDateTime moment = when.toDateTime();
+        if (moment <= in.newestStored)
+            continue;
+        const RegisterRecord &r = in.newestFirst.at(k);
+        lines << ComposeEventLine(moment, EventOwnerText(keys, r.KeyIndex), in.voting, r.Vote);
+    }
+    return lines;
+}
+
+RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys,
+                                            const DateParts &downloadedAt, const QDateTime &processedAt,
+                                            const QString &registerFile,
+                                            const std::function<void(int textNumber)> &progress)
+{
+    auto stage = [&](int text) {
+        if (progress)
+            progress(text);
+    };
+    RegisterAppend in;
+    in.voting = voting;
+    in.downloadedAt = downloadedAt;
+    in.processedAt = processedAt;
+    stage(2513);
+    in.newestFirst = RecordsNewestFirst(image, voting);
+    // The reconstruction reverses the list, lifts the readings past resets and
+    // reverses it again; it does not yield, so the stages are named up front.
+    stage(2514);
+    stage(2515);
+    stage(2514);
+    const std::optional<int> reference =
+        image.hasClockReading() ? std::optional<int>(image.clockReading()) : std::nullopt;
+    in.pcMinutes = MinutesBeforeDownload(in.newestFirst, reference, ClockRange(voting));
+
+    RegisterStoreResult result;
+    stage(2516);
+    const NewestStored stored = NewestStoredMoment(registerFile);
+    if (!stored.readable) {
+        // Appending without knowing what is there already would repeat events.
+        result.error = stored.error;
+        return result;
+    }
+    in.newestStored = stored.moment;
+    const QStringList lines = ComposeDownloadLines(in, keys, LoadText(2517), LoadText(2518));
+    if (!AppendRegisterLines(registerFile, lines, &result.error))
+        return result;
+    result.ok = true;
+    result.linesWritten = int(lines.size());
+    return result;
+}

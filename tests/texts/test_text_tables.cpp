@@ -1,6 +1,7 @@
 #include "texts/load_text.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -20,11 +21,12 @@ TEST(TextTables, BothLanguagesCarryTheSameNumbersInAscendingOrder)
     const auto en = numbersOf(EnglishTextTable());
     const auto sk = numbersOf(SlovakTextTable());
     EXPECT_EQ(en, sk);
-    EXPECT_EQ(en.size(), 365u);
+    // The 365 texts of the original table end at 3706; the program's own
+    // texts follow above it.
+    EXPECT_EQ(std::count_if(en.begin(), en.end(), [](int n) { return n <= 3706; }), 365);
     EXPECT_TRUE(std::is_sorted(en.begin(), en.end()));
     EXPECT_EQ(std::set<int>(en.begin(), en.end()).size(), en.size()) << "a number appears twice";
     EXPECT_EQ(en.front(), 100);
-    EXPECT_EQ(en.back(), 3706);
     for (const auto &e : EnglishTextTable())
         EXPECT_FALSE(QString::fromUtf8(e.text).isEmpty()) << e.number;
     for (const auto &e : SlovakTextTable())
@@ -58,5 +60,6 @@ TEST(TextTables, LoadTextAnswersFromTheLinkedTableAndEmptyForUnknownNumbers)
     EXPECT_EQ(LoadText(107), "Cancel");
     EXPECT_EQ(LoadText(99), QString());
     EXPECT_EQ(LoadText(101), "Continue?");
-    EXPECT_EQ(LoadText(3706), QString::fromUtf8(EnglishTextTable().back().text));
+    EXPECT_EQ(LoadText(3706), LookUpText(EnglishTextTable(), 3706));
+    EXPECT_EQ(LoadText(3706), "Free software, built for installers of door locks");
 }

@@ -1,10 +1,14 @@
 #include "database/frmDatabazaZamkov.h"
 
 #include "core/app_context.h"
+#include "core/prompter.h"
+#include "database/frmHladajKluc.h"
+#include "database/lock_import.h"
 #include "storage/frmUdajeOZamku.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -101,6 +105,12 @@ frmDatabazaZamkov::frmDatabazaZamkov(AppContext &ctx, QWidget *parent)
         dialog.NazovSuboruZamkov = lockFile;
         dialog.exec();
     };
+
+    openKeySearch = [this] {
+        frmHladajKluc search(ctx_, this);
+        search.exec();
+    };
+    runImport = [this] { cmdImportuj_Click(); };
 
     // The window sees Delete and F4 before whichever control has the focus.
     for (QWidget *child : findChildren<QWidget *>())
@@ -242,4 +252,29 @@ void frmDatabazaZamkov::cmdVlastnostiZamku_Click()
         return;
     if (openLockProperties)
         openLockProperties(db_.pathOf(selected.front()));
+}
+
+void frmDatabazaZamkov::cmdImportuj_Click()
+{
+    const QString file = ctx_.prompter->openFile(QString(), ImportFileFilter());
+    if (file.isEmpty())
+        return;
+    ImportHooks hooks;
+    QElapsedTimer shown;
+    hooks.progress = [this, &shown](const QString &text) {
+        // Thousands of keys: the label shows the count a few times a second.
+        if (shown.isValid() && shown.elapsed() < 40)
+            return;
+        shown.start();
+        lblRelativnaAdresa_->setText(text);
+        lblRelativnaAdresa_->repaint();
+    };
+    hooks.busy = [](bool on) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    LockImport(ctx_, hooks).run(file, db_.groupDir());
+    FillGroupList();
 }

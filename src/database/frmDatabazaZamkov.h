@@ -25,8 +25,8 @@ public:
     // Opens the properties dialog for a lock file; replaceable so that tests
     // can record the call instead of showing a modal dialog.
     std::function<void(const QString &lockFile)> openLockProperties;
-    // The key search and the import are provided by their own windows; their
-    // buttons stay disabled while nobody has plugged them in.
+    // The key search window and the import; replaceable so that tests can
+    // record the call instead of showing a modal window.
     std::function<void()> openKeySearch;
     std::function<void()> runImport;
 
@@ -55,6 +55,7 @@ private:
     void cmdPremenovat_Click();
     void cmdVymazSkupinuAleboZamok_Click();
     void cmdVlastnostiZamku_Click();
+    void cmdImportuj_Click();
 
     AppContext &ctx_;
     LockDatabase db_;

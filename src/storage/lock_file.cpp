@@ -11,18 +11,14 @@ namespace {
 
 const QString kSection = QString::fromLatin1(kLockSection);
 
-// More keys than any unit holds: a count beyond it is a damaged file, and
-// trusting it would allocate without bound.
-constexpr int kMaxKeyCount = 100000;
+}  // namespace
 
-int storedKeyCount(const QString &text)
+int StoredKeyCount(const QString &text)
 {
     bool ok = false;
     const int n = text.toInt(&ok);
     return ok && n > 0 && n <= kMaxKeyCount ? n : 0;
 }
-
-}  // namespace
 
 QString FixedIdentifier(const QString &identifier)
 {
@@ -38,7 +34,7 @@ LoadedLock LoadLockFile(const QString &lockFile)
     // One parse of the file; every read below is a look-up in memory.
     const ProfileSectionReader reader(lockFile, kSection);
     lock.popis = reader.read(u"Popis");
-    const int n = storedKeyCount(reader.read(u"PocetKlucov"));
+    const int n = StoredKeyCount(reader.read(u"PocetKlucov"));
     lock.keys.resize(n + 1);
     char16_t name[24];
     auto entryName = [&name](const char16_t *prefix, QStringView number) {

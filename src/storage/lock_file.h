@@ -22,6 +22,14 @@ using KeyList = QVector<KeyRecord>;
 
 inline constexpr const char *kLockSection = "Inicializacia";
 
+// More keys than any unit holds: a count beyond it is a damaged file, and
+// trusting it would allocate without bound.
+inline constexpr int kMaxKeyCount = 100000;
+
+// "PocetKlucov" as the lock is loaded: 0 when it is missing, not a whole
+// number, negative or beyond kMaxKeyCount.
+int StoredKeyCount(const QString &text);
+
 // Identifier filled with blanks or cut to exactly 16 characters.
 QString FixedIdentifier(const QString &identifier);
 

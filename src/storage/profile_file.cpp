@@ -625,6 +625,7 @@ bool ProfileBatch::commit()
 
 struct ProfileSectionReaderState {
     ProfileDocument *doc = nullptr;  // null when the file could not be read
+    std::unique_ptr<ProfileDocument> own;  // parsed from bytes handed in
     QString section;
     qsizetype index = -1;  // of the section, once found
 };
@@ -635,6 +636,14 @@ ProfileSectionReader::ProfileSectionReader(const QString &file, const QString &s
     state_->section = section;
     if (BatchState *state = liveBatch(file); state && state->read == ReadStatus::Ok)
         state_->doc = &state->doc;
+}
+
+ProfileSectionReader::ProfileSectionReader(const QByteArray &bytes, const QString &section)
+    : batch_(QString()), state_(new ProfileSectionReaderState)
+{
+    state_->section = section;
+    state_->own = std::make_unique<ProfileDocument>(ProfileDocument::parse(bytes));
+    state_->doc = state_->own.get();
 }
 
 ProfileSectionReader::~ProfileSectionReader()

@@ -53,6 +53,8 @@ struct ProfileSectionReaderState;
 class ProfileSectionReader {
 public:
     ProfileSectionReader(const QString &file, const QString &section);
+    // The same over the bytes of a file already read, without going to the disk.
+    ProfileSectionReader(const QByteArray &bytes, const QString &section);
     ~ProfileSectionReader();
     ProfileSectionReader(const ProfileSectionReader &) = delete;
     ProfileSectionReader &operator=(const ProfileSectionReader &) = delete;

@@ -369,6 +369,9 @@ const TextEntry kTable[] = {
     {3705, "Author: the Modul ZOR for Linux team"},
     {3706, "Free software, built for installers of door locks"},
     {3750, "The register file could not be read or written; it was left as it was:"},
+    {3800, "The name can not be used as a file name"},
+    {3801, "The number of keys is not valid"},
+    {3802, "The file can not be imported: it is not a regular file or it is too large"},
 };
 }  // namespace
 

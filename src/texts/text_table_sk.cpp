@@ -369,6 +369,9 @@ const TextEntry kTable[] = {
     {3705, "Autor: tím Modul ZOR pre Linux"},
     {3706, "Slobodný softvér pre montážnikov zámkov"},
     {3750, "Súbor záznamníka sa nepodarilo prečítať ani zapísať; zostal nezmenený:"},
+    {3800, "Názov nemožno použiť ako názov súboru"},
+    {3801, "Počet kľúčov nie je platný"},
+    {3802, "Súbor nemožno importovať: nie je to obyčajný súbor alebo je príliš veľký"},
 };
 }  // namespace
 

@@ -1,0 +1,102 @@
+#pragma once
+
+// The transfers run against the simulated devices in-process: a fake clock,
+// the simulator behind an in-memory port, a scripted prompter and a host that
+// runs each transfer's frame with a recorder instead of a dialog.
+
+#include "serial/receive_dispatcher.h"
+#include "sim/sim_line.h"
+#include "support/fake_clock.h"
+#include "support/scripted_prompter.h"
+#include "support/sim_port.h"
+#include "support/temp_dir.h"
+#include "transfers/transfer_host.h"
+
+#include <QMap>
+#include <QStringList>
+#include <deque>
+
+// What one dialog showed while its transfer ran.
+struct RecordedRun {
+    TransferKind kind;
+    QStringList logs;                  // every text of lblLog, in order
+    QMap<QString, QStringList> labels; // every text of each further label
+    QList<quint32> backgrounds;
+    int bells = 0;
+    bool result = false;
+    bool cancelled = false;
+};
+
+class RecordingHost : public TransferHost {
+public:
+    using TransferHost::TransferHost;
+
+    std::deque<RecordedRun> runs;
+    // Looked at on every turn of a wait; true presses Cancel in that dialog.
+    std::function<bool(const RecordedRun &)> cancelWhen;
+
+    bool show(TransferKind kind, std::unique_ptr<Transfer> transfer) override
+    {
+        runs.push_back(RecordedRun{kind, {}, {}, {}, 0, false, false});
+        RecordedRun &run = runs.back();
+        Recorder ui(*this, run);
+        run.result = runTransfer(*transfer, ui);
+        return run.result;
+    }
+
+private:
+    class Recorder : public TransferUi {
+    public:
+        Recorder(RecordingHost &host, RecordedRun &run) : host_(host), run_(run) {}
+        void setLog(const QString &text) override { run_.logs << text; }
+        void setLabel(const QString &name, const QString &text) override { run_.labels[name] << text; }
+        void setBackground(quint32 colour) override { run_.backgrounds << colour; }
+        void bell() override { ++run_.bells; }
+        bool cancelRequested() const override
+        {
+            if (!run_.cancelled && host_.cancelWhen && host_.cancelWhen(run_))
+                run_.cancelled = true;
+            return run_.cancelled;
+        }
+
+    private:
+        RecordingHost &host_;
+        RecordedRun &run_;
+    };
+};
+
+struct TransferBench {
+    FakeClock clock;
+    SimPort port;
+    ReceiveDispatcher link{clock};
+    ScriptedPrompter prompter;
+    TempDir dir;
+    int turns = 0;
+    // Runs after every turn of a wait (move the medium, arm a fault, ...).
+    std::function<void()> onTurn;
+    RecordingHost host{link, prompter, [this] {
+                           ++turns;
+                           clock.advanceMs(1);
+                           link.DispatchReceived();
+                           if (onTurn)
+                               onTurn();
+                       }};
+
+    TransferBench()
+    {
+        port.bindClock(&clock);
+        link.setPort(&port);
+    }
+    sim::SimLine &line() { return port.line(); }
+
+    // The commands the devices received, as sent.
+    QStringList commands() const
+    {
+        QStringList out;
+        for (const QByteArray &c : const_cast<SimPort &>(port).line().commandLog())
+            out << QString::fromLatin1(c);
+        return out;
+    }
+    // Seconds the fake clock has moved.
+    double elapsedSeconds(double since) const { return clock.monotonicSeconds() - since; }
+};

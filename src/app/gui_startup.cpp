@@ -1,6 +1,7 @@
 #include "app/gui_startup.h"
 
 #include "core/app_context.h"
+#include "app/data_folder.h"
 #include "app/frmKonfiguracia.h"
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
@@ -33,7 +34,16 @@ int RunProgram(QApplication &app)
     ctx.openPort = OpenSerialLink;
     ctx.yield = MakeEventLoopYield();
 
-    FixProcessValues(ctx, QCoreApplication::applicationDirPath());
+    const DataFolderChoice data = ChooseDataFolder(QCoreApplication::applicationDirPath(),
+                                                   qEnvironmentVariable("XDG_DATA_HOME"),
+                                                   qEnvironmentVariable("HOME"));
+    if (data.folder.isEmpty()) {
+        if (splash)
+            splash->hide();
+        prompter.message(data.failure, Prompter::Buttons::Ok, Prompter::Icon::Critical);
+        return 1;
+    }
+    FixProcessValues(ctx, data.folder);
     PrepareDatabaseAndOptions(ctx);
 
     const QString port = PortForStartUp(ctx.SettingsFile);

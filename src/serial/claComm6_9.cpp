@@ -1,6 +1,7 @@
 #include "serial/claComm6_9.h"
 
 #include "serial/port_names.h"
+#include "texts/load_text.h"
 
 #include <QByteArray>
 
@@ -159,8 +160,12 @@ bool claComm6_9::OpenPort()
         return fail(QLatin1String(kNotAvailable));
     // Non-blocking, so that opening does not wait for carrier.
     const int fd = ::open(real, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        // Usually a port of the dialout group the user is not a member of.
+        if (errno == EACCES || errno == EPERM)
+            return fail(LoadText(3815).arg(path));
         return fail(QLatin1String(kNotAvailable));
+    }
     // Exclusive use: flock holds against every other opener that locks, root
     // included; TIOCEXCL only stops other non-root openers, so it is a bonus.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

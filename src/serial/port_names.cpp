@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -36,9 +37,9 @@ bool IsPlaceholderUart(const QString &deviceName)
 
 } // namespace
 
-QStringList AvailableSerialPorts()
+QStringList AvailableSerialPorts(const QString &devRoot)
 {
-    const QDir dev(QStringLiteral("/dev"));
+    const QDir dev(devRoot);
     const QStringList names =
         dev.entryList({QStringLiteral("ttyS*"), QStringLiteral("ttyUSB*"), QStringLiteral("ttyACM*")},
                       QDir::System | QDir::NoDotAndDotDot);
@@ -57,5 +58,16 @@ QStringList AvailableSerialPorts()
             return ma.captured(1) < mb.captured(1);
         return ma.captured(2).toLongLong() < mb.captured(2).toLongLong();
     });
-    return paths;
+
+    const QDir byId(dev.filePath(QStringLiteral("serial/by-id")));
+    QStringList stable;
+    for (const QFileInfo &link : byId.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (!link.isSymLink())
+            continue;
+        const QString target = QFileInfo(link.symLinkTarget()).fileName();
+        for (const QString &path : std::as_const(paths))
+            if (QFileInfo(path).fileName() == target)
+                stable << link.filePath();
+    }
+    return paths + stable;
 }

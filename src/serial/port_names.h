@@ -9,7 +9,10 @@
 // Returns an empty text when the name is neither.
 QString DevicePathForPortName(const QString &name);
 
-// Serial devices present on this machine (/dev/ttyS*, /dev/ttyUSB*,
-// /dev/ttyACM*), as device paths in natural order, for a port picker to offer.
-// Pseudo-terminals are not listed; a picker must still accept a typed path.
-QStringList AvailableSerialPorts();
+// Serial devices present on this machine (/dev/ttyS* with a UART behind them,
+// /dev/ttyUSB*, /dev/ttyACM*), as device paths in natural order, followed by
+// the /dev/serial/by-id/ names that point at them: those stay the same when an
+// adapter is plugged into another socket. For a port picker to offer;
+// pseudo-terminals are not listed, so a picker must still accept a typed path.
+// `devRoot` is "/dev" except in tests.
+QStringList AvailableSerialPorts(const QString &devRoot = QStringLiteral("/dev"));

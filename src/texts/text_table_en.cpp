@@ -372,6 +372,12 @@ const TextEntry kTable[] = {
     {3800, "The name can not be used as a file name"},
     {3801, "The number of keys is not valid"},
     {3802, "The file can not be imported: it is not a regular file or it is too large"},
+    {3810, "The program cannot keep its data in %1: %2."},
+    {3811, "no home folder is set"},
+    {3812, "it is a file, not a folder"},
+    {3813, "the folder cannot be created"},
+    {3814, "it is read-only"},
+    {3815, "You may not use the serial port %1. Add your user to the group dialout, then log in again."},
 };
 }  // namespace
 

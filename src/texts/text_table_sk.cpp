@@ -372,6 +372,12 @@ const TextEntry kTable[] = {
     {3800, "Názov nemožno použiť ako názov súboru"},
     {3801, "Počet kľúčov nie je platný"},
     {3802, "Súbor nemožno importovať: nie je to obyčajný súbor alebo je príliš veľký"},
+    {3810, "Program nemôže ukladať svoje údaje do %1: %2."},
+    {3811, "nie je nastavený domovský priečinok"},
+    {3812, "je to súbor, nie priečinok"},
+    {3813, "priečinok nie je možné vytvoriť"},
+    {3814, "je len na čítanie"},
+    {3815, "Nemáte oprávnenie používať sériový port %1. Pridajte svojho používateľa do skupiny dialout a potom sa znova prihláste."},
 };
 }  // namespace
 

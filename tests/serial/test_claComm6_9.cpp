@@ -98,7 +98,7 @@ TEST(PortNames, MapsSettingsNamesToDevices)
 
 TEST(PortNames, ListsOnlyExistingSerialDevices)
 {
-    const QRegularExpression serial(QStringLiteral("^/dev/tty(S|USB|ACM)[0-9]+$"));
+    const QRegularExpression serial(QStringLiteral("^/dev/(tty(S|USB|ACM)[0-9]+|serial/by-id/.+)$"));
     for (const QString &path : AvailableSerialPorts()) {
         EXPECT_TRUE(serial.match(path).hasMatch()) << path.toStdString();
         EXPECT_TRUE(QFile::exists(path)) << path.toStdString();

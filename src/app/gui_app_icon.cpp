@@ -4,15 +4,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-
-QPixmap drawIcon(int size)
+void DrawAppIcon(QPainter &p)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
 
     // Shackle.
     p.setPen(QPen(QColor(90, 98, 110), 6, Qt::SolidLine, Qt::RoundCap));
@@ -36,6 +30,17 @@ QPixmap drawIcon(int size)
     p.setPen(QPen(QColor(60, 60, 70), 1.5));
     p.setBrush(key);
     p.drawEllipse(QPointF(32, 44), 9, 9);
+}
+
+namespace {
+
+QPixmap drawIcon(int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.scale(size / 64.0, size / 64.0);
+    DrawAppIcon(p);
     return pm;
 }
 

@@ -40,7 +40,7 @@ int RunProgram(QApplication &app)
     if (data.folder.isEmpty()) {
         if (splash)
             splash->hide();
-        prompter.message(data.failure, Prompter::Buttons::Ok, Prompter::Icon::Critical);
+        prompter.message(data.failure, Prompter::Buttons::Ok, Prompter::Icon::Critical, Prompter::Answer::Ok);
         return 1;
     }
     FixProcessValues(ctx, data.folder);

@@ -413,7 +413,10 @@ bool replaceFile(const QString &file, const QByteArray &bytes)
         return false;
     QSaveFile out(file);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write (a full disk) shows in write()'s
+    // count: a buffered one only shows when commit() flushes, and commit()
+    // then renames the cut file over the old one all the same.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (out.write(bytes) != bytes.size())
         return false;  // the temporary file is removed, the old file stays

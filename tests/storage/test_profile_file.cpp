@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -214,6 +216,23 @@ TEST(IniWrite, FailuresLeaveTheOldFile)
     // A folder where the file should be.
     QDir().mkpath(dir.file("isdir.ini"));
     EXPECT_FALSE(IniWrite(S, "A", "x", dir.file("isdir.ini")));
+
+    // A disk that fills up in the middle of the write: the file size limit
+    // cuts it short, as a full disk would.
+    dir.write("full.ini", old);
+    {
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit before{};
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = rlim_t(old.size());
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+        const bool written = IniWrite(S, "A", QString(200, u'x'), dir.file("full.ini"));
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(dir.read("full.ini"), old);
 }
 
 TEST(IniWrite, ABatchThatCannotWriteReportsItAndKeepsTheOldFile)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class Clock;
+class CurrentLock;
+class Prompter;
+
+// What archiving and restoring the current lock work with.
+struct LockArchiveContext {
+    Prompter &prompter;
+    const Clock &clock;
+    QString settingsFile;  // holds the archive folder, "ZamokArchivAdresar"
+    QString workFile;      // AppDir + "Archiv.tmp"
+    CurrentLock &lock;
+    // The hourglass while files are written; may be empty.
+    std::function<void(bool)> setBusy;
+};
+
+// The archive folder as stored: ends with "/" or is empty.
+QString ArchiveFolder(const QString &settingsFile);
+
+// "<folder><lock> 2024_01_31_14_05.az"
+QString SuggestedArchiveName(const QString &folder, const QString &popis, const QDateTime &when);
+
+// Asks for a file and archives the current lock into it, offering a retry
+// after a failure. True when an archive was written.
+bool ArchiveCurrentLock(LockArchiveContext &context);
+
+// Asks for an archive of this lock and, after the questions, puts its details
+// and keys on the current lock. True when the lock was restored; the caller
+// then shows the new keys and the lock's state.
+bool RestoreCurrentLock(LockArchiveContext &context);

@@ -4,6 +4,7 @@
 #include "app/gui_app_icon.h"
 #include "app/main_window_layout.h"
 #include "app/startup.h"
+#include "archive/frmArchivacia.h"
 #include "database/frmDatabazaZamkov.h"
 #include "keys/gui_key_list_editor.h"
 #include "serial/frmCommDebug.h"
@@ -204,6 +205,7 @@ void frmMain::buildControls()
     timAlarm->setInterval(500);
 
     connect(cmdDatabazaZamkov, &QPushButton::clicked, this, [this] { OpenLockDatabase(); });
+    connect(cmdArchivacia, &QPushButton::clicked, this, [this] { OpenArchive(); });
     connect(cmdKonfiguraciaProgramu, &QPushButton::clicked, this, [this] {
         openConfiguration();
         UpdateCaption();
@@ -370,6 +372,16 @@ void frmMain::OpenCommDebug()
     if (!commDebug_)
         commDebug_ = new frmCommDebug(*ctx_.dispatcher, this);
     commDebug_->showOrRaise();
+}
+
+void frmMain::OpenArchive()
+{
+    frmArchivacia archive(ctx_, lock, this);
+    archive.lockRestored = [this] {
+        VypisKluce();
+        RefreshLockState();
+    };
+    archive.exec();
 }
 
 void frmMain::showConfiguration()

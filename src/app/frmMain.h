@@ -45,6 +45,8 @@ public:
     // The database window's button: choose the current lock, then reload.
     void OpenLockDatabase();
     void OpenCommDebug();
+    // The archive window: archive, restore or export the current lock.
+    void OpenArchive();
     frmCommDebug *commDebugWindow() const { return commDebug_.data(); }
     KeyListEditor *keyEditor() const { return keyEditor_.get(); }
 

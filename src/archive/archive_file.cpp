@@ -56,12 +56,12 @@ bool absurdKeyCount(const QString &text)
     return !ok || n > kMaxKeyCount;
 }
 
-}  // namespace
+} // namespace
 
 QStringList ArchivedLockEntries()
 {
-    return {"KontaktnaOsoba",  "UmiestnenieZOR",           "VerziaZOR",
-            "MenoProgramatoraZOR", "HlasovaciMod", "CasPoslednejZmenyVUdajoch",
+    return {"KontaktnaOsoba",          "UmiestnenieZOR", "VerziaZOR",
+            "MenoProgramatoraZOR",     "HlasovaciMod",   "CasPoslednejZmenyVUdajoch",
             "CasPoslednejAktualizacie"};
 }
 
@@ -162,8 +162,8 @@ ArchiveContents ReadArchiveFile(const QString &archiveFile)
     return contents;
 }
 
-FileWriteResult RestoreArchiveIntoLockFile(const QString &archiveFile, const KeyList &keys,
-                                           const QString &lockFile, const QDateTime &now)
+FileWriteResult RestoreArchiveIntoLockFile(const QString &archiveFile, const KeyList &keys, const QString &lockFile,
+                                           const QDateTime &now)
 {
     if (lockFile.isEmpty())
         return {false, qt_error_string(ENOENT)};

@@ -42,13 +42,13 @@ FileWriteResult WriteArchiveFile(const QString &lockFile, const KeyList &keys, c
 
 // An archive as read back.
 struct ArchiveContents {
-    QString version;  // "VerziaSuboru"
+    QString version; // "VerziaSuboru"
     QString popis;
     // False when "PocetKlucov" is a number no lock can have: the keys are not
     // read and the archive must not be restored.
     bool keyCountUsable = true;
-    QString keyCountText;  // "PocetKlucov" as read
-    KeyList keys{KeyRecord{}};  // positions 1..n; n is 0 for a missing or non-numeric count
+    QString keyCountText;      // "PocetKlucov" as read
+    KeyList keys{KeyRecord{}}; // positions 1..n; n is 0 for a missing or non-numeric count
 };
 ArchiveContents ReadArchiveFile(const QString &archiveFile);
 
@@ -57,4 +57,4 @@ ArchiveContents ReadArchiveFile(const QString &archiveFile);
 // now, all in one rewrite of the lock file. "Popis" and "DatumInstalacie" stay.
 // On failure the lock file is as it was.
 FileWriteResult RestoreArchiveIntoLockFile(const QString &archiveFile, const KeyList &keys, const QString &lockFile,
-                                const QDateTime &now);
+                                           const QDateTime &now);

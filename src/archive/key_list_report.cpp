@@ -21,14 +21,14 @@ QString leftCut(const QString &text, int width)
     return text.leftJustified(width, u' ', true);
 }
 
-}  // namespace
+} // namespace
 
 KeyTableColumns KeyTableColumnsFor(bool withIdentifiers, const TextSource &text)
 {
     KeyTableColumns columns;
     QString identifierHeading = text(withIdentifiers ? 3517 : 3524);
     if (withIdentifiers)
-        identifierHeading = identifierHeading.leftJustified(16, u' ');  // an identifier always fits
+        identifierHeading = identifierHeading.leftJustified(16, u' '); // an identifier always fits
     columns.headings = {text(3515), text(3516), identifierHeading, text(3518), text(3519), text(3520)};
     for (const QString &heading : std::as_const(columns.headings))
         columns.widths.append(int(heading.size()));
@@ -71,8 +71,8 @@ QStringList LockDataBlock(const QString &lockFile, int keyCount, const TextSourc
 {
     const ProfileSectionReader lock(lockFile, kSection);
     const std::pair<int, const char16_t *> items[] = {
-        {3506, u"DatumInstalacie"},     {3507, u"VerziaZOR"},      {3508, u"CasPoslednejAktualizacie"},
-        {3509, u"MenoProgramatoraZOR"}, {3510, u"KontaktnaOsoba"}, {3511, u"UmiestnenieZOR"},
+        {3506, u"DatumInstalacie"},           {3507, u"VerziaZOR"},       {3508, u"CasPoslednejAktualizacie"},
+        {3509, u"MenoProgramatoraZOR"},       {3510, u"KontaktnaOsoba"},  {3511, u"UmiestnenieZOR"},
         {3512, u"CasPoslednejZmenyVUdajoch"}, {3513, u"CasArchivovania"},
     };
     QStringList lines;

@@ -17,7 +17,7 @@
 using TextSource = std::function<QString(int)>;
 
 struct KeyTableColumns {
-    QStringList headings;  // six, column 3 filled to its width
+    QStringList headings; // six, column 3 filled to its width
     QList<int> widths;
 };
 KeyTableColumns KeyTableColumnsFor(bool withIdentifiers, const TextSource &text = LoadText);

@@ -41,11 +41,11 @@ private:
 
 bool confirmed(Prompter &prompter, const QString &question, Prompter::Icon icon)
 {
-    return prompter.message(question, Prompter::Buttons::YesNoCancel, icon, Prompter::Answer::No)
-           == Prompter::Answer::Yes;
+    return prompter.message(question, Prompter::Buttons::YesNoCancel, icon, Prompter::Answer::No) ==
+           Prompter::Answer::Yes;
 }
 
-}  // namespace
+} // namespace
 
 QString ArchiveFolder(const QString &settingsFile)
 {
@@ -77,10 +77,9 @@ bool ArchiveCurrentLock(LockArchiveContext &context)
             IniWrite(kSection, QStringLiteral("CasArchivovania"), DateFormats::formatGeneral(now), lockFile);
             return true;
         }
-        const Prompter::Answer again =
-            context.prompter.message(LoadText(1309) + u' ' + quoted(popis) + kCrLf + written.reason + kCrLf
-                                         + LoadText(104),
-                                     Prompter::Buttons::YesNoCancel, Prompter::Icon::Warning, Prompter::Answer::Yes);
+        const Prompter::Answer again = context.prompter.message(
+            LoadText(1309) + u' ' + quoted(popis) + kCrLf + written.reason + kCrLf + LoadText(104),
+            Prompter::Buttons::YesNoCancel, Prompter::Icon::Warning, Prompter::Answer::Yes);
         if (again != Prompter::Answer::Yes)
             return false;
     }
@@ -90,18 +89,19 @@ bool RestoreCurrentLock(LockArchiveContext &context)
 {
     const QString lockFile = context.lock.NazovSuboruZamkov;
     const QString popis = IniRead(kSection, QStringLiteral("Popis"), lockFile);
-    const QString chosen = context.prompter.openFile(ArchiveFolder(context.settingsFile) + popis + QStringLiteral("*.az"),
-                                                     archiveFilter());
+    const QString chosen = context.prompter.openFile(
+        ArchiveFolder(context.settingsFile) + popis + QStringLiteral("*.az"), archiveFilter());
     if (chosen.isEmpty())
         return false;
 
     ArchiveContents archive = ReadArchiveFile(chosen);
-    if (archive.version != QLatin1StringView(kArchiveVersion)
-        && !confirmed(context.prompter, LoadText(1302), Prompter::Icon::Question))
+    if (archive.version != QLatin1StringView(kArchiveVersion) &&
+        !confirmed(context.prompter, LoadText(1302), Prompter::Icon::Question))
         return false;
-    if (archive.popis != popis
-        && !confirmed(context.prompter, LoadText(1303) + QStringLiteral(" (") + archive.popis + u')' + kCrLf + LoadText(101),
-                      Prompter::Icon::Question))
+    if (archive.popis != popis &&
+        !confirmed(context.prompter,
+                   LoadText(1303) + QStringLiteral(" (") + archive.popis + u')' + kCrLf + LoadText(101),
+                   Prompter::Icon::Question))
         return false;
     if (!archive.keyCountUsable) {
         // A count no lock can have: restoring it would empty the lock or
@@ -114,15 +114,16 @@ bool RestoreCurrentLock(LockArchiveContext &context)
         return false;
 
     Busy busy(context.setBusy);
-    const FileWriteResult restored =
-        RestoreArchiveIntoLockFile(chosen, archive.keys, lockFile, context.clock.now());
+    const FileWriteResult restored = RestoreArchiveIntoLockFile(chosen, archive.keys, lockFile, context.clock.now());
     if (!restored.ok) {
         busy.set(false);
-        context.prompter.message(LoadText(1307) + u' ' + quoted(popis) + kCrLf + restored.reason,
-                                 Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        context.prompter.message(LoadText(1307) + u' ' + quoted(popis) + kCrLf + restored.reason, Prompter::Buttons::Ok,
+                                 Prompter::Icon::Warning);
         return false;
     }
     context.lock.keys = std::move(archive.keys);
+    if (context.lockChanged)
+        context.lockChanged();
     IniWrite(kSection, QStringLiteral("ZamokArchivAdresar"), FolderOfFile(chosen), context.settingsFile);
     busy.set(false);
     context.prompter.message(LoadText(1305) + u' ' + quoted(popis) + u' ' + LoadText(1306), Prompter::Buttons::Ok,

@@ -12,11 +12,14 @@ class Prompter;
 struct LockArchiveContext {
     Prompter &prompter;
     const Clock &clock;
-    QString settingsFile;  // holds the archive folder, "ZamokArchivAdresar"
-    QString workFile;      // AppDir + "Archiv.tmp"
+    QString settingsFile; // holds the archive folder, "ZamokArchivAdresar"
+    QString workFile;     // AppDir + "Archiv.tmp"
     CurrentLock &lock;
     // The hourglass while files are written; may be empty.
     std::function<void(bool)> setBusy;
+    // Told when a restore has changed the lock's keys and details, before the
+    // closing message, so that the main window shows them; may be empty.
+    std::function<void()> lockChanged;
 };
 
 // The archive folder as stored: ends with "/" or is empty.
@@ -30,6 +33,5 @@ QString SuggestedArchiveName(const QString &folder, const QString &popis, const 
 bool ArchiveCurrentLock(LockArchiveContext &context);
 
 // Asks for an archive of this lock and, after the questions, puts its details
-// and keys on the current lock. True when the lock was restored; the caller
-// then shows the new keys and the lock's state.
+// and keys on the current lock. True when the lock was restored.
 bool RestoreCurrentLock(LockArchiveContext &context);

@@ -32,10 +32,11 @@ inline void PrintTo(const QByteArray &b, std::ostream *os)
 }
 inline void PrintTo(const KeyRecord &k, std::ostream *os)
 {
-    *os << '{' << QStringList{k.Identifier, k.Owner, k.Note, k.VotingRight ? "H" : "-", k.OrdinalNumber, k.Floor,
-                              k.ApartmentNumber}
-                      .join('|')
-                      .toStdString()
+    *os << '{'
+        << QStringList{k.Identifier,    k.Owner, k.Note,           k.VotingRight ? "H" : "-",
+                       k.OrdinalNumber, k.Floor, k.ApartmentNumber}
+               .join('|')
+               .toStdString()
         << '}';
 }
 
@@ -144,7 +145,7 @@ protected:
         DateFormats::setLocale(QLocale::system());
     }
 
-    LockArchiveContext context() { return {prompter, clock, settings, dir.file("Archiv.tmp"), lock, {}}; }
+    LockArchiveContext context() { return {prompter, clock, settings, dir.file("Archiv.tmp"), lock, {}, {}}; }
 
     // A lock file as the program leaves it: created with every entry, details
     // entered, keys saved.
@@ -179,7 +180,7 @@ protected:
     CurrentLock lock;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ArchiveTest, ArchiveOfALockIsByteForByteTheWindowsArchive)
 {
@@ -245,9 +246,12 @@ TEST_F(ArchiveTest, RestoringTheWindowsArchivePutsItsKeysAndDetailsOnTheLock)
     prompter.answerFile(kFixture);
     prompter.answer(Answer::Yes);
     LockArchiveContext c = context();
+    std::size_t promptsWhenChanged = 0;
+    c.lockChanged = [&] { promptsWhenChanged = prompter.prompts.size(); };
 
     ASSERT_TRUE(RestoreCurrentLock(c));
 
+    EXPECT_EQ(promptsWhenChanged, 2u) << "the main window shows the keys before the closing message";
     ASSERT_EQ(prompter.prompts.size(), 3u);
     EXPECT_EQ(prompter.prompts[0].kind, "open");
     EXPECT_EQ(prompter.prompts[0].text, u8("Kancelária 12*.az"));
@@ -318,28 +322,42 @@ TEST_F(ArchiveTest, DamagedOrForeignArchivesAskOrRestoreAsFarAsTheyGo)
     const QString restored = u8("Keys from the lock \"Kancelária 12\" were successfully updated");
     struct Case {
         const char *name;
-        QByteArray from, to;  // one change to the fixture's bytes
+        QByteArray from, to; // one change to the fixture's bytes
         QList<Answer> answers;
         QStringList messages;
-        int keysAfter;  // -1: the lock stays as it was
+        int keysAfter; // -1: the lock stays as it was
     };
     const QList<Case> cases = {
         {"count missing", "PocetKlucov=3\r\n", "", {Answer::Yes}, {overwrite, restored}, 0},
         {"count not a number", "PocetKlucov=3", "PocetKlucov=abc", {Answer::Yes}, {overwrite, restored}, 0},
         {"negative count", "PocetKlucov=3", "PocetKlucov=-3", {Answer::Yes}, {overwrite, restored}, 0},
         {"absurd count", "PocetKlucov=3", "PocetKlucov=1000000000", {}, {LoadText(3792) + " (1000000000)"}, -1},
-        {"count beyond any integer", "PocetKlucov=3", "PocetKlucov=99999999999999999999", {},
-         {LoadText(3792) + " (99999999999999999999)"}, -1},
+        {"count beyond any integer",
+         "PocetKlucov=3",
+         "PocetKlucov=99999999999999999999",
+         {},
+         {LoadText(3792) + " (99999999999999999999)"},
+         -1},
         {"key entries missing", "PocetKlucov=3", "PocetKlucov=5", {Answer::Yes}, {overwrite, restored}, 5},
         {"another version", "KluceArchiv v1.0", "KluceArchiv v2.0", {Answer::No}, {versionQuestion}, -1},
-        {"not an archive", "VerziaSuboru=KluceArchiv v1.0\r\n", "", {Answer::Yes, Answer::Yes},
-         {versionQuestion, overwrite, restored}, 3},
-        {"another lock, refused", Windows1250::encode(u8("Popis=Kancelária 12")),
-         Windows1250::encode(u8("Popis=Iný zámok")), {Answer::Cancel},
-         {LoadText(1303) + u8(" (Iný zámok)\r\nContinue?")}, -1},
-        {"another lock, taken", Windows1250::encode(u8("Popis=Kancelária 12")),
-         Windows1250::encode(u8("Popis=Iný zámok")), {Answer::Yes, Answer::Yes},
-         {LoadText(1303) + u8(" (Iný zámok)\r\nContinue?"), overwrite, restored}, 3},
+        {"not an archive",
+         "VerziaSuboru=KluceArchiv v1.0\r\n",
+         "",
+         {Answer::Yes, Answer::Yes},
+         {versionQuestion, overwrite, restored},
+         3},
+        {"another lock, refused",
+         Windows1250::encode(u8("Popis=Kancelária 12")),
+         Windows1250::encode(u8("Popis=Iný zámok")),
+         {Answer::Cancel},
+         {LoadText(1303) + u8(" (Iný zámok)\r\nContinue?")},
+         -1},
+        {"another lock, taken",
+         Windows1250::encode(u8("Popis=Kancelária 12")),
+         Windows1250::encode(u8("Popis=Iný zámok")),
+         {Answer::Yes, Answer::Yes},
+         {LoadText(1303) + u8(" (Iný zámok)\r\nContinue?"), overwrite, restored},
+         3},
         {"overwrite refused", "", "", {Answer::No}, {overwrite}, -1},
     };
     for (const Case &t : cases) {
@@ -418,8 +436,8 @@ TEST_F(ArchiveTest, FailedArchiveAsksWithTheReasonAndLeavesLockAndOlderArchive)
 
         EXPECT_FALSE(ArchiveCurrentLock(c));
         ASSERT_EQ(prompter.messageTexts().size(), 1);
-        EXPECT_EQ(prompter.messageTexts()[0],
-                  u8("Error has appeared while archiving the lock \"Kancelária 12\"\r\n") + t.reason + "\r\nTry again?");
+        EXPECT_EQ(prompter.messageTexts()[0], u8("Error has appeared while archiving the lock \"Kancelária 12\"\r\n") +
+                                                  t.reason + "\r\nTry again?");
         EXPECT_EQ(prompter.prompts.back().icon, Prompter::Icon::Warning);
         EXPECT_EQ(readAll(dir.file("archives/old.az")), "older archive");
         EXPECT_EQ(readAll(lock.NazovSuboruZamkov), lockBefore);
@@ -449,9 +467,8 @@ TEST_F(ArchiveTest, FullDiskKeepsTheOlderArchiveAndTryingAgainSucceeds)
 
     EXPECT_EQ(duringFailure, "older archive");
     ASSERT_EQ(prompter.messageTexts().size(), 2);
-    EXPECT_EQ(prompter.messageTexts()[0],
-              u8("Error has appeared while archiving the lock \"Kancelária 12\"\r\n") + qt_error_string(EFBIG)
-                  + "\r\nTry again?");
+    EXPECT_EQ(prompter.messageTexts()[0], u8("Error has appeared while archiving the lock \"Kancelária 12\"\r\n") +
+                                              qt_error_string(EFBIG) + "\r\nTry again?");
     ASSERT_EQ(prompter.prompts.size(), 4u);
     EXPECT_EQ(prompter.prompts[2].kind, "save");
     EXPECT_EQ(prompter.prompts[2].text, prompter.prompts[0].text) << "the same suggested name again";

@@ -50,7 +50,7 @@ protected:
     void TearDown() override { DateFormats::setLocale(QLocale::system()); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(KeyListReportTest, TextExportIsByteForByteTheExpectedFile)
 {
@@ -176,7 +176,7 @@ TEST_F(KeyListReportTest, ExportAsksForTheFileAndRetriesOnce)
 
     struct Case {
         const char *name;
-        QStringList files;  // the answers of the save dialogs in turn
+        QStringList files; // the answers of the save dialogs in turn
         QList<Prompter::Answer> answers;
         bool written;
         QStringList messages;
@@ -185,9 +185,15 @@ TEST_F(KeyListReportTest, ExportAsksForTheFileAndRetriesOnce)
         {"written", {dir.file("out/a.TXT")}, {}, true, {}},
         {"cancelled", {}, {}, false, {}},
         {"failed, not again", {dir.file("ro/a.TXT")}, {Prompter::Answer::No}, false, {failure + "\r\nTry again?"}},
-        {"failed, then written", {dir.file("ro/a.TXT"), dir.file("out/a.TXT")}, {Prompter::Answer::Yes}, true,
+        {"failed, then written",
+         {dir.file("ro/a.TXT"), dir.file("out/a.TXT")},
+         {Prompter::Answer::Yes},
+         true,
          {failure + "\r\nTry again?"}},
-        {"failed twice", {dir.file("ro/a.TXT"), dir.file("ro/b.TXT")}, {Prompter::Answer::Yes}, false,
+        {"failed twice",
+         {dir.file("ro/a.TXT"), dir.file("ro/b.TXT")},
+         {Prompter::Answer::Yes},
+         false,
          {failure + "\r\nTry again?", failure}},
     };
     for (const Case &t : cases) {

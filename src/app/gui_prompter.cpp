@@ -79,7 +79,22 @@ std::optional<QString> GuiPrompter::inputWithTitle(const QString &title, const Q
 
 QString GuiPrompter::openFile(const QString &initialName, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent(), ApplicationTitle(), initialName, filter);
+    // A name with a wildcard ("Office 12*.az") lists only the files it
+    // matches: the dialog takes it as its first filter, before the caller's.
+    // A filter cannot hold blanks or letters beyond ASCII, so "?" stands for
+    // them; the name itself is the filter's description.
+    const qsizetype slash = initialName.lastIndexOf(u'/');
+    const QString name = initialName.mid(slash + 1);
+    if (!name.contains(u'*') && !name.contains(u'?'))
+        return QFileDialog::getOpenFileName(parent(), ApplicationTitle(), initialName, filter);
+    QString pattern;
+    for (QChar c : name) {
+        const bool plain = (c.unicode() < 0x80 && c.isLetterOrNumber()) || QStringLiteral("*?._-").contains(c);
+        pattern += plain ? c : QChar(u'?');
+    }
+    const QString folder = slash < 0 ? QString() : initialName.left(slash + 1);
+    return QFileDialog::getOpenFileName(parent(), ApplicationTitle(), folder,
+                                        name + QStringLiteral(" (") + pattern + QStringLiteral(");;") + filter);
 }
 
 QString GuiPrompter::saveFile(const QString &initialName, const QString &filter)

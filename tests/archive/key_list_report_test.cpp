@@ -1,4 +1,5 @@
 #include "archive/key_list_export.h"
+#include "archive/key_list_print.h"
 #include "archive/key_list_report.h"
 #include "storage/current_lock.h"
 #include "storage/date_formats.h"
@@ -216,4 +217,38 @@ TEST_F(KeyListReportTest, ExportAsksForTheFileAndRetriesOnce)
     }
     ::chmod(QFile::encodeName(dir.file("ro")).constData(), 0755);
     EXPECT_EQ(IniRead(S, "ZamokArchivAdresar", settings), dir.file("out/")) << "the setting stays";
+}
+
+TEST_F(KeyListReportTest, PrintingAsksTwiceAndLeavesOutIdentifiersOnNo)
+{
+    CurrentLock lock;
+    lock.NazovSuboruZamkov = kReportLock;
+    lock.load();
+    const QString first = "Do you wish to print list of key in the lock \"Office 12\"";
+    const QString second = "Do you wish to print identificator's of keys too? \"Office 12\"";
+    struct Case {
+        QList<Prompter::Answer> answers;
+        QStringList asked;
+        std::optional<bool> identifiers; // no value: nothing printed
+    };
+    const QList<Case> cases = {
+        {{Prompter::Answer::Yes, Prompter::Answer::Yes}, {first, second}, true},
+        {{Prompter::Answer::Yes, Prompter::Answer::No}, {first, second}, false},
+        {{Prompter::Answer::Yes, Prompter::Answer::Cancel}, {first, second}, std::nullopt},
+        {{Prompter::Answer::No}, {first}, std::nullopt},
+        {{Prompter::Answer::Cancel}, {first}, std::nullopt},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.asked.size() * 10 + int(t.answers.last()));
+        ScriptedPrompter prompter;
+        for (Prompter::Answer a : t.answers)
+            prompter.answer(a);
+        const std::optional<Printout> printout = AskForKeyListPrintout(prompter, lock);
+        EXPECT_EQ(prompter.messageTexts(), t.asked);
+        EXPECT_EQ(prompter.prompts[0].defaultButton, Prompter::Answer::No);
+        ASSERT_EQ(printout.has_value(), t.identifiers.has_value());
+        if (printout) {
+            EXPECT_EQ(printout->plainLines(), KeyListPrintout(kReportLock, lock.keys, *t.identifiers).plainLines());
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "database/key_search.h"
 #include "serial/receive_dispatcher.h"
 #include "storage/key_identifier.h"
+#include "storage/typed_identifier.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ frmHladajKluc::frmHladajKluc(AppContext &ctx, QWidget *parent) : QDialog(parent)
 
     txtIdentifikatorKluca = new QLineEdit(this);
     txtIdentifikatorKluca->setObjectName(QStringLiteral("txtIdentifikatorKluca"));
-    txtIdentifikatorKluca->setMaxLength(16);
+    txtIdentifikatorKluca->setMaxLength(40);  // room for separators between digit groups
     txtIdentifikatorKluca->setAlignment(Qt::AlignRight);
     txtIdentifikatorKluca->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     txtIdentifikatorKluca->setMinimumWidth(txtIdentifikatorKluca->fontMetrics().horizontalAdvance(QString(18, u'W')));
@@ -129,11 +130,13 @@ void frmHladajKluc::cmdHladaj_Click()
 {
     if (searching_)
         return;
-    const QString typed = txtIdentifikatorKluca->text();
-    if (!CheckKeyIdentifier(typed, true, ctx_.prompter)) {
+    const std::optional<QString> accepted = AcceptTypedIdentifier(txtIdentifikatorKluca->text(), ctx_.prompter);
+    if (!accepted) {
         txtIdentifikatorKluca->setFocus();
         return;
     }
+    txtIdentifikatorKluca->setText(*accepted);
+    const QString typed = *accepted;
     setSearching(true);
     txtIdentifikatorKluca->setFocus();
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,6 +1,7 @@
 #include "keys/frmVlastnostiKluca.h"
 
 #include "core/prompter.h"
+#include "storage/typed_identifier.h"
 #include "keys/frmVlozExistujucehoMajitela.h"
 #include "serial/receive_dispatcher.h"
 #include "storage/key_identifier.h"
@@ -49,7 +50,8 @@ frmVlastnostiKluca::frmVlastnostiKluca(const KeyList &keys, Prompter *prompter, 
     setWindowTitle(LoadText(3300));
 
     txtIdentifikatorKluca = Box("txtIdentifikatorKluca", this);
-    txtIdentifikatorKluca->setMaxLength(16);
+    // Room for the separators people type between digit groups.
+    txtIdentifikatorKluca->setMaxLength(40);
     txtIdentifikatorKluca->setAlignment(Qt::AlignRight);
     txtMajitelKluca = Box("txtMajitelKluca", this);
     txtPoradoveCislo = Box("txtPoradoveCislo", this);
@@ -178,13 +180,14 @@ void frmVlastnostiKluca::activate()
 
 void frmVlastnostiKluca::confirm()
 {
-    const QString identifier = txtIdentifikatorKluca->text().trimmed().toUpper();
-    txtIdentifikatorKluca->setText(identifier);
-    if (!CheckKeyIdentifier(identifier, true, prompter_)) {
+    const std::optional<QString> identifier = AcceptTypedIdentifier(txtIdentifikatorKluca->text(), prompter_);
+    if (!identifier) {
+        txtIdentifikatorKluca->setText(NormalizeTypedIdentifier(txtIdentifikatorKluca->text()));
         txtIdentifikatorKluca->selectAll();
         txtIdentifikatorKluca->setFocus();
         return;
     }
+    txtIdentifikatorKluca->setText(*identifier);
     txtMajitelKluca->setFocus();
     if (txtMajitelKluca->text().trimmed().isEmpty()) {
         if (prompter_)

@@ -381,6 +381,7 @@ const TextEntry kTable[] = {
     {3813, "the folder cannot be created"},
     {3814, "it is read-only"},
     {3815, "You may not use the serial port %1. Add your user to the group dialout, then log in again."},
+    {3820, "This looks like the number engraved on the key; use %1?"},
 };
 }  // namespace
 

@@ -381,6 +381,7 @@ const TextEntry kTable[] = {
     {3813, "priečinok nie je možné vytvoriť"},
     {3814, "je len na čítanie"},
     {3815, "Nemáte oprávnenie používať sériový port %1. Pridajte svojho používateľa do skupiny dialout a potom sa znova prihláste."},
+    {3820, "Toto vyzerá ako číslo vyryté na kľúči; použiť %1?"},
 };
 }  // namespace
 

@@ -86,7 +86,7 @@ QString CommandShell::helpText()
         "event ID|#N MINUTES [VOTE]  add one opening MINUTES ago (both keep the register in time order)\n"
         "minute [+N|=N|none|shown]   advance the minute counter by N (default 1) or set it; leave it\n"
         "                            out of the register header (255 255) or put it back\n"
-        "reset [MINUTES]             a unit reset: the counter falls back 1..10 minutes (default 5)\n"
+        "reset                       a unit reset: the counter falls back to its last multiple of ten\n"
         "voting on|off               switch the lock's voting mode\n"
         "medium apply|remove|carry|new\n"
         "                            put the medium on the programmer's probe, take it off,\n"
@@ -167,11 +167,7 @@ QString CommandShell::execute(const QString &text)
         return QString("minute counter %1\n").arg(line_.lock().counter());
     }
     if (cmd == "reset") {
-        bool ok = true;
-        const int back = rest.isEmpty() ? 5 : rest.at(0).toInt(&ok);
-        if (!ok || back < 1 || back > 10)
-            return err("reset [MINUTES] (1 to 10, default 5)");
-        line_.lock().resetUnit(back);
+        line_.lock().resetUnit();
         return QString("unit reset: minute counter back to %1\n").arg(line_.lock().counter());
     }
     if (cmd == "voting") {

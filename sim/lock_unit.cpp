@@ -123,9 +123,9 @@ void LockUnit::advanceMinutes(qint64 minutes)
     counter_ = int(((counter_ + minutes) % span + span) % span);
 }
 
-void LockUnit::resetUnit(int minutesBack)
+void LockUnit::resetUnit()
 {
-    advanceMinutes(-qBound(1, minutesBack, 10));
+    counter_ -= counter_ % 10;
 }
 
 void LockUnit::setKeys(const QList<QByteArray> &ids)

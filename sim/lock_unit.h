@@ -60,9 +60,10 @@ public:
     int counter() const { return counter_; }
     void setCounter(int value);
     void advanceMinutes(qint64 minutes);
-    // A unit reset: the counter falls back a few minutes (1 to 10), as the
-    // real units do when their supply dips.
-    void resetUnit(int minutesBack);
+    // A unit reset (a dip in the supply): the unit restarts from the counter
+    // value it last saved, which it does every ten minutes, so the counter
+    // falls back to the last multiple of ten.
+    void resetUnit();
     // Whether the image's header carries the counter; without it the two
     // bytes read 255 255 and the newest record stands for the read-out.
     bool clockInHeader() const { return clockInHeader_; }

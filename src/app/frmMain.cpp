@@ -13,6 +13,8 @@
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
+#include "transfers/frmCasNacitaniaLoggera.h"
+#include "transfers/gui_register_download.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -211,6 +213,8 @@ void frmMain::buildControls()
         UpdateCaption();
     });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdNacitajZaznamnikPriamo, &QPushButton::clicked, this, [this] { DownloadRegisterClicked(false); });
+    connect(cmdNacitajZaznmnikZPM, &QPushButton::clicked, this, [this] { DownloadRegisterClicked(true); });
     connect(chkPouzitProgramatorPrenosovehoMedia, &QPushButton::clicked, this, [this] { applyLayout(); });
     connect(chkSledovanie, &QPushButton::clicked, this, [this] { applyLayout(); });
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -382,6 +386,22 @@ void frmMain::OpenArchive()
         RefreshLockState();
     };
     archive.exec();
+}
+
+frmCasNacitaniaLoggera *frmMain::downloadTimeDialog()
+{
+    if (!timeDialog_ && ctx_.clock)
+        timeDialog_ = new frmCasNacitaniaLoggera(*ctx_.clock, this);
+    return timeDialog_;
+}
+
+void frmMain::DownloadRegisterClicked(bool viaMedium)
+{
+    RegisterDownloadWindows windows;
+    windows.mainWindow = this;
+    windows.timeDialog = downloadTimeDialog();
+    windows.readMediumHeader = [](PmHeader &) { return false; };
+    ::DownloadRegisterClicked(ctx_, lock, viaMedium, windows);
 }
 
 void frmMain::showConfiguration()

@@ -17,6 +17,8 @@
 
 class KeyListEditor;
 class LinkPoller;
+class frmCasNacitaniaLoggera;
+struct RegisterDownloadWindows;
 
 // The program's one main window: the current lock with its keys, every
 // function as a button, and the three layouts (direct, programmer, watching).
@@ -47,6 +49,10 @@ public:
     void OpenCommDebug();
     // The archive window: archive, restore or export the current lock.
     void OpenArchive();
+    // The register buttons: straight from the unit, or from the transfer medium.
+    void DownloadRegisterClicked(bool viaMedium);
+    // The download-time dialog, made at its first use and kept for the whole run.
+    frmCasNacitaniaLoggera *downloadTimeDialog();
     frmCommDebug *commDebugWindow() const { return commDebug_.data(); }
     KeyListEditor *keyEditor() const { return keyEditor_.get(); }
 
@@ -106,5 +112,6 @@ private:
     LinkPoller *poller_ = nullptr;
     std::unique_ptr<KeyListEditor> keyEditor_;
     QPointer<frmCommDebug> commDebug_;
+    frmCasNacitaniaLoggera *timeDialog_ = nullptr;
     QString lastTouchedKey_;
 };

@@ -177,26 +177,26 @@ TEST(Register, ResetWrapAndAHeaderWithoutTheCounter)
     touch();
     EXPECT_EQ(shell.execute("minute +10"), "minute counter 2\n"); // wrapped
     touch();
-    EXPECT_EQ(shell.execute("minute +98"), "minute counter 100\n");
+    EXPECT_EQ(shell.execute("minute +101"), "minute counter 103\n");
     touch();
-    EXPECT_EQ(shell.execute("reset 5"), "unit reset: minute counter back to 95\n");
-    EXPECT_TRUE(shell.execute("reset 11").startsWith("error:"));
+    EXPECT_EQ(shell.execute("reset"), "unit reset: minute counter back to 100\n");
+    shell.execute("minute +2");
     touch();
     const QList<LockUnit::Aged> aged = line.lock().recordsNewestFirst();
     ASSERT_EQ(aged.size(), 4);
-    const int clocks[] = {95, 100, 2, 32760};
-    // The reset is not time: the two touches around it count as the same minute.
-    const qint64 ages[] = {0, 0, 98, 108};
+    const int clocks[] = {102, 103, 2, 32760};
+    // The reset is not time: the touch after it counts as the same minute as the one before.
+    const qint64 ages[] = {0, 0, 101, 111};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(aged.at(i).record.clock, clocks[i]) << i;
         EXPECT_EQ(aged.at(i).age, ages[i]) << i;
     }
 
-    EXPECT_EQ(readImage(line).mid(26, 2), QByteArray::fromHex("005F"));
+    EXPECT_EQ(readImage(line).mid(26, 2), QByteArray::fromHex("0066"));
     shell.execute("minute none");
     EXPECT_EQ(readImage(line).mid(26, 2), QByteArray::fromHex("FFFF"));
     shell.execute("minute shown");
-    EXPECT_EQ(readImage(line).mid(26, 2), QByteArray::fromHex("005F"));
+    EXPECT_EQ(readImage(line).mid(26, 2), QByteArray::fromHex("0066"));
 }
 
 TEST(Register, MediumCarriesTheImageAndTellsWhen)

@@ -1,0 +1,233 @@
+#include "transfers/register_download.h"
+
+#include "register/register_append.h"
+#include "storage/date_formats.h"
+#include "storage/key_identifier.h"
+#include "storage/profile_file.h"
+#include "storage/windows1250.h"
+#include "texts/load_text.h"
+
+#include <QSaveFile>
+
+namespace {
+
+const QString kLogPM = QStringLiteral("lblLogPM");
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kOkLine = QStringLiteral("OK\r\n");
+constexpr int kLineDigits = 32;
+constexpr int kImageDigits = RegisterImage::Size * 2;
+
+bool endsInBlankOrControl(const QString &text)
+{
+    return !text.isEmpty() && text.back().unicode() <= 32;
+}
+
+} // namespace
+
+RegisterDownload::RegisterDownload(ReceiveDispatcher &link, Prompter &prompter, std::function<void()> yield,
+                                   Setup setup)
+    : Transfer(link, prompter, std::move(yield)), setup_(std::move(setup))
+{
+}
+
+QString RegisterDownload::retryQuestion() const { return LoadText(2519); }
+
+QString RegisterDownload::progress(int text, qsizetype length, int whole)
+{
+    return LoadText(text) + QLatin1Char(':') + QString::number(qRound(100.0 * double(length) / whole)) +
+           QLatin1Char('%');
+}
+
+Transfer::Outcome RegisterDownload::attempt()
+{
+    ui().setLog(QString());
+    ui().setLabel(kLogPM, QString());
+    link().ReplyOk = false;
+    link().CaptureOn = true;
+    link().CaptureBuffer.clear();
+
+    const bool viaMedium = setup_.NacitajZPrenosovehoMediaFlag;
+    QString unitName;
+    if (viaMedium) {
+        PmHeader header;
+        if (!setup_.readMediumHeader || !setup_.readMediumHeader(header))
+            return Outcome::Failed;
+        if (header.MediumType != QLatin1Char('2')) {
+            prompter().message(LoadText(2501), Prompter::Buttons::Ok, Prompter::Icon::Critical);
+            return Outcome::Failed;
+        }
+        if (!header.DataValid) {
+            prompter().message(LoadText(2502), Prompter::Buttons::Ok, Prompter::Icon::Critical);
+            return Outcome::Failed;
+        }
+        unitName = header.LockName;
+    } else if (!readUnitName(&unitName)) {
+        return Outcome::Failed;
+    }
+
+    const QString code = LockCode(setup_.lockFile);
+    if (unitName != code) {
+        const QString question = LoadText(2505) + kCrLf + LoadText(2506) + " \"" + code + "\"" + kCrLf +
+                                 LoadText(2507) + " \"" + unitName + "\"" + kCrLf + LoadText(100);
+        if (prompter().message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Critical,
+                               Prompter::Answer::No) != Prompter::Answer::Yes)
+            return Outcome::Failed;
+    }
+
+    link().CaptureOn = true;
+    link().CaptureBuffer.clear();
+    link().ReplyOk = false;
+    QString lines;
+    if (!(viaMedium ? readOutMedium(&lines) : readOutDirect(&lines)))
+        return Outcome::Failed;
+
+    ui().setLog(LoadText(2512));
+    PmHeader header;
+    const std::optional<RegisterImage> image = CheckReadOut(lines, header);
+    if (!image)
+        return Outcome::Failed;
+    const QDateTime now = setup_.clock->now();
+    QSaveFile dump(setup_.appDir + QStringLiteral("eeprom.txt"));
+    // The dump is for the service technician; a folder that refuses it does
+    // not stop the download.
+    if (dump.open(QIODevice::WriteOnly)) {
+        dump.write(EepromDump(IniRead(kLockSection, QStringLiteral("Popis"), setup_.lockFile), now, *image));
+        dump.commit();
+    }
+
+    DateParts basis;
+    if (viaMedium) {
+        const std::optional<DownloadTime> when = setup_.askDownloadTime ? setup_.askDownloadTime() : std::nullopt;
+        if (!when)
+            return Outcome::Failed;
+        basis = {when->year, when->month, when->day, when->hour, when->minute};
+    } else {
+        basis = DateParts::fromDateTime(now);
+    }
+
+    const RegisterStoreResult stored = StoreDownloadedRegister(
+        *image, setup_.HlasovaniePovolene, setup_.keys, basis, setup_.clock->now(),
+        RegisterFileName(setup_.lockFile), [this](int text) { ui().setLog(LoadText(text)); });
+    if (!stored.ok) {
+        prompter().message(LoadText(3750) + " \"" + RegisterFileName(setup_.lockFile) + "\"" + kCrLf + stored.error,
+                           Prompter::Buttons::Ok, Prompter::Icon::Critical);
+        return Outcome::GiveUp;
+    }
+    return Outcome::Success;
+}
+
+bool RegisterDownload::readUnitName(QString *name)
+{
+    link().CaptureOn = false;
+    link().ReplyOk = false;
+    ui().setLog(LoadText(2503));
+    SendCommand(QStringLiteral("T=2"));
+    if (!WaitForReply(1.0f))
+        return false;
+    link().ReplyOk = false;
+    link().CaptureOn = true;
+    ui().setLog(LoadText(2504));
+    SendCommand(QStringLiteral("S"));
+    // The unit sends its name and a status; the whole second is waited out.
+    WaitUntil(1.0f, [] { return false; });
+    const qsizetype end = link().CaptureBuffer.indexOf(kCrLf);
+    if (end < 0)
+        return false;
+    *name = link().CaptureBuffer.left(end);
+    return true;
+}
+
+bool RegisterDownload::readOutDirect(QString *lines)
+{
+    SendCommand(QStringLiteral("D"));
+    const QString &buffer = link().CaptureBuffer;
+    Deadline deadline = MakeDeadline(5.0f);
+    qsizetype seen = 0;
+    for (;;) {
+        if (buffer.contains(kOkLine) || buffer.size() > DirectReplyLength - 1)
+            link().ReplyOk = true;
+        if (buffer.size() != seen) {
+            seen = buffer.size();
+            deadline = MakeDeadline(5.0f);
+            if (endsInBlankOrControl(buffer))
+                ui().setLog(progress(2511, seen, DirectReplyLength));
+        }
+        if (link().ReplyOk || DeadlinePassed(deadline))
+            break;
+        KeepAlive();
+    }
+    // Whatever came is checked; a short or garbled read-out fails there.
+    *lines = buffer;
+    return true;
+}
+
+bool RegisterDownload::readOutMedium(QString *lines)
+{
+    SendCommand(QStringLiteral("N"));
+    const QString &buffer = link().CaptureBuffer;
+    Deadline deadline = MakeDeadline(5.0f);
+    Deadline applied = MakeDeadline(1.0f);
+    qsizetype seen = 0;
+    for (;;) {
+        if (DeadlinePassed(applied)) {
+            ui().setLabel(kLogPM, LoadText(2509));
+            ui().bell();
+        }
+        if (buffer.size() != seen) {
+            seen = buffer.size();
+            applied = MakeDeadline(1.0f);
+            ui().setLabel(kLogPM, LoadText(2510));
+            if (buffer.contains(kOkLine))
+                link().ReplyOk = true;
+            deadline = MakeDeadline(5.0f);
+            if (endsInBlankOrControl(buffer))
+                ui().setLog(progress(2508, seen, MediumReplyLength));
+        }
+        if (link().ReplyOk || DeadlinePassed(deadline))
+            break;
+        KeepAlive();
+    }
+    if (!link().ReplyOk || buffer.size() != MediumReplyLength || !buffer.startsWith(QStringLiteral("#\r\n")) ||
+        !buffer.endsWith(kOkLine))
+        return false;
+    *lines = buffer.mid(3, buffer.size() - 7);
+    return true;
+}
+
+std::optional<RegisterImage> RegisterDownload::CheckReadOut(const QString &lines, PmHeader &header)
+{
+    if (lines.size() < 2 * kLineDigits + 2 ||
+        !DecodeMediumHeader(lines.left(kLineDigits) + lines.mid(kLineDigits + 2, kLineDigits), header))
+        return std::nullopt;
+    QString digits;
+    digits.reserve(kImageDigits);
+    qsizetype start = 0;
+    while (start < lines.size()) {
+        const qsizetype end = lines.indexOf(kCrLf, start);
+        if (end != start + kLineDigits)
+            return std::nullopt;
+        digits += QStringView(lines).mid(start, kLineDigits);
+        start = end + 2;
+    }
+    if (digits.size() != kImageDigits)
+        return std::nullopt;
+    bool ok = false;
+    RegisterImage image;
+    image.bytes = HexToBytes(digits, &ok);
+    if (!ok || image.bytes.size() != RegisterImage::Size)
+        return std::nullopt;
+    if (image.writeIndex() >= RegisterImage::Records)
+        return std::nullopt;
+    return image;
+}
+
+QByteArray RegisterDownload::EepromDump(const QString &popis, const QDateTime &now, const RegisterImage &image)
+{
+    QString text = popis + kCrLf + DateFormats::formatGeneral(now) + kCrLf + kCrLf;
+    for (int offset = 0; offset < image.bytes.size(); offset += 16) {
+        text += (QLatin1Char(' ') + QString::number(offset)).leftJustified(14);
+        text += QString::fromLatin1(image.bytes.mid(offset, 16).toHex().toUpper());
+        text += kCrLf;
+    }
+    return Windows1250::encode(text);
+}

@@ -1,0 +1,124 @@
+// The register buttons of the main window with frmNacitajLogger, and the
+// download-time dialog, driven as an operator would.
+#include "app/frmMain.h"
+#include "app/startup.h"
+#include "serial/receive_dispatcher.h"
+#include "storage/date_formats.h"
+#include "storage/profile_file.h"
+#include "support/fake_clock.h"
+#include "support/scripted_prompter.h"
+#include "support/sim_port.h"
+#include "support/temp_dir.h"
+#include "texts/load_text.h"
+#include "transfers/frmCasNacitaniaLoggera.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RegisterButtons : ::testing::Test {
+    TempDir dir;
+    FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))};
+    ScriptedPrompter prompter;
+    ReceiveDispatcher dispatcher{clock};
+    AppContext ctx;
+    SimPort *port = nullptr;
+
+    void SetUp() override
+    {
+        DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+        FixProcessValues(ctx, dir.path());
+        PrepareDatabaseAndOptions(ctx);
+        ctx.prompter = &prompter;
+        ctx.clock = &clock;
+        ctx.dispatcher = &dispatcher;
+        auto p = std::make_unique<SimPort>();
+        port = p.get();
+        port->bindClock(&clock);
+        ctx.SerialLink = std::move(p);
+        dispatcher.setPort(port);
+        ctx.yield = [this] {
+            clock.advanceMs(1);
+            dispatcher.DispatchReceived();
+        };
+        const QString lockFile = ctx.DatabaseDir + "/Pine 7.ZM";
+        IniWrite("Inicializacia", "Popis", "Pine 7", lockFile);
+        IniWrite("Inicializacia", "PocetKlucov", "1", lockFile);
+        IniWrite("Inicializacia", "1", "01112C1B0A00004E Novák", lockFile);
+        IniWrite("Inicializacia", "AktualnyZamokSubor", lockFile, ctx.SettingsFile);
+        port->line().lock().setName("Pine 7");
+        port->line().lock().setKeys({"01112C1B0A00004E"});
+        port->line().lock().setCounter(300);
+        port->line().lock().insertEvent(0, 7, 0);
+    }
+    void TearDown() override { DateFormats::setLocale(QLocale::system()); }
+};
+
+} // namespace
+
+TEST_F(RegisterButtons, DirectButtonAppendsAndSaysSo)
+{
+    frmMain w(ctx);
+    w.cmdNacitajZaznamnikPriamo->click();
+    ASSERT_EQ(prompter.messageTexts(), QStringList{LoadText(1160) + " \"Pine 7\""});
+    EXPECT_EQ(prompter.prompts.back().icon, Prompter::Icon::Information);
+    QFile log(ctx.DatabaseDir + "/Pine 7.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[2], "5.3.2026\t14:00\tNov\xE1k\r");
+    EXPECT_TRUE(QFile::exists(ctx.AppDir + "eeprom.txt"));
+
+    // The unit is gone: after the retry question the failure is reported.
+    port->line().setSilent(true);
+    prompter.answer(Prompter::Answer::No);
+    w.cmdNacitajZaznamnikPriamo->click();
+    EXPECT_EQ(prompter.messageTexts().mid(1), (QStringList{LoadText(2519), LoadText(1161) + " \"Pine 7\""}));
+    EXPECT_EQ(prompter.prompts.back().icon, Prompter::Icon::Warning);
+}
+
+TEST_F(RegisterButtons, DownloadTimeDialogChecksEveryKeystrokeAndKeepsItsText)
+{
+    frmCasNacitaniaLoggera dlg(clock);
+    EXPECT_EQ(dlg.txtCas->text(), "5.3.2026-14:7:9");
+    EXPECT_TRUE(dlg.cmdOk->isEnabled());
+    EXPECT_EQ(dlg.lblErrorTxt->text(), "");
+    EXPECT_EQ(dlg.l2->text(), LoadText(1400));
+    EXPECT_EQ(dlg.cmdOk->text(), LoadText(102));
+    EXPECT_EQ(dlg.cmdCancel->text(), LoadText(103));
+    EXPECT_TRUE(dlg.lblRok->isHidden());
+
+    dlg.txtCas->clear();
+    EXPECT_EQ(dlg.lblErrorTxt->text(), LoadText(1402));
+    EXPECT_FALSE(dlg.cmdOk->isEnabled());
+    QTest::keyClicks(dlg.txtCas, "29.2.2003-10:00:00");
+    EXPECT_EQ(dlg.lblErrorTxt->text(), LoadText(1409));
+    EXPECT_FALSE(dlg.cmdOk->isEnabled());
+    EXPECT_EQ(dlg.lblRok->text(), "2026");  // the last valid values stay
+    dlg.txtCas->setText("29.2.2004 - 10:05:00");
+    EXPECT_TRUE(dlg.cmdOk->isEnabled());
+    EXPECT_EQ(dlg.lblErrorTxt->text(), "");
+    EXPECT_EQ(dlg.lblRok->text(), "2004");
+    EXPECT_EQ(dlg.lblMinuta->text(), "5");
+
+    QTimer::singleShot(0, &dlg, [&dlg] { QTest::keyClick(dlg.txtCas, Qt::Key_Return); });
+    const std::optional<DownloadTime> t = dlg.ask();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(dlg.Tag, "OK");
+    EXPECT_EQ((std::array{t->year, t->month, t->day, t->hour, t->minute}), (std::array{2004, 2, 29, 10, 5}));
+
+    // Shown again: the text is still there; Esc goes back without a result.
+    QTimer::singleShot(0, &dlg, [&dlg] {
+        EXPECT_EQ(dlg.txtCas->text(), "29.2.2004 - 10:05:00");
+        QTest::keyClick(dlg.txtCas, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dlg.ask());
+    EXPECT_EQ(dlg.Tag, "");
+}

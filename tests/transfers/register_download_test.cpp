@@ -1,0 +1,468 @@
+// The whole register download against the simulated lock and programmer:
+// what lands in the register file and in eeprom.txt, and that no fault of the
+// line writes either.
+
+#include "transfers/register_download.h"
+
+#include "serial/receive_dispatcher.h"
+#include "storage/date_formats.h"
+#include "storage/lock_file.h"
+#include "storage/profile_file.h"
+#include "storage/windows1250.h"
+#include "support/fake_clock.h"
+#include "support/scripted_prompter.h"
+#include "support/sim_port.h"
+#include "support/temp_dir.h"
+#include "texts/load_text.h"
+
+#include <QFile>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using sim::LockUnit;
+using sim::SimLine;
+
+const QByteArray KeyA = "01112C1B0A00004E";
+const QByteArray KeyB = "01142E1C0A0000A0";
+const QByteArray KeyC = "021CB801000000A2";
+
+class RecorderUi : public TransferUi {
+public:
+    QStringList logs;
+    QStringList pmLabels;
+    int bells = 0;
+    bool cancel = false;
+    void setLog(const QString &text) override { logs << text; }
+    void setLabel(const QString &name, const QString &text) override
+    {
+        if (name == "lblLogPM")
+            pmLabels << text;
+    }
+    void setBackground(quint32) override {}
+    void bell() override { ++bells; }
+    bool cancelRequested() const override { return cancel; }
+};
+
+// An event the simulated lock holds: key slot (0-based) and age in counter minutes.
+struct SimEvent {
+    int slot;
+    qint64 age;
+    int vote = 0;
+};
+
+struct Fixture {
+    TempDir dir;
+    QString lockFile;
+    KeyList keys{KeyRecord{}};
+    FakeClock clock;
+    SimPort port;
+    ReceiveDispatcher link{clock};
+    ScriptedPrompter prompter;
+    RecorderUi ui;
+    std::function<void()> onTurn;
+    std::optional<DownloadTime> typedTime;
+    int timeQuestions = 0;
+    bool headerNeedsMedium = true;  // false: the header was read before the medium was lifted
+
+    Fixture(bool voting = false)
+    {
+        DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+        lockFile = dir.file("Pine 7.ZM");
+        keys.append(KeyRecord{KeyA, QStringLiteral("Novák"), {}, false, QStringLiteral("1"), {}, {}});
+        keys.append(KeyRecord{KeyB, QString(), {}, false, QStringLiteral("7"), {}, {}});
+        SaveLockFile(lockFile, keys, clock.now());
+        IniWrite(kLockSection, "Popis", "Pine 7", lockFile);
+        IniWriteBool(kLockSection, "HlasovaciMod", voting, lockFile);
+        port.line().lock().setName("Pine 7");
+        port.line().lock().setVoting(voting);
+        port.line().lock().setKeys({KeyA, KeyB, KeyC});
+        port.bindClock(&clock);
+        link.setPort(&port);
+    }
+    ~Fixture() { DateFormats::setLocale(QLocale::system()); }
+
+    SimLine &line() { return port.line(); }
+    QString registerFile() const { return RegisterFileName(lockFile); }
+
+    void addEvents(const QList<SimEvent> &events)
+    {
+        for (const SimEvent &e : events)
+            line().lock().insertEvent(e.slot, e.age, e.vote);
+    }
+
+    // Prepares a register medium, lets the lock fill it and puts it on the programmer.
+    void fillMediumAtTheLock()
+    {
+        sim::MediumHeader h;
+        h.name = "Pine 7";
+        h.type = '2';
+        sim::TransferMedium medium;
+        medium.setHeader(h);
+        line().setMedium(medium, SimLine::MediumPlace::InHand);
+        line().carryMedium();
+        line().applyMedium();
+        line().connect(SimLine::Device::Programmer);
+    }
+
+    bool run(bool viaMedium)
+    {
+        RegisterDownload::Setup setup;
+        setup.HlasovaniePovolene = IniReadBool(kLockSection, "HlasovaciMod", lockFile, false);
+        setup.NacitajZPrenosovehoMediaFlag = viaMedium;
+        setup.lockFile = lockFile;
+        setup.keys = keys;
+        setup.appDir = dir.path() + "/";
+        setup.clock = &clock;
+        setup.readMediumHeader = [this](PmHeader &h) {
+            const sim::TransferMedium *m = line().medium();
+            return m && (!headerNeedsMedium || line().mediumPlace() == SimLine::MediumPlace::OnProgrammer) &&
+                   DecodeMediumHeader(QString::fromLatin1(m->memory.left(32).toHex()), h);
+        };
+        setup.askDownloadTime = [this] {
+            ++timeQuestions;
+            return typedTime;
+        };
+        RegisterDownload transfer(link, prompter, [this] {
+            clock.advanceMs(1);
+            link.DispatchReceived();
+            if (onTurn)
+                onTurn();
+        }, std::move(setup));
+        return runTransfer(transfer, ui);
+    }
+
+    QStringList registerLines() const
+    {
+        QFile f(registerFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = Windows1250::decode(f.readAll()).split("\r\n");
+        lines.removeLast();
+        return lines;
+    }
+};
+
+// What the register file should gain, worked out from the events' ages with
+// the calendar rather than with the download's own arithmetic.
+QStringList expectedLines(const QDateTime &processed, const QDateTime &downloaded, const QList<SimEvent> &events,
+                          const QStringList &owners, bool voting, const QDateTime &after = {})
+{
+    const QDateTime basis(downloaded.date(), QTime(downloaded.time().hour(), downloaded.time().minute()));
+    QStringList lines = {
+        processed.toString("d.M.yyyy\tH:mm") + "\t@ " + LoadText(2517),
+        basis.toString("d.M.yyyy\tH:mm") + "\t@ " + LoadText(2518),
+    };
+    QList<std::pair<QDateTime, QString>> dated;
+    for (const SimEvent &e : events) {
+        const QDateTime at = basis.addSecs(-60 * std::llround(double(e.age) * 1.00029733));
+        if (after.isValid() && at <= after)
+            continue;
+        QString line = at.toString("d.M.yyyy\tH:mm") + "\t" + owners.at(e.slot);
+        if (voting)
+            line += "\t" + QString::number(e.vote);
+        dated.append({at, line});
+    }
+    std::stable_sort(dated.begin(), dated.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &d : dated)
+        lines << d.second;
+    return lines;
+}
+
+const QStringList kOwners = {"Novák 1", "!2! 7", "!3!"};
+
+} // namespace
+
+TEST(RegisterDownload, DirectAppendsOnlyNewerEventsAndDumpsTheImage)
+{
+    Fixture f;
+    f.line().lock().setCounter(5000);
+    const QList<SimEvent> events = {{0, 2000}, {1, 100}, {2, 10}, {0, 0}};
+    f.addEvents(events);
+    // The file already holds the event 100 minutes back (8:20).
+    const QByteArray before = "14.3.2026\t8:15\t@ x\r\n14.3.2026\t8:20\t!2! 7\r\n";
+    QFile existing(f.registerFile());
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write(before);
+    existing.close();
+
+    ASSERT_TRUE(f.run(false));
+    EXPECT_TRUE(f.prompter.prompts.empty());
+    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@T=2", "@S", "@D"}));
+    const QDateTime now = f.clock.now();
+    QStringList expected = {"14.3.2026\t8:15\t@ x", "14.3.2026\t8:20\t!2! 7"};
+    expected += expectedLines(now, now, events, kOwners, false, QDateTime(QDate(2026, 3, 14), QTime(8, 20)));
+    EXPECT_EQ(f.registerLines(), expected);
+    EXPECT_EQ(f.registerLines().size(), 2 + 2 + 2);
+    EXPECT_TRUE(f.ui.logs.contains(LoadText(2511) + ":100%"));
+
+    const QList<QByteArray> dump = f.dir.read("eeprom.txt").split('\n');
+    ASSERT_EQ(dump.size(), 3 + 510 + 1);
+    EXPECT_EQ(dump[0], "Pine 7\r");
+    EXPECT_EQ(dump[1], DateFormats::formatGeneral(now).toLatin1() + "\r");
+    EXPECT_EQ(dump[2], "\r");
+    EXPECT_EQ(dump[3], " 0            " + f.line().lock().registerImage().left(16).toHex().toUpper() + "\r");
+    EXPECT_EQ(dump[512].left(14), " 8144         ");
+}
+
+TEST(RegisterDownload, MediumOfAVotingLockWithAWrapAndAReset)
+{
+    Fixture f(true);
+    LockUnit &lock = f.line().lock();
+    lock.setCounter(8180);
+    f.addEvents({{0, 300, 2}, {1, 5, 1}});
+    lock.advanceMinutes(15);  // the counter wraps: 8191 then 0
+    lock.recordEvent(2, lock.counter(), 3);
+    lock.advanceMinutes(20);
+    lock.recordEvent(0, lock.counter(), 0);  // at 23
+    // The unit restarts from its last saved reading (20); the program takes
+    // the reset to have come right after the event before it.
+    lock.resetUnit();
+    lock.advanceMinutes(2);
+    lock.recordEvent(1, lock.counter(), 2);  // at 22
+    lock.advanceMinutes(2);
+    f.fillMediumAtTheLock();
+    f.typedTime = DownloadTime{2026, 3, 13, 22, 15, 42};
+
+    ASSERT_TRUE(f.run(true));
+    EXPECT_EQ(f.timeQuestions, 1);
+    EXPECT_EQ(f.line().commandLog(), QList<QByteArray>{"@N"});
+    // The ages as they passed on the lock.
+    const QList<SimEvent> events = {{0, 300 + 39, 2}, {1, 5 + 39, 1}, {2, 24, 3}, {0, 4, 0}, {1, 2, 2}};
+    EXPECT_EQ(f.registerLines(),
+              expectedLines(f.clock.now(), QDateTime(QDate(2026, 3, 13), QTime(22, 15)), events, kOwners, true));
+    EXPECT_TRUE(f.ui.pmLabels.contains(LoadText(2510)));
+    EXPECT_EQ(f.ui.bells, 0);
+}
+
+TEST(RegisterDownload, EmptyRegisterWritesOnlyTheTwoLines)
+{
+    Fixture f;
+    ASSERT_TRUE(f.run(false));
+    EXPECT_EQ(f.registerLines().size(), 2);
+}
+
+TEST(RegisterDownload, FaultsEndInTheRetryQuestionAndWriteNothing)
+{
+    struct Row {
+        const char *name;
+        bool viaMedium;
+        std::function<void(Fixture &)> arrange;
+        QStringList messages;  // before the retry question
+    };
+    auto whenSent = [](int commands, std::function<void(SimLine &)> act) {
+        return [commands, act](Fixture &f) {
+            f.onTurn = [&f, commands, act, done = false]() mutable {
+                if (!done && f.line().commandLog().size() == commands) {
+                    done = true;
+                    act(f.line());
+                }
+            };
+        };
+    };
+    const Row rows[] = {
+        {"no OK to @T=2", false, [](Fixture &f) { f.line().dropNextReply(); }, {}},
+        {"no name line", false, whenSent(1, [](SimLine &l) { l.dropNextReply(); }), {}},
+        {"@D cut short", false, whenSent(2, [](SimLine &l) { l.cutNextReply(9000); }), {}},
+        {"@D line garbled", false, whenSent(2, [](SimLine &l) { l.garbleNextLine(); }), {}},
+        {"@D silent", false, whenSent(2, [](SimLine &l) { l.setSilent(true); }), {}},
+        {"another lock on the line", false, [](Fixture &f) { f.line().lock().setName("Oak 5"); },
+         {LoadText(2505) + "\r\n" + LoadText(2506) + " \"Pine 7              \"\r\n" + LoadText(2507) +
+          " \"Oak 5               \"\r\n" + LoadText(100)}},
+        {"@N without its OK", true,
+         [](Fixture &f) {
+             f.fillMediumAtTheLock();
+             f.line().cutNextReply(RegisterDownload::MediumReplyLength - 4);
+         },
+         {}},
+        {"medium lifted mid-transfer", true,
+         [](Fixture &f) {
+             f.fillMediumAtTheLock();
+             f.line().cutNextReply(5000);
+         },
+         {}},
+        {"medium not for the register", true,
+         [](Fixture &f) {
+             f.fillMediumAtTheLock();
+             sim::TransferMedium m = *f.line().medium();
+             m.memory[20] = '3';
+             f.line().setMedium(m, SimLine::MediumPlace::OnProgrammer);
+         },
+         {LoadText(2501)}},
+        {"medium not filled by the lock", true,
+         [](Fixture &f) {
+             sim::MediumHeader h;
+             h.name = "Pine 7";
+             h.type = '2';
+             sim::TransferMedium m;
+             m.setHeader(h);
+             f.line().setMedium(m, SimLine::MediumPlace::OnProgrammer);
+             f.line().connect(SimLine::Device::Programmer);
+         },
+         {LoadText(2502)}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        Fixture f;
+        f.typedTime = DownloadTime{2026, 3, 14, 9, 0, 0};
+        f.addEvents({{0, 10}});
+        r.arrange(f);
+        for (qsizetype i = 0; i < r.messages.size(); ++i)
+            f.prompter.answer(Prompter::Answer::No);
+        f.prompter.answer(Prompter::Answer::No);
+        EXPECT_FALSE(f.run(r.viaMedium));
+        QStringList expected = r.messages;
+        expected << LoadText(2519);
+        EXPECT_EQ(f.prompter.messageTexts(), expected);
+        EXPECT_FALSE(QFile::exists(f.registerFile()));
+        EXPECT_FALSE(QFile::exists(f.dir.file("eeprom.txt")));
+        EXPECT_FALSE(f.link.CaptureOn);
+    }
+}
+
+TEST(RegisterDownload, MediumNotAppliedRingsTheBell)
+{
+    Fixture f;
+    f.fillMediumAtTheLock();
+    f.line().removeMedium();
+    f.headerNeedsMedium = false;
+    f.prompter.answer(Prompter::Answer::No);
+    EXPECT_FALSE(f.run(true));
+    EXPECT_EQ(f.prompter.messageTexts(), QStringList{LoadText(2519)});
+    // Overdue from the first second on, at every pass of the loop.
+    EXPECT_GT(f.ui.bells, 3000);
+    EXPECT_EQ(f.ui.pmLabels.last(), LoadText(2509));
+}
+
+TEST(RegisterDownload, TimeEntryCancelledKeepsTheDumpButNotTheEvents)
+{
+    Fixture f;
+    f.addEvents({{0, 10}});
+    f.fillMediumAtTheLock();
+    f.prompter.answer(Prompter::Answer::Yes);  // try again: the medium is still on the probe
+    f.prompter.answer(Prompter::Answer::No);
+    EXPECT_FALSE(f.run(true));
+    EXPECT_EQ(f.timeQuestions, 2);
+    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@N", "@N"}));
+    EXPECT_TRUE(QFile::exists(f.dir.file("eeprom.txt")));
+    EXPECT_FALSE(QFile::exists(f.registerFile()));
+}
+
+TEST(RegisterDownload, RetryAfterAFaultSucceeds)
+{
+    Fixture f;
+    f.addEvents({{0, 10}});
+    f.line().dropNextReply();
+    f.prompter.answer(Prompter::Answer::Yes);
+    EXPECT_TRUE(f.run(false));
+    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@T=2", "@T=2", "@S", "@D"}));
+    EXPECT_EQ(f.registerLines().size(), 3);
+}
+
+TEST(RegisterDownload, CancelAtEveryWaitWritesNothing)
+{
+    // Cancelled while waiting for the answer to the n-th command.
+    struct Row {
+        bool viaMedium;
+        int commands;
+    };
+    for (const Row r : {Row{false, 1}, Row{false, 2}, Row{false, 3}, Row{true, 1}}) {
+        SCOPED_TRACE(r.commands);
+        Fixture f;
+        f.addEvents({{0, 10}});
+        if (r.viaMedium)
+            f.fillMediumAtTheLock();
+        f.line().setPaced(true);
+        f.onTurn = [&f, r] {
+            if (f.line().commandLog().size() == r.commands && !f.ui.cancel)
+                f.ui.cancel = true;
+        };
+        EXPECT_FALSE(f.run(r.viaMedium));
+        EXPECT_TRUE(f.prompter.prompts.empty());
+        EXPECT_EQ(f.line().commandLog().size(), r.commands);
+        EXPECT_FALSE(QFile::exists(f.registerFile()));
+        EXPECT_FALSE(QFile::exists(f.dir.file("eeprom.txt")));
+    }
+}
+
+TEST(RegisterDownload, ReadOutChecks)
+{
+    QString good;
+    QByteArray image(RegisterImage::Size, '\xFF');
+    image[21] = 0;  // key count
+    image[22] = 2;
+    image[23] = 0;  // write index
+    image[24] = 3;
+    for (int i = 0; i < RegisterImage::Size; i += 16)
+        good += QString::fromLatin1(image.mid(i, 16).toHex()) + "\r\n";
+    PmHeader header;
+    ASSERT_TRUE(RegisterDownload::CheckReadOut(good, header));
+    EXPECT_EQ(header.RegisterIndex, 3);
+
+    QString shortLine = good;
+    shortLine.remove(40, 1);
+    QString notHex = good;
+    notHex[100] = 'g';
+    QString indexOutside = good;
+    indexOutside.replace(48, 4, "09EC");  // 2540
+    QString undecodable = good;
+    undecodable.replace(48, 2, "80");
+    QString okLine = good.left(34 * 5) + "OK\r\n";
+    for (const QString &bad : {shortLine, notHex, indexOutside, undecodable, okLine, good + "00\r\n", QString()}) {
+        SCOPED_TRACE(bad.left(80).toStdString());
+        EXPECT_FALSE(RegisterDownload::CheckReadOut(bad, header));
+    }
+}
+
+#include "serial/claComm6_9.h"
+#include "serial/link_poller.h"
+#include "sim/pty_server.h"
+
+#include <atomic>
+#include <thread>
+
+TEST(RegisterDownload, DirectOverAPseudoTerminalWithTheRealPort)
+{
+    Fixture f;  // lock file, keys and locale; the line below is a real one
+    sim::SimLine line;
+    line.lock().setName("Pine 7");
+    line.lock().setKeys({KeyA, KeyB});
+    line.lock().setCounter(900);
+    for (int i = 0; i < 2600; ++i)  // past the ring's size
+        line.lock().recordEvent(i % 2, 900 - (2600 - i) / 4, 0);
+    line.setPaced(false);
+    sim::PtyServer server(line);
+    QString error;
+    ASSERT_TRUE(server.open(&error)) << error.toStdString();
+    QString failure;
+    std::unique_ptr<SerialPort> port = OpenSerialLink(server.devicePath(), &failure);
+    ASSERT_TRUE(port) << failure.toStdString();
+    std::atomic<bool> stop{false};
+    std::thread device([&] {
+        while (!stop.load())
+            server.step(5);
+    });
+
+    SystemClock clock;
+    ReceiveDispatcher link(clock);
+    link.setPort(port.get());
+    LinkPoller poller(link);
+    RegisterDownload::Setup setup;
+    setup.lockFile = f.lockFile;
+    setup.keys = f.keys;
+    setup.appDir = f.dir.path() + "/";
+    setup.clock = &clock;
+    RegisterDownload transfer(link, f.prompter, MakeEventLoopYield(), std::move(setup));
+    const bool ok = runTransfer(transfer, f.ui);
+    stop = true;
+    device.join();
+
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(f.prompter.prompts.empty());
+    const QStringList lines = f.registerLines();
+    ASSERT_EQ(lines.size(), 2 + RegisterImage::Records);
+    // Four events a minute, the newest at the read-out.
+    EXPECT_TRUE(lines.last().endsWith("\t!2! 7"));
+    EXPECT_TRUE(lines[2].endsWith("\tNovák 1"));
+}

@@ -15,6 +15,7 @@
 #include "texts/load_text.h"
 #include "transfers/frmCasNacitaniaLoggera.h"
 #include "transfers/gui_register_download.h"
+#include "transfers/gui_transfer_host.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -400,7 +401,10 @@ void frmMain::DownloadRegisterClicked(bool viaMedium)
     RegisterDownloadWindows windows;
     windows.mainWindow = this;
     windows.timeDialog = downloadTimeDialog();
-    windows.readMediumHeader = [](PmHeader &) { return false; };
+    windows.readMediumHeader = [this](PmHeader &header) {
+        DialogTransferHost host(*ctx_.dispatcher, *ctx_.prompter, ctx_.yield, this);
+        return ReadMediumHeader(host, header);
+    };
     ::DownloadRegisterClicked(ctx_, lock, viaMedium, windows);
 }
 

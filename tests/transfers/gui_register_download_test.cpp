@@ -122,3 +122,39 @@ TEST_F(RegisterButtons, DownloadTimeDialogChecksEveryKeystrokeAndKeepsItsText)
     EXPECT_FALSE(dlg.ask());
     EXPECT_EQ(dlg.Tag, "");
 }
+
+TEST_F(RegisterButtons, MediumButtonAsksForTheTimeOfTheCopy)
+{
+    sim::SimLine &line = port->line();
+    sim::MediumHeader h;
+    h.name = "Pine 7";
+    h.type = '2';
+    sim::TransferMedium medium;
+    medium.setHeader(h);
+    line.setMedium(medium, sim::SimLine::MediumPlace::InHand);
+    line.carryMedium();
+    line.applyMedium();
+    line.connect(sim::SimLine::Device::Programmer);
+
+    frmMain w(ctx);
+    // The operator types the moment the simulator printed and confirms.
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&w] {
+        auto *dlg = w.findChild<frmCasNacitaniaLoggera *>("frmCasNacitaniaLoggera");
+        if (dlg && dlg->isVisible()) {
+            dlg->txtCas->setText("4.3.2026-23:59:30");
+            dlg->cmdOk->click();
+        }
+    });
+    typing.start(5);
+    w.cmdNacitajZaznmnikZPM->click();
+    typing.stop();
+    ASSERT_EQ(prompter.messageTexts(), QStringList{LoadText(1162) + " \"Pine 7\""});
+    EXPECT_EQ(line.commandLog(), (QList<QByteArray>{"@F", "@N"}));
+    QFile log(ctx.DatabaseDir + "/Pine 7.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1], "4.3.2026\t23:59\t@ Time of data download\r");
+    EXPECT_EQ(lines[2], "4.3.2026\t23:52\tNov\xE1k\r");
+}

@@ -14,6 +14,7 @@
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
+#include "transfer_bench.h"
 
 #include <QFile>
 #include <cmath>
@@ -64,7 +65,15 @@ struct Fixture {
     std::function<void()> onTurn;
     std::optional<DownloadTime> typedTime;
     int timeQuestions = 0;
-    bool headerNeedsMedium = true;  // false: the header was read before the medium was lifted
+    // False: the header is taken as read before the medium was lifted,
+    // instead of asking the programmer for it.
+    bool readHeaderFromTheProgrammer = true;
+    RecordingHost host{link, prompter, [this] {
+                           clock.advanceMs(1);
+                           link.DispatchReceived();
+                           if (onTurn)
+                               onTurn();
+                       }};
 
     Fixture(bool voting = false)
     {
@@ -116,9 +125,10 @@ struct Fixture {
         setup.appDir = dir.path() + "/";
         setup.clock = &clock;
         setup.readMediumHeader = [this](PmHeader &h) {
+            if (readHeaderFromTheProgrammer)
+                return ReadMediumHeader(host, h);
             const sim::TransferMedium *m = line().medium();
-            return m && (!headerNeedsMedium || line().mediumPlace() == SimLine::MediumPlace::OnProgrammer) &&
-                   DecodeMediumHeader(QString::fromLatin1(m->memory.left(32).toHex()), h);
+            return m && DecodeMediumHeader(QString::fromLatin1(m->memory.left(32).toHex()), h);
         };
         setup.askDownloadTime = [this] {
             ++timeQuestions;
@@ -227,7 +237,7 @@ TEST(RegisterDownload, MediumOfAVotingLockWithAWrapAndAReset)
 
     ASSERT_TRUE(f.run(true));
     EXPECT_EQ(f.timeQuestions, 1);
-    EXPECT_EQ(f.line().commandLog(), QList<QByteArray>{"@N"});
+    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@F", "@N"}));
     // The ages as they passed on the lock.
     const QList<SimEvent> events = {{0, 300 + 39, 2}, {1, 5 + 39, 1}, {2, 24, 3}, {0, 4, 0}, {1, 2, 2}};
     EXPECT_EQ(f.registerLines(),
@@ -271,17 +281,19 @@ TEST(RegisterDownload, FaultsEndInTheRetryQuestionAndWriteNothing)
          {LoadText(2505) + "\r\n" + LoadText(2506) + " \"Pine 7              \"\r\n" + LoadText(2507) +
           " \"Oak 5               \"\r\n" + LoadText(100)}},
         {"@N without its OK", true,
-         [](Fixture &f) {
+         [whenSent](Fixture &f) {
              f.fillMediumAtTheLock();
-             f.line().cutNextReply(RegisterDownload::MediumReplyLength - 4);
+             whenSent(1, [](SimLine &l) { l.cutNextReply(RegisterDownload::MediumReplyLength - 4); })(f);
          },
          {}},
         {"medium lifted mid-transfer", true,
-         [](Fixture &f) {
+         [whenSent](Fixture &f) {
              f.fillMediumAtTheLock();
-             f.line().cutNextReply(5000);
+             whenSent(1, [](SimLine &l) { l.cutNextReply(5000); })(f);
          },
          {}},
+        {"no medium on the programmer", true, [](Fixture &f) { f.line().connect(SimLine::Device::Programmer); },
+         {LoadText(2302)}},
         {"medium not for the register", true,
          [](Fixture &f) {
              f.fillMediumAtTheLock();
@@ -326,7 +338,7 @@ TEST(RegisterDownload, MediumNotAppliedRingsTheBell)
     Fixture f;
     f.fillMediumAtTheLock();
     f.line().removeMedium();
-    f.headerNeedsMedium = false;
+    f.readHeaderFromTheProgrammer = false;
     f.prompter.answer(Prompter::Answer::No);
     EXPECT_FALSE(f.run(true));
     EXPECT_EQ(f.prompter.messageTexts(), QStringList{LoadText(2519)});
@@ -344,7 +356,7 @@ TEST(RegisterDownload, TimeEntryCancelledKeepsTheDumpButNotTheEvents)
     f.prompter.answer(Prompter::Answer::No);
     EXPECT_FALSE(f.run(true));
     EXPECT_EQ(f.timeQuestions, 2);
-    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@N", "@N"}));
+    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@F", "@N", "@F", "@N"}));
     EXPECT_TRUE(QFile::exists(f.dir.file("eeprom.txt")));
     EXPECT_FALSE(QFile::exists(f.registerFile()));
 }
@@ -362,12 +374,13 @@ TEST(RegisterDownload, RetryAfterAFaultSucceeds)
 
 TEST(RegisterDownload, CancelAtEveryWaitWritesNothing)
 {
-    // Cancelled while waiting for the answer to the n-th command.
+    // Cancelled while waiting for the answer to the n-th command ("@T=2",
+    // "@S", "@D"; through the medium "@N" after "@F").
     struct Row {
         bool viaMedium;
         int commands;
     };
-    for (const Row r : {Row{false, 1}, Row{false, 2}, Row{false, 3}, Row{true, 1}}) {
+    for (const Row r : {Row{false, 1}, Row{false, 2}, Row{false, 3}, Row{true, 2}}) {
         SCOPED_TRACE(r.commands);
         Fixture f;
         f.addEvents({{0, 10}});

@@ -261,9 +261,10 @@ void frmDatabazaZamkov::cmdImportuj_Click()
         return;
     ImportHooks hooks;
     QElapsedTimer shown;
-    hooks.progress = [this, &shown](const QString &text) {
-        // Thousands of keys: the label shows the count a few times a second.
-        if (shown.isValid() && shown.elapsed() < 40)
+    hooks.progress = [this, &shown](const QString &text, int key, int keyCount) {
+        // Thousands of keys: the label shows the count a few times a second,
+        // and always the first and the last key.
+        if (key != 1 && key != keyCount && shown.isValid() && shown.elapsed() < 40)
             return;
         shown.start();
         lblRelativnaAdresa_->setText(text);

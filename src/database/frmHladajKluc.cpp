@@ -42,7 +42,9 @@ frmHladajKluc::frmHladajKluc(AppContext &ctx, QWidget *parent) : QDialog(parent)
     txtIdentifikatorKluca->setMaxLength(40);  // room for separators between digit groups
     txtIdentifikatorKluca->setAlignment(Qt::AlignRight);
     txtIdentifikatorKluca->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    txtIdentifikatorKluca->setMinimumWidth(txtIdentifikatorKluca->fontMetrics().horizontalAdvance(QString(18, u'W')));
+    // Room for the whole identifier with the box's frame and margins.
+    txtIdentifikatorKluca->setMinimumWidth(
+        txtIdentifikatorKluca->fontMetrics().horizontalAdvance(QString(16, u'0')) + 48);
 
     cmdHladaj = new QPushButton(LoadText(1904), this);
     cmdHladaj->setObjectName(QStringLiteral("cmdHladaj"));

@@ -258,7 +258,7 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
     for (int i = 1; i <= n; ++i) {
         const QString number = QString::number(i);
         if (hooks_.progress)
-            hooks_.progress(progressHead + number + total);
+            hooks_.progress(progressHead + number + total, i, n);
         for (const char *prefix : {"", "_P", "_H", "_PCK", "_PO", "_CB"}) {
             const QString key = QLatin1String(prefix) + number;
             addEntry(text, key, source.read(key));

@@ -10,8 +10,9 @@ struct AppContext;
 // the sections "1", "2", ... . Names come from the file and are not trusted:
 // nothing is created, replaced or deleted outside the target folder.
 struct ImportHooks {
-    // Progress of the lock being written ("Import \"Office\":3/25").
-    std::function<void(const QString &text)> progress;
+    // Progress of the lock being written ("Import \"Office\":3/25"), before
+    // the entries of each key.
+    std::function<void(const QString &text, int key, int keyCount)> progress;
     // The busy pointer while a lock is written.
     std::function<void(bool on)> busy;
 };

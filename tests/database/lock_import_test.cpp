@@ -114,7 +114,7 @@ TEST_F(LockImportTest, SingleLockAndArchiveFileAreCopiedInTheirOrder)
         QFile::remove(group() + "/Office.ZM");
         prompter.prompts.clear();
         QStringList progress;
-        hooks.progress = [&](const QString &t) { progress << t; };
+        hooks.progress = [&](const QString &t, int, int) { progress << t; };
         const QString file = source(c.file);
         prompter.answer(Answer::Yes);
         prompter.answer(Answer::Ok);

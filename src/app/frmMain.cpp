@@ -16,6 +16,8 @@
 #include "transfers/frmCasNacitaniaLoggera.h"
 #include "transfers/gui_register_download.h"
 #include "transfers/gui_transfer_host.h"
+#include "warnings/gui_event_watching.h"
+#include "warnings/gui_events_picture.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,8 +56,10 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
     setObjectName("frmMain");
     setWindowIcon(AppIcon());
     lock.NazovSuboruZamkov = IniRead(kSettingsSection, "AktualnyZamokSubor", ctx_.SettingsFile);
+    watching_ = new EventWatching(ctx_, lock, AlarmFlag, this);
 
     buildControls();
+    watching_->attach(picUdalosti, timAlarm);
     keyEditor_ = std::make_unique<KeyListEditor>(ctx_, lock, lstKluceNaZamku, lblPocetKlucov, cmdPridajKluc,
                                                  cmdVymazKluc, cmdZmenPoznamku, this);
     if (ctx_.dispatcher) {
@@ -128,10 +132,7 @@ void frmMain::buildControls()
     keyLayout->addLayout(keyButtons);
 
     fraSledovanieUdalosti = named<QGroupBox>(this, "fraSledovanieUdalosti");
-    picUdalosti = named<QLabel>(fraSledovanieUdalosti, "picUdalosti");
-    picUdalosti->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    picUdalosti->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    picUdalosti->setStyleSheet("background: white; border: 1px solid #bbb;");
+    picUdalosti = new EventsPicture(watching_->events(), fraSledovanieUdalosti);
     picUdalosti->setMinimumSize(560, 380);
     auto *watchLayout = new QVBoxLayout(fraSledovanieUdalosti);
     watchLayout->addWidget(picUdalosti);
@@ -202,7 +203,7 @@ void frmMain::buildControls()
     outer->addLayout(header);
     outer->addLayout(body, 1);
 
-    // The event list's alarm timer; the alarm window comes with event watching.
+    // Shows the alarm window when a warned key was touched.
     timAlarm = new QTimer(this);
     timAlarm->setObjectName("timAlarm");
     timAlarm->setInterval(500);
@@ -218,6 +219,15 @@ void frmMain::buildControls()
     connect(cmdNacitajZaznmnikZPM, &QPushButton::clicked, this, [this] { DownloadRegisterClicked(true); });
     connect(chkPouzitProgramatorPrenosovehoMedia, &QPushButton::clicked, this, [this] { applyLayout(); });
     connect(chkSledovanie, &QPushButton::clicked, this, [this] { applyLayout(); });
+    connect(cmdVarovania, &QPushButton::clicked, this, [this] { watching_->showWarningsDialog(); });
+    connect(cmdPridajDoAlarmov, &QPushButton::clicked, this, [this] {
+        QStringList selected;
+        for (int i = 0; i < lstKluceNaZamku->count(); ++i) {
+            if (lstKluceNaZamku->item(i)->isSelected())
+                selected << lstKluceNaZamku->item(i)->text();
+        }
+        watching_->setWarningsOnKeys(selected);
+    });
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
 }
@@ -349,9 +359,12 @@ void frmMain::VypisKluce()
 
 void frmMain::KulcsotErintettekAModulhoz(const QString &identifier)
 {
-    // The event list and the alarms come with event watching; for now the
-    // window only remembers the key.
-    lastTouchedKey_ = identifier;
+    watching_->KulcsotErintettekAModulhoz(identifier);
+}
+
+QString frmMain::lastTouchedKey() const
+{
+    return watching_->lastTouch().Identifier;
 }
 
 void frmMain::OpenLockDatabase()

@@ -15,6 +15,8 @@
 #include <QWidget>
 #include <memory>
 
+class EventWatching;
+class EventsPicture;
 class KeyListEditor;
 class LinkPoller;
 class frmCasNacitaniaLoggera;
@@ -36,7 +38,10 @@ public:
     void VypisKluce();
     // A key touched on the probe of the connected unit.
     void KulcsotErintettekAModulhoz(const QString &identifier);
-    QString lastTouchedKey() const { return lastTouchedKey_; }
+    // The identifier of the last touch that was taken, in upper case.
+    QString lastTouchedKey() const;
+    // Events, warnings and the alarm window.
+    EventWatching *watching() const { return watching_; }
 
     void LoadCurrentLock();
     void ShowKeyCount();
@@ -87,7 +92,7 @@ public:
     QPushButton *cmdPripravPMNaPrenosZaznamnika;
     QPushButton *cmdPripravaPMNaNacitanieKlucov;
     QGroupBox *fraSledovanieUdalosti;
-    QLabel *picUdalosti;
+    EventsPicture *picUdalosti;
     QTimer *timAlarm;
 
     // Which dialog the configuration button opens; tests replace it.
@@ -113,5 +118,5 @@ private:
     std::unique_ptr<KeyListEditor> keyEditor_;
     QPointer<frmCommDebug> commDebug_;
     frmCasNacitaniaLoggera *timeDialog_ = nullptr;
-    QString lastTouchedKey_;
+    EventWatching *watching_ = nullptr;
 };

@@ -105,5 +105,9 @@ QString GuiPrompter::saveFile(const QString &initialName, const QString &filter)
 
 void GuiPrompter::beep()
 {
+    if (sound_) {
+        sound_->bell();
+        return;
+    }
     QApplication::beep();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "core/sound.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -10,6 +11,8 @@ class GuiPrompter : public Prompter {
 public:
     // Dialogs are owned by the active window, or by this one when none is active.
     void setFallbackParent(QWidget *parent) { fallbackParent_ = parent; }
+    // The bell rings through the program's sound player when it has one.
+    void setSound(Sound *sound) { sound_ = sound; }
 
     Answer message(const QString &text, Buttons buttons, Icon icon, Answer defaultButton) override;
     std::optional<QString> input(const QString &prompt, const QString &defaultText) override;
@@ -22,4 +25,5 @@ public:
 private:
     QWidget *parent() const;
     QPointer<QWidget> fallbackParent_;
+    Sound *sound_ = nullptr;
 };

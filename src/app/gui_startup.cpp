@@ -7,10 +7,12 @@
 #include "app/frmSplash.h"
 #include "app/gui_app_icon.h"
 #include "app/gui_prompter.h"
+#include "app/gui_sound.h"
 #include "app/startup.h"
 #include "serial/claComm6_9.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
+#include "warnings/warning_list.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -26,9 +28,12 @@ int RunProgram(QApplication &app)
 
     SystemClock clock;
     GuiPrompter prompter;
+    MultimediaSound sound;
+    prompter.setSound(&sound);
     ReceiveDispatcher dispatcher(clock);
     AppContext ctx;
     ctx.prompter = &prompter;
+    ctx.sound = &sound;
     ctx.clock = &clock;
     ctx.dispatcher = &dispatcher;
     ctx.openPort = OpenSerialLink;
@@ -45,6 +50,9 @@ int RunProgram(QApplication &app)
     }
     FixProcessValues(ctx, data.folder);
     PrepareDatabaseAndOptions(ctx);
+    Warnings warnings(ctx.SettingsFile, ctx.AlarmFile, &prompter);
+    warnings.LoadWarnings();
+    ctx.warnings = &warnings;
 
     const QString port = PortForStartUp(ctx.SettingsFile);
     QString failure;

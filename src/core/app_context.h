@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/prompter.h"
 #include "core/serial_port.h"
+#include "core/sound.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,6 +11,7 @@
 #include <memory>
 
 class ReceiveDispatcher;
+class Warnings;
 
 // The process-wide values fixed by start-up and read everywhere. Start-up makes
 // one; tests make their own on a temporary folder.
@@ -26,6 +28,10 @@ struct AppContext {
     Prompter *prompter = nullptr;
     Clock *clock = nullptr;
     ReceiveDispatcher *dispatcher = nullptr;
+    // The alarm sound and the transfer dialogs' bell; null plays nothing.
+    Sound *sound = nullptr;
+    // WarningList and WarningSound, loaded by start-up; null when none were loaded.
+    Warnings *warnings = nullptr;
 
     // Opens a port by its stored name; on failure returns null and sets the
     // failure text ("The hardware is not available", ...).

@@ -369,6 +369,8 @@ const TextEntry kTable[] = {
     {3705, "Author: the Modul ZOR for Linux team"},
     {3706, "Free software, built for installers of door locks"},
     {3750, "The register file could not be read or written; it was left as it was:"},
+    {3780, "Error has appeared while saving the warnings to the file"},
+    {3781, "The warnings stay in memory and are saved again with the next change."},
     {3790, "Text export"},
     {3791, "Archivácia"},
     {3792, "The file cannot be restored, its number of keys is not valid"},

@@ -369,6 +369,8 @@ const TextEntry kTable[] = {
     {3705, "Autor: tím Modul ZOR pre Linux"},
     {3706, "Slobodný softvér pre montážnikov zámkov"},
     {3750, "Súbor záznamníka sa nepodarilo prečítať ani zapísať; zostal nezmenený:"},
+    {3780, "Chyba bola pri ukladaní varovaní do súboru"},
+    {3781, "Varovania zostávajú v pamäti a uložia sa znova pri ďalšej zmene."},
     {3790, "Text export"},
     {3791, "Archivácia"},
     {3792, "Súbor nemožno obnoviť, počet kľúčov v ňom nie je platný"},

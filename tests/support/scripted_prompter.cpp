@@ -2,7 +2,13 @@
 
 Prompter::Answer ScriptedPrompter::message(const QString &text, Buttons buttons, Icon icon, Answer defaultButton)
 {
-    prompts.push_back({"message", text, buttons, icon, defaultButton});
+    Prompt p;
+    p.kind = "message";
+    p.text = text;
+    p.buttons = buttons;
+    p.icon = icon;
+    p.defaultButton = defaultButton;
+    prompts.push_back(p);
     if (!answers_.empty()) {
         const Scripted next = answers_.front();
         answers_.pop_front();
@@ -25,22 +31,31 @@ std::optional<QString> ScriptedPrompter::nextText()
 
 std::optional<QString> ScriptedPrompter::input(const QString &prompt, const QString &defaultText)
 {
-    Q_UNUSED(defaultText);
-    prompts.push_back({"input", prompt});
+    Prompt p;
+    p.kind = "input";
+    p.text = prompt;
+    p.defaultText = defaultText;
+    prompts.push_back(p);
     return nextText();
 }
 
 QString ScriptedPrompter::openFile(const QString &initialName, const QString &filter)
 {
-    Q_UNUSED(filter);
-    prompts.push_back({"open", initialName});
+    Prompt p;
+    p.kind = "open";
+    p.text = initialName;
+    p.filter = filter;
+    prompts.push_back(p);
     return nextText().value_or(QString());
 }
 
 QString ScriptedPrompter::saveFile(const QString &initialName, const QString &filter)
 {
-    Q_UNUSED(filter);
-    prompts.push_back({"save", initialName});
+    Prompt p;
+    p.kind = "save";
+    p.text = initialName;
+    p.filter = filter;
+    prompts.push_back(p);
     return nextText().value_or(QString());
 }
 

@@ -17,6 +17,8 @@ public:
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         Answer defaultButton = Answer::Ok;
+        QString defaultText;  // an input box's default answer
+        QString filter;       // a file dialog's filter
     };
 
     void answer(Answer a) { answers_.push_back({Scripted::Kind::Answer, a, {}}); }

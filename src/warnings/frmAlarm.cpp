@@ -1,0 +1,95 @@
+#include "warnings/frmAlarm.h"
+
+#include "core/sound.h"
+#include "texts/load_text.h"
+#include "warnings/warning_list.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+frmAlarm::frmAlarm(Warnings &warnings, Sound &sound, QWidget *parent)
+    : QDialog(parent), warnings_(warnings), sound_(sound)
+{
+    setObjectName(QStringLiteral("frmAlarm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // No close box: only Confirm ends the alarm. Stays above every other window.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+    setWindowTitle(QStringLiteral("Modul ZOR") + LoadText(1000));
+    setAutoFillBackground(true);
+    QPalette red = palette();
+    red.setColor(QPalette::Window, QColor(0xFF, 0, 0));
+    setPalette(red);
+
+    lstAlarmy = new QListWidget(this);
+    lstAlarmy->setObjectName(QStringLiteral("lstAlarmy"));
+    lstAlarmy->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstAlarmy->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    lstAlarmy->setMinimumSize(620, 220);
+
+    OKButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), LoadText(102), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    OKButton->setAutoDefault(true);
+    OKButton->setIconSize(QSize(24, 24));
+    OKButton->setMinimumHeight(40);
+    connect(OKButton, &QPushButton::clicked, this, &frmAlarm::confirm);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(lstAlarmy, 1);
+    layout->addWidget(OKButton, 0, Qt::AlignHCenter);
+    setFixedSize(sizeHint());
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    Aktualizuj();
+    OKButton->setFocus();
+    // The alarm sounds from the moment the window exists; the main window
+    // shows it within half a second.
+    sound_.play(warnings_.alarmSoundFile(), true);
+}
+
+frmAlarm::~frmAlarm()
+{
+    if (!soundStopped_)
+        sound_.stop();
+}
+
+void frmAlarm::Aktualizuj()
+{
+    lstAlarmy->clear();
+    lstAlarmy->addItems(warnings_.activeAlarmLines());
+}
+
+void frmAlarm::confirm()
+{
+    warnings_.confirmAlarms();
+    if (confirmed)
+        confirmed();
+    confirming_ = true;
+    close();
+}
+
+void frmAlarm::reject()
+{
+    // Esc does not dismiss an alarm that nobody has confirmed.
+}
+
+void frmAlarm::closeEvent(QCloseEvent *event)
+{
+    // Closing through the window frame would silence an alarm nobody saw.
+    if (!confirming_) {
+        event->ignore();
+        return;
+    }
+    sound_.stop();
+    soundStopped_ = true;
+    // Not QDialog's handler: it would reject(), which an alarm ignores.
+    event->accept();
+}

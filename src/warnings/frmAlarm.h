@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QListWidget;
+class QPushButton;
+class Sound;
+class Warnings;
+
+// The alarm: a red window above all others that lists the active warnings and
+// sounds the alarm in a loop from the moment it is made until it is confirmed.
+// It cannot be closed any other way than by confirming, and deletes itself
+// once confirmed.
+class frmAlarm : public QDialog {
+    Q_OBJECT
+public:
+    frmAlarm(Warnings &warnings, Sound &sound, QWidget *parent = nullptr);
+    ~frmAlarm() override;
+
+    // Refills the list from the active warnings.
+    void Aktualizuj();
+
+    // Called after Confirm has cleared the warnings, before the window closes.
+    std::function<void()> confirmed;
+
+    QListWidget *lstAlarmy = nullptr;
+    QPushButton *OKButton = nullptr;
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void confirm();
+
+    Warnings &warnings_;
+    Sound &sound_;
+    bool confirming_ = false;
+    bool soundStopped_ = false;
+};

@@ -1,0 +1,60 @@
+#include "app/gui_prompter.h"
+#include "app/gui_sound.h"
+#include "support/recording_sound.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// The shipped sounds are real wave files built into the program.
+TEST(Sound, ShippedSoundsArePcmWaveFiles)
+{
+    for (const char *name : {kDefaultAlarmSound, kBellSound}) {
+        QFile f(QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        const QByteArray head = f.read(44);
+        ASSERT_EQ(head.size(), 44) << name;
+        EXPECT_EQ(head.left(4), "RIFF") << name;
+        EXPECT_EQ(head.mid(8, 8), "WAVEfmt ") << name;
+        EXPECT_EQ(head.at(20), 1) << name;  // PCM
+        EXPECT_GT(f.size(), 1000) << name;
+    }
+}
+
+// Whatever the machine offers (here: no audio device at all), playing,
+// looping and stopping a missing, a broken and a good file returns at once
+// and leaves the player usable.
+TEST(Sound, MissingBrokenAndShippedFilesNeverFailOrBlock)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.wav");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF\xff\xff\xff\x7fWAVEnot a sound at all");
+    f.close();
+
+    MultimediaSound sound;
+    for (const QString &file : {dir.filePath("missing.wav"), broken, QString::fromLatin1(kDefaultAlarmSound),
+                                QString(), QStringLiteral("C:\\WINDOWS\\Media\\ding.wav")}) {
+        sound.play(file, true);
+        QTest::qWait(20);
+        sound.play(file, false);
+        sound.bell();
+        sound.bell();
+        QTest::qWait(20);
+        sound.stop();
+    }
+    sound.stop();
+}
+
+TEST(Sound, PrompterBellRingsThroughTheSoundPlayer)
+{
+    RecordingSound recorder;
+    GuiPrompter prompter;
+    prompter.setSound(&recorder);
+    prompter.beep();
+    prompter.beep();
+    EXPECT_EQ(recorder.bells, 2);
+    EXPECT_TRUE(recorder.played.isEmpty());
+}

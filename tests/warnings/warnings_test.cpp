@@ -1,0 +1,282 @@
+#include "core/sound.h"
+#include "keys/key_test_ids.h"
+#include "storage/date_formats.h"
+#include "storage/key_identifier.h"
+#include "storage/profile_file.h"
+#include "support/scripted_prompter.h"
+#include "support/temp_dir.h"
+#include "texts/load_text.h"
+#include "warnings/alarm_file.h"
+#include "warnings/warning_list.h"
+#include "warnings/warnings_editing.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct WarningsFixture : ::testing::Test {
+    TempDir dir;
+    ScriptedPrompter prompter;
+    QString settings = dir.file("ModulZOR.INI");
+    QString alarm = dir.file("alarm");
+    Warnings warnings{settings, alarm, &prompter};
+    const QDateTime now{QDate(2026, 3, 14), QTime(10, 0, 5)};
+
+    static void SetUpTestSuite()
+    {
+        FillCrc8Table();
+        DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void setting(const QString &key, const QString &value) { IniWrite("Inicializacia", key, value, settings); }
+    QString setting(const QString &key) const { return IniRead("Inicializacia", key, settings); }
+    QByteArray fixture() const
+    {
+        QFile f(QStringLiteral(ZOR_TEST_DATA "/alarm"));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    // What a fresh start would load from the files now.
+    WarningList reloaded()
+    {
+        Warnings again(settings, alarm, &prompter);
+        again.LoadWarnings();
+        return again.list;
+    }
+};
+
+}  // namespace
+
+TEST_F(WarningsFixture, LoadsTheSoundAndTheListNamedByTheCount)
+{
+    dir.write("alarm", fixture());
+    setting("PocetAlarmov", "3");
+    setting("ZvukovaSignalizacia", "/usr/share/sounds/alarm.wav");
+    EXPECT_TRUE(warnings.LoadWarnings());
+    EXPECT_EQ(warnings.list.size(), 3);
+    EXPECT_EQ(warnings.WarningSound, "/usr/share/sounds/alarm.wav");
+    EXPECT_EQ(warnings.alarmSoundFile(), "/usr/share/sounds/alarm.wav");
+    EXPECT_TRUE(prompter.prompts.empty());
+}
+
+// Without a count the file is not even opened, whatever it holds.
+TEST_F(WarningsFixture, MissingZeroOrNonNumericCountLoadsNothingSilently)
+{
+    dir.write("alarm", fixture());
+    for (const char *count : {"", "0", "three"}) {
+        setting("PocetAlarmov", count);
+        warnings.list.append(WarningRecord{});
+        EXPECT_TRUE(warnings.LoadWarnings()) << count;
+        EXPECT_TRUE(warnings.list.isEmpty()) << count;
+    }
+    EXPECT_TRUE(prompter.prompts.empty());
+    EXPECT_EQ(warnings.alarmSoundFile(), QString::fromLatin1(kDefaultAlarmSound));
+}
+
+TEST_F(WarningsFixture, DamagedOrMissingFileTellsTheOperatorAndLoadsNothing)
+{
+    setting("PocetAlarmov", "2");
+    EXPECT_FALSE(warnings.LoadWarnings());  // no file at all
+    dir.write("alarm", fixture());
+    EXPECT_FALSE(warnings.LoadWarnings());  // three in the file
+    EXPECT_TRUE(warnings.list.isEmpty());
+    ASSERT_EQ(prompter.prompts.size(), 2u);
+    for (const auto &p : prompter.prompts) {
+        EXPECT_EQ(p.text, LoadText(3500));
+        EXPECT_EQ(p.icon, Prompter::Icon::Critical);
+    }
+    // The next save makes the two consistent again.
+    warnings.add("0100000000000082", "n");
+    EXPECT_TRUE(warnings.SaveWarnings());
+    EXPECT_EQ(reloaded().size(), 1);
+}
+
+TEST_F(WarningsFixture, SaveReplacesTheFileWholeAndWritesTheCount)
+{
+    dir.write("alarm", fixture());  // longer than what is saved now
+    warnings.add("0100000000000082", "short");
+    warnings.list[0].LastSeen = 46095.25;
+    ASSERT_TRUE(warnings.SaveWarnings());
+    EXPECT_EQ(dir.read("alarm"), AlarmFile::encode(warnings.list));
+    EXPECT_EQ(setting("PocetAlarmov"), "1");
+    EXPECT_EQ(reloaded(), warnings.list);
+}
+
+// A failed save keeps the list and the count that goes with the old file, and
+// says so once.
+TEST_F(WarningsFixture, FailedSaveKeepsTheListAndTheCountAndIsReportedOnce)
+{
+    // Nothing can be saved where a folder stands in the file's place.
+    const QString blocked = dir.file("blocked");
+    ASSERT_TRUE(QDir().mkdir(blocked));
+    setting("PocetAlarmov", "3");
+    Warnings stuck(settings, blocked, &prompter);
+    stuck.add(TestKeyId(1), "one");
+    EXPECT_FALSE(stuck.SaveWarnings());
+    EXPECT_FALSE(stuck.SaveWarnings());
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].icon, Prompter::Icon::Critical);
+    EXPECT_TRUE(prompter.prompts[0].text.startsWith(LoadText(3780) + " \"" + blocked + "\""));
+    EXPECT_TRUE(prompter.prompts[0].text.endsWith(LoadText(3781)));
+    EXPECT_EQ(setting("PocetAlarmov"), "3");
+    EXPECT_EQ(stuck.list.size(), 1);
+
+    // Once saving works again, a later failure is reported again.
+    ASSERT_TRUE(QDir().rmdir(blocked));
+    EXPECT_TRUE(stuck.SaveWarnings());
+    EXPECT_EQ(setting("PocetAlarmov"), "1");
+    ASSERT_TRUE(QDir().rename(blocked, dir.file("moved")));
+    ASSERT_TRUE(QDir().mkdir(blocked));
+    EXPECT_FALSE(stuck.SaveWarnings());
+    EXPECT_EQ(prompter.prompts.size(), 2u);
+}
+
+TEST_F(WarningsFixture, SoundFieldIsWrittenAtOnce)
+{
+    warnings.setWarningSound("/home/caretaker/siren.wav");
+    EXPECT_EQ(setting("ZvukovaSignalizacia"), "/home/caretaker/siren.wav");
+    EXPECT_EQ(warnings.alarmSoundFile(), "/home/caretaker/siren.wav");
+    warnings.setWarningSound("  ");
+    EXPECT_EQ(warnings.alarmSoundFile(), QString::fromLatin1(kDefaultAlarmSound));
+}
+
+TEST_F(WarningsFixture, AddAsksUntilTheIdentifierIsValidAndNewThenForTheNote)
+{
+    const QString existing = TestKeyId(7);
+    warnings.add(existing, "Kováč");
+    const QString typed = TestKeyId(42).toLower();
+    QString badCrc = typed;
+    badCrc[3] = badCrc[3] == '0' ? '1' : '0';
+
+    prompter.answerInput(" " + badCrc + " ");       // trimmed, then the CRC fails
+    prompter.answer(Prompter::Answer::Ok);
+    prompter.answerInput(existing.toLower());       // already warned
+    prompter.answer(Prompter::Answer::Ok);
+    prompter.answerInput(typed);                    // lower case is fine
+    prompter.answerInput("  kept as typed  ");
+    EXPECT_EQ(AddWarning(warnings, prompter, now), typed.toUpper());
+
+    ASSERT_EQ(prompter.prompts.size(), 6u);
+    EXPECT_EQ(prompter.prompts[0].text, LoadText(3206));
+    EXPECT_EQ(prompter.prompts[1].text, LoadText(3525));
+    EXPECT_EQ(prompter.prompts[3].text,
+              LoadText(3207) + " \"" + existing + "\".\r\n(" + QString::fromUtf8("Kováč") + ")");
+    EXPECT_EQ(prompter.prompts[5].text, LoadText(3209) + " \"" + typed.toUpper() + "\"");
+
+    ASSERT_EQ(warnings.list.size(), 2);
+    EXPECT_EQ(warnings.list[1].Identifier, typed.toUpper());
+    EXPECT_EQ(warnings.list[1].Note, "  kept as typed  ");
+    EXPECT_EQ(warnings.list[1].LastSeen, 0.0);
+    EXPECT_FALSE(warnings.list[1].Active);
+    EXPECT_EQ(warnings.find(typed), 1);
+    EXPECT_EQ(reloaded(), warnings.list);
+}
+
+TEST_F(WarningsFixture, AddOffersThePreviousAnswerAndTheDatedNote)
+{
+    prompter.answerInput("0123");
+    prompter.answer(Prompter::Answer::Ok);
+    prompter.answerInput(TestKeyId(3));
+    prompter.answerInputCancel();  // cancelling the note still adds the warning
+    EXPECT_EQ(AddWarning(warnings, prompter, now), TestKeyId(3));
+    ASSERT_EQ(prompter.prompts.size(), 4u);
+    EXPECT_EQ(prompter.prompts[0].defaultText, "");
+    EXPECT_EQ(prompter.prompts[1].text, LoadText(3521));
+    EXPECT_EQ(prompter.prompts[2].defaultText, "0123");
+    EXPECT_EQ(prompter.prompts[3].defaultText, LoadText(3208) + " 3/14/2026 10:00:05 AM");
+    ASSERT_EQ(warnings.list.size(), 1);
+    EXPECT_EQ(warnings.list[0].Note, "");
+
+    // An empty answer adds nothing.
+    prompter.answerInput("   ");
+    EXPECT_EQ(AddWarning(warnings, prompter, now), "");
+    EXPECT_EQ(warnings.list.size(), 1);
+}
+
+TEST_F(WarningsFixture, DeleteRemovesEverySelectedWarningWithoutAsking)
+{
+    for (int i = 1; i <= 4; ++i)
+        warnings.add(TestKeyId(i), "note " + QString::number(i));
+    const QStringList lines = warnings.listLines();
+    EXPECT_TRUE(DeleteWarnings(warnings, prompter, {lines[1], lines[3].toLower()}));
+    EXPECT_TRUE(prompter.prompts.empty());
+    ASSERT_EQ(warnings.list.size(), 2);
+    EXPECT_EQ(warnings.list[0].Identifier, TestKeyId(1));
+    EXPECT_EQ(warnings.list[1].Identifier, TestKeyId(3));
+    EXPECT_EQ(reloaded(), warnings.list);
+
+    EXPECT_FALSE(DeleteWarnings(warnings, prompter, {}));
+    ASSERT_EQ(prompter.prompts.size(), 1u);
+    EXPECT_EQ(prompter.prompts[0].text, LoadText(3210));
+}
+
+TEST_F(WarningsFixture, ChangeNoteNeedsExactlyOneLineAndANonEmptyAnswer)
+{
+    warnings.add(TestKeyId(1), "old");
+    warnings.add(TestKeyId(2), "other");
+    const QStringList lines = warnings.listLines();
+
+    EXPECT_EQ(ChangeWarningNote(warnings, prompter, lines), "");
+    EXPECT_EQ(ChangeWarningNote(warnings, prompter, {}), "");
+    prompter.answerInput("   ");
+    EXPECT_EQ(ChangeWarningNote(warnings, prompter, {lines[0]}), "");
+    EXPECT_EQ(warnings.list[0].Note, "old");
+    prompter.answerInput("  new note ");
+    EXPECT_EQ(ChangeWarningNote(warnings, prompter, {lines[0]}), TestKeyId(1) + " new note");
+
+    ASSERT_EQ(prompter.prompts.size(), 4u);
+    EXPECT_EQ(prompter.prompts[0].text, LoadText(3210));
+    EXPECT_EQ(prompter.prompts[1].text, LoadText(3210));
+    EXPECT_EQ(prompter.prompts[2].text, LoadText(3212) + " \"" + TestKeyId(1) + "\"");
+    EXPECT_EQ(prompter.prompts[2].defaultText, "old");
+    EXPECT_EQ(warnings.list[0].Note, "new note");
+    EXPECT_EQ(reloaded(), warnings.list);
+}
+
+TEST_F(WarningsFixture, NoteComposedFromTheKeysOwnerData)
+{
+    struct Case {
+        KeyRecord key;
+        const char *note;
+    };
+    const Case cases[] = {
+        {TestKey(1, "Novak", "2", "", "12", ""), "Novak 2 12 "},
+        {TestKey(2, "Novak", "", "", "", ""), "Novak "},
+        {TestKey(3, "Horváth", "1", "3", "7", "spare key"), "Horváth 1 3 7 spare key"},
+        {TestKey(4, "", "", "", "", ""), " "},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ComposeWarningNote(c.key), QString::fromUtf8(c.note)) << c.note;
+}
+
+TEST_F(WarningsFixture, SetWarningOnSelectedKeysSkipsKeysThatHaveOne)
+{
+    KeyList keys = TestKeyList({TestKey(1, "Novak", "2", "", "12"), TestKey(2, "Kováč"), TestKey(3, "Mráz", "5")});
+    keys[3].Identifier = keys[3].Identifier.toLower();
+    warnings.add(TestKeyId(2), "set by hand");
+
+    // Nothing selected; then "No" and "Cancel" change nothing.
+    EXPECT_EQ(SetWarningsForKeys(warnings, prompter, keys, {}), 0);
+    prompter.answer(Prompter::Answer::No);
+    EXPECT_EQ(SetWarningsForKeys(warnings, prompter, keys, {KeyLine(keys[1])}), 0);
+    prompter.answer(Prompter::Answer::Cancel);
+    EXPECT_EQ(SetWarningsForKeys(warnings, prompter, keys, {KeyLine(keys[1])}), 0);
+    EXPECT_EQ(warnings.list.size(), 1);
+    EXPECT_FALSE(QFile::exists(alarm));
+
+    prompter.answer(Prompter::Answer::Yes);
+    EXPECT_EQ(SetWarningsForKeys(warnings, prompter, keys, {KeyLine(keys[1]), KeyLine(keys[2]), KeyLine(keys[3])}),
+              2);
+    ASSERT_EQ(prompter.prompts.size(), 4u);
+    EXPECT_EQ(prompter.prompts[0].text, LoadText(1171));
+    EXPECT_EQ(prompter.prompts[3].text, LoadText(1172));
+    EXPECT_EQ(prompter.prompts[3].buttons, Prompter::Buttons::YesNoCancel);
+    ASSERT_EQ(warnings.list.size(), 3);
+    EXPECT_EQ(warnings.list[0].Note, "set by hand");
+    EXPECT_EQ(warnings.list[1].Identifier, TestKeyId(1));
+    EXPECT_EQ(warnings.list[1].Note, "Novak 2 12 ");
+    EXPECT_EQ(warnings.list[2].Identifier, TestKeyId(3));
+    EXPECT_EQ(reloaded(), warnings.list);
+}

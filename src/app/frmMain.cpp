@@ -7,6 +7,7 @@
 #include "archive/frmArchivacia.h"
 #include "database/frmDatabazaZamkov.h"
 #include "keys/gui_key_list_editor.h"
+#include "register/frmLoggerViewer.h"
 #include "serial/frmCommDebug.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
@@ -221,6 +222,9 @@ void frmMain::buildControls()
     connect(cmdKonfiguraciaProgramu, &QPushButton::clicked, this, [this] {
         openConfiguration();
         UpdateCaption();
+    });
+    connect(cmdUkazZaznamnik, &QPushButton::clicked, this, [this] {
+        frmLoggerViewer::showFor(ctx_, lock.NazovSuboruZamkov, cmdStatistikaHlasovania->isVisibleTo(this), this);
     });
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdNacitajZaznamnikPriamo, &QPushButton::clicked, this, [this] { DownloadRegisterClicked(false); });

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/app_context.h"
+#include "register/register_pager.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <functional>
+
+class RegisterPageView;
+class frmHladajVLogger;
+
+// The register of the current lock, one page at a time, full screen. The
+// scroll bar is a jog control: it rests at 0, and each move away from 0 moves
+// the page (one line, half a page, start, end) and springs back.
+class frmLoggerViewer : public QDialog {
+    Q_OBJECT
+public:
+    frmLoggerViewer(AppContext &ctx, const QString &lockFile, QWidget *parent = nullptr);
+
+    // Opens the register; on a missing, empty or unreadable file shows the
+    // error and returns false, and the window must not be shown.
+    bool load();
+
+    // Opens the viewer for the current lock and shows it modally.
+    static void showFor(AppContext &ctx, const QString &lockFile, bool voting, QWidget *parent);
+
+    QFile fnum;  // the register, open for reading while the window lives
+    bool UkazSystemoveSpravy = true;
+    bool HlasovaniePovolene = false;
+    QString LogHladanyDatum;
+    qint64 LogMinDatum = 0;
+    qint64 LogMaxDatum = 0;
+    QString LogHladanaUdalost;
+
+    QLabel *lblDBPopis;
+    QLabel *lblKriteriaHladania;
+    RegisterPageView *picLogger;
+    QScrollBar *vscMozgato;
+    QPushButton *cmdHladaj;
+    QPushButton *cmdTlacLogger;
+    QPushButton *cmdCancel;
+
+    RegisterPager &pager() { return pager_; }
+    const QString &lockFile() const { return lockFile_; }
+
+    // The search: shows the search dialog and applies what it confirms.
+    void Hladaj();
+    // Hands the confirmed criteria of the search dialog to the viewer.
+    void applySearch(const frmHladajVLogger &dialog);
+    // Where the search and print dialogs are shown; tests answer them here.
+    std::function<void(QDialog &)> runDialog;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void jog(int value);
+    void applyCriteria();
+    void redraw();
+    void updatePageSize();
+    void openPrintDialog();
+
+    AppContext &ctx_;
+    QString lockFile_;
+    QString registerPath_;
+    RegisterPager pager_;
+};

@@ -1,0 +1,161 @@
+#include "register/gui_print.h"
+
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <cmath>
+
+namespace {
+
+QString FixedPitchFamily()
+{
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char *wanted : {"Liberation Mono", "DejaVu Sans Mono"}) {
+            const QString name = QString::fromLatin1(wanted);
+            if (installed.contains(name))
+                return name;
+        }
+        return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    }();
+    return family;
+}
+
+QFont RunFont(const PrintRun &run) { return PrintoutFont(run.pointSize, run.bold); }
+
+// One printed line: the runs up to and including the one that ends it.
+struct LineSpan {
+    qsizetype first = 0;
+    qsizetype end = 0;  // one past the last run
+};
+
+QList<LineSpan> SplitLines(const QList<PrintRun> &runs)
+{
+    QList<LineSpan> lines;
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        if (runs[i].then == PrintRun::Then::EndLine) {
+            lines.append({first, i + 1});
+            first = i + 1;
+        }
+    }
+    if (first < runs.size())
+        lines.append({first, runs.size()});
+    return lines;
+}
+
+// Readable margins for paper; the print dialog lets the user change them.
+void SetDefaultMargins(QPrinter &printer)
+{
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+}
+
+bool PaintOnPrinter(QPrinter &printer, const Printout &printout)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const bool drawn = RenderPrintout(painter, printer, printout);
+    return painter.end() && drawn;
+}
+
+}  // namespace
+
+QFont PrintoutFont(double pointSize, bool bold)
+{
+    QFont font(FixedPitchFamily());
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPointSizeF(pointSize > 0 ? pointSize : 10.0);
+    font.setBold(bold);
+    return font;
+}
+
+bool RenderPrintout(QPainter &painter, QPrinter &printer, const Printout &printout)
+{
+    const QList<PrintRun> &runs = printout.runs();
+    const QPageRanges ranges = printer.pageRanges();
+    const qreal pageHeight = printer.height();
+
+    int page = 1;
+    bool pageDrawn = ranges.isEmpty() || ranges.contains(page);
+    bool anyPageDrawn = pageDrawn;
+    qreal top = 0;
+
+    for (const LineSpan &line : SplitLines(runs)) {
+        qreal ascent = 0;
+        qreal height = 0;
+        for (qsizetype i = line.first; i < line.end; ++i) {
+            const QFontMetricsF metrics(RunFont(runs[i]), &printer);
+            ascent = std::max(ascent, metrics.ascent());
+            height = std::max(height, metrics.lineSpacing());
+        }
+        // A line that does not fit starts the next page; a page always takes
+        // at least one line, so an oversized line cannot loop forever.
+        if (top > 0 && top + height > pageHeight) {
+            ++page;
+            top = 0;
+            pageDrawn = ranges.isEmpty() || ranges.contains(page);
+            if (pageDrawn) {
+                if (anyPageDrawn && !printer.newPage())
+                    return false;
+                anyPageDrawn = true;
+            }
+        }
+        if (pageDrawn) {
+            qreal x = 0;
+            for (qsizetype i = line.first; i < line.end; ++i) {
+                const PrintRun &run = runs[i];
+                const QFont font = RunFont(run);
+                const QFontMetricsF metrics(font, &printer);
+                if (!run.text.isEmpty()) {
+                    painter.setFont(font);
+                    painter.drawText(QPointF(x, top + ascent), run.text);
+                    x += metrics.horizontalAdvance(run.text);
+                }
+                if (run.then == PrintRun::Then::NextZone) {
+                    // Measured as the advance of that many characters, the
+                    // same measure as the text, so fourteen characters of a
+                    // field end exactly at the zone's end.
+                    const qreal zone =
+                        metrics.horizontalAdvance(QString(Printout::kZoneWidth, QLatin1Char('0')));
+                    // A field that fills its zone moves on to the zone after it;
+                    // the small allowance keeps rounding from eating a zone.
+                    x = (std::floor(x / zone + 1e-6) + 1) * zone;
+                }
+            }
+        }
+        top += height;
+    }
+    return true;
+}
+
+bool PrintToPdf(const Printout &printout, const QString &pdfPath)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfPath);
+    SetDefaultMargins(printer);
+    return PaintOnPrinter(printer, printout);
+}
+
+bool PrintWithDialog(QWidget *parent, const Printout &printout, const QString &documentName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(documentName);
+    SetDefaultMargins(printer);
+
+    // The preview paints through the same path as the printer; the last
+    // painting before the dialog is accepted is the one on paper.
+    bool printed = false;
+    QPrintPreviewDialog preview(&printer, parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&](QPrinter *target) { printed = PaintOnPrinter(*target, printout); });
+    if (preview.exec() != QDialog::Accepted)
+        return false;
+    return printed;
+}

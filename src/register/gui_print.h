@@ -1,0 +1,28 @@
+#pragma once
+
+#include "register/printout.h"
+
+#include <QFont>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+// Shows the standard print dialog with a preview (print to PDF included); returns false when
+// the user cancels or printing fails. Nothing is printed on cancel.
+bool PrintWithDialog(QWidget *parent, const Printout &printout, const QString &documentName);
+
+// Renders straight to a PDF file, for tests and for trying things: returns false on failure.
+bool PrintToPdf(const Printout &printout, const QString &pdfPath);
+
+// The font of every printout: a fixed-pitch face with the widths of the
+// printer font the printouts were laid out for (Liberation Mono when installed,
+// else DejaVu Sans Mono, else whatever the system offers as monospace).
+QFont PrintoutFont(double pointSize, bool bold);
+
+// Puts the printout on an open painter of the printer, page after page; a
+// page ends before a line that no longer fits, never inside one. Pages outside
+// the printer's page ranges are laid out but not drawn. Returns false when the
+// printer refuses a new page.
+bool RenderPrintout(QPainter &painter, QPrinter &printer, const Printout &printout);

@@ -1,0 +1,160 @@
+#include "register/register_filter.h"
+
+#include "storage/date_formats.h"
+#include "storage/windows1250.h"
+
+namespace {
+
+constexpr qint64 kSecondsPerDay = 86400;
+constexpr qsizetype kTimeCacheLimit = 10000;
+
+QString Decode(QByteArrayView bytes) { return Windows1250::decode(bytes.data(), bytes.size()); }
+
+}  // namespace
+
+qint64 MomentOf(const QDate &date, const QTime &time)
+{
+    return date.toJulianDay() * kSecondsPerDay + time.msecsSinceStartOfDay() / 1000;
+}
+
+bool ReadMoment(const QString &text, qint64 *moment)
+{
+    const QDateTime value = DateFormats::parseGeneral(text);
+    if (!value.isValid())
+        return false;
+    *moment = MomentOf(value.date(), value.time());
+    return true;
+}
+
+bool ReadDateCriterion(const QString &text, DateBounds *bounds)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return true;
+    const qsizetype dash = trimmed.indexOf(QStringLiteral(" - "));
+    const QString first = dash < 0 ? trimmed : trimmed.left(dash);
+    const QString last = dash < 0 ? trimmed : trimmed.mid(dash + 2);
+    qint64 from = 0;
+    qint64 to = 0;
+    if (!ReadMoment(first, &from) || !ReadMoment(last, &to))
+        return false;
+    to += kSecondsPerDay - 1;
+    if (to < from)
+        return false;
+    bounds->from = from;
+    bounds->to = to;
+    return true;
+}
+
+QStringList EventAlternatives(const QString &text)
+{
+    QStringList alternatives;
+    for (const QString &piece : text.trimmed().split(QLatin1Char('/'))) {
+        const QString trimmed = piece.trimmed();
+        if (!trimmed.isEmpty())
+            alternatives.append(trimmed.toUpper());
+    }
+    return alternatives;
+}
+
+bool EventMatches(QByteArrayView event, const QStringList &alternatives)
+{
+    if (alternatives.isEmpty())
+        return false;
+    const QString upper = Decode(event).toUpper();
+    for (const QString &alternative : alternatives)
+        if (upper.contains(alternative))
+            return true;
+    return false;
+}
+
+RawRegisterFields SplitRegisterBytes(QByteArrayView line)
+{
+    RawRegisterFields fields;
+    const qsizetype t1 = line.indexOf('\t');
+    if (t1 < 0) {
+        fields.event = line;
+    } else {
+        fields.date = line.first(t1);
+        const qsizetype t2 = line.indexOf('\t', t1 + 1);
+        if (t2 < 0) {
+            fields.event = line.sliced(t1 + 1);
+        } else {
+            fields.time = line.sliced(t1 + 1, t2 - t1 - 1);
+            const qsizetype t3 = line.indexOf('\t', t2 + 1);
+            fields.event = t3 < 0 ? line.sliced(t2 + 1) : line.sliced(t2 + 1, t3 - t2 - 1);
+        }
+    }
+    fields.system = fields.event.startsWith("@ ");
+    return fields;
+}
+
+RegisterLine ParseRegisterBytes(qint64 position, QByteArrayView line)
+{
+    RegisterLine record;
+    ParseRegisterLine(record, position, Decode(line));
+    return record;
+}
+
+bool MomentReader::read(QByteArrayView date, QByteArrayView time, qint64 *moment)
+{
+    if (date != QByteArrayView(lastDate_) || lastDate_.isNull()) {
+        lastDate_ = date.toByteArray();
+        if (lastDate_.isNull())
+            lastDate_ = QByteArray("");
+        const QDate day = DateFormats::parseShortDate(Decode(date));
+        lastDateOk_ = day.isValid();
+        lastDay_ = lastDateOk_ ? day.toJulianDay() : 0;
+    }
+    if (!lastDateOk_)
+        return false;
+    auto it = times_.constFind(time.toByteArray());
+    int seconds = -1;
+    if (it != times_.constEnd()) {
+        seconds = it.value();
+    } else {
+        const QTime value = DateFormats::parseTime(Decode(time));
+        seconds = value.isValid() ? value.msecsSinceStartOfDay() / 1000 : -1;
+        if (times_.size() >= kTimeCacheLimit)
+            times_.clear();
+        times_.insert(time.toByteArray(), seconds);
+    }
+    if (seconds < 0)
+        return false;
+    *moment = lastDay_ * kSecondsPerDay + seconds;
+    return true;
+}
+
+bool ViewerFilter::accepts(QByteArrayView line)
+{
+    const RawRegisterFields fields = SplitRegisterBytes(line);
+    if (fields.system)
+        return showSystemMessages;
+    if (!dateText.isEmpty()) {
+        qint64 moment = 0;
+        if (!moments_.read(fields.date, fields.time, &moment))
+            return false;
+        if (moment < dateBounds.from || moment > dateBounds.to)
+            return false;
+    }
+    if (!eventText.isEmpty() && !EventMatches(fields.event, alternatives))
+        return false;
+    return true;
+}
+
+bool PrintFilter::accepts(QByteArrayView line)
+{
+    const RawRegisterFields fields = SplitRegisterBytes(line);
+    qint64 moment = 0;
+    if (moments_.read(fields.date, fields.time, &moment))
+        previousMoment_ = moment;
+    else
+        moment = previousMoment_;
+    if (moment == kBeforeAnyInterval || moment < start || moment > finish)
+        return false;
+    if (fields.system)
+        return includeSystem;
+    if (!eventText.trimmed().isEmpty() && !EventMatches(fields.event, alternatives))
+        return false;
+    return true;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "register/register_line.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QStringList>
+
+// Which register lines the viewer shows and the printout prints. Both decide
+// on the raw bytes of a line, so a pass over a large register decodes only
+// the few fields it looks at.
+
+// A moment: seconds since the start of the Julian calendar, so that a date and
+// a time of day add up without time zones or summer time getting in the way.
+qint64 MomentOf(const QDate &date, const QTime &time);
+// A date with or without a time of day, as typed in the criteria and printing
+// boxes; false when the text does not read.
+bool ReadMoment(const QString &text, qint64 *moment);
+
+// The date criterion: one day, or two days joined by " - ". from is the first
+// day at 00:00:00, to the last day plus 23:59:59 (a time typed with a day
+// counts too). False when a day does not read or the range runs backward. An
+// empty text is no criterion and counts as valid (the bounds are left alone).
+struct DateBounds {
+    qint64 from = 0;
+    qint64 to = 0;
+};
+bool ReadDateCriterion(const QString &text, DateBounds *bounds);
+
+// The event criterion: the pieces between "/", trimmed, upper case, empty
+// pieces dropped, in their order.
+QStringList EventAlternatives(const QString &text);
+// Whether one of the alternatives occurs in the event, letters in any case.
+bool EventMatches(QByteArrayView event, const QStringList &alternatives);
+
+// The fields of one line's bytes, split as ParseRegisterLine splits text.
+struct RawRegisterFields {
+    QByteArrayView date;
+    QByteArrayView time;
+    QByteArrayView event;
+    bool system = false;  // event starts with "@ "
+};
+RawRegisterFields SplitRegisterBytes(QByteArrayView line);
+
+// The parsed line, Position as given.
+RegisterLine ParseRegisterBytes(qint64 position, QByteArrayView line);
+
+// Dates and times of a register repeat a lot; each distinct text is read once.
+class MomentReader {
+public:
+    bool read(QByteArrayView date, QByteArrayView time, qint64 *moment);
+
+private:
+    QByteArray lastDate_;
+    qint64 lastDay_ = 0;
+    bool lastDateOk_ = false;
+    QHash<QByteArray, int> times_;  // seconds since midnight, -1 unreadable
+};
+
+// The viewer's criteria. A system message is shown exactly when system
+// messages are shown; a key event must meet the date and the event criterion
+// that are set, and a key event whose date or time does not read is dropped
+// while a date criterion is set.
+class ViewerFilter {
+public:
+    bool showSystemMessages = true;
+    QString dateText;  // empty: no date criterion
+    DateBounds dateBounds;
+    QString eventText;  // empty: no event criterion
+    QStringList alternatives;
+
+    bool accepts(QByteArrayView line);
+
+private:
+    MomentReader moments_;
+};
+
+// The printout's conditions. Every line, system messages too, must lie in the
+// interval; a line whose date or time does not read takes the moment of the
+// line before it (the first line of the file one before any interval), so it
+// is printed where it stands among its neighbours. A system message then needs
+// includeSystem, a key event the event criterion when one is set.
+class PrintFilter {
+public:
+    qint64 start = 0;
+    qint64 finish = 0;
+    bool includeSystem = false;
+    QString eventText;
+    QStringList alternatives;
+
+    // Starts a new pass from the first line of the file.
+    void restart() { previousMoment_ = kBeforeAnyInterval; }
+    bool accepts(QByteArrayView line);
+
+private:
+    static constexpr qint64 kBeforeAnyInterval = -1;
+    qint64 previousMoment_ = kBeforeAnyInterval;
+    MomentReader moments_;
+};

@@ -1,0 +1,84 @@
+#include "register/register_pager.h"
+
+#include "register/register_reader.h"
+
+void RegisterPager::setPageSize(int lines)
+{
+    pageSize_ = std::max(lines, 1);
+}
+
+// Appends the accepted lines from offset on until the page is full or the
+// file ends; skipFirst passes over the line at offset.
+void RegisterPager::fillFrom(qint64 offset, bool skipFirst)
+{
+    ForwardLineReader reader(file_, offset);
+    qint64 start = 0;
+    QByteArrayView line;
+    if (skipFirst && !reader.next(start, line))
+        return;
+    while (page_.size() < pageSize_ && reader.next(start, line)) {
+        if (filter.accepts(line))
+            page_.append(ParseRegisterBytes(start + 1, line));
+    }
+}
+
+void RegisterPager::goToEnd()
+{
+    page_.clear();
+    // The last line stands alone, unfiltered, until the move back replaces it.
+    BackwardLineReader reader(file_, file_.size());
+    qint64 start = 0;
+    QByteArrayView line;
+    if (reader.previous(start, line))
+        page_.append(ParseRegisterBytes(start + 1, line));
+    backward(step());
+}
+
+void RegisterPager::forward(int n)
+{
+    const int lines = page_.size();
+    if (lines <= 1 || n < 1)
+        return;
+    if (n > lines)
+        n = lines;
+    if (n == lines)
+        n = 1;
+    const qint64 from = page_[n - 1].Position - 1;
+    page_.clear();
+    fillFrom(from, true);
+}
+
+// Finds the last accepted line before the page and refills the page from it.
+// The search reads backward in blocks, however many lines it rejects.
+void RegisterPager::stepBack()
+{
+    if (page_.isEmpty() || page_.first().Position <= 1)
+        return;
+    const qint64 pageStart = page_.first().Position - 1;
+    BackwardLineReader reader(file_, pageStart);
+    page_.clear();
+    qint64 start = 0;
+    QByteArrayView line;
+    while (reader.previous(start, line)) {
+        if (filter.accepts(line)) {
+            page_.append(ParseRegisterBytes(start + 1, line));
+            fillFrom(start, true);
+            return;
+        }
+    }
+    // Nothing before the page is accepted: it fills again from its old first
+    // line (every line before that was just rejected), so the start of the
+    // file stays out of sight behind the filter.
+    fillFrom(pageStart, false);
+}
+
+void RegisterPager::backward(int n)
+{
+    if (n == 0) {
+        page_.clear();
+        fillFrom(0, false);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        stepBack();
+}

@@ -1,0 +1,116 @@
+#include "register/register_printout.h"
+
+#include "register/register_reader.h"
+#include "texts/load_text.h"
+
+namespace {
+
+const QString kIndent = QStringLiteral("   ");
+
+QString Marker(int text)
+{
+    const QString stars(10, QLatin1Char('*'));
+    return stars + QLatin1Char(' ') + LoadText(text) + QLatin1Char(' ') + stars;
+}
+
+}  // namespace
+
+QString VoteText(int vote)
+{
+    switch (vote) {
+    case 0:
+        return QString();
+    case 1:
+        return LoadText(3503);
+    case 2:
+        return LoadText(3502);
+    default:
+        return LoadText(3504);
+    }
+}
+
+QString StartMarkerText() { return Marker(2209); }
+QString EndMarkerText() { return Marker(2210); }
+
+QString CriteriaText(const QString &dateText, const QString &eventText)
+{
+    QString text = LoadText(2211);
+    if (dateText.isEmpty() && eventText.isEmpty())
+        return text + LoadText(2212);
+    if (!dateText.isEmpty())
+        text += LoadText(2205) + QStringLiteral("=\"") + dateText + QLatin1Char('"');
+    if (!dateText.isEmpty() && !eventText.isEmpty())
+        text += QLatin1Char(',');
+    if (!eventText.isEmpty())
+        text += LoadText(2208) + QStringLiteral("=\"") + eventText + QLatin1Char('"');
+    return text;
+}
+
+qint64 CountPrintableLines(QFile &file, PrintFilter &filter)
+{
+    filter.restart();
+    ForwardLineReader reader(file, 0);
+    qint64 start = 0;
+    QByteArrayView line;
+    qint64 count = 0;
+    while (reader.next(start, line))
+        if (filter.accepts(line))
+            ++count;
+    return count;
+}
+
+QString PrintQuestionText(const QString &popis, const QString &startText, const QString &finishText,
+                          const QString &eventText, bool includeSystem, qint64 count)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    QString text = LoadText(3016) + QStringLiteral(" \"") + popis + QStringLiteral("\" ") + LoadText(3017) + crlf +
+                   crlf;
+    text += LoadText(3001) + QLatin1Char(':') + startText + crlf;
+    text += LoadText(3002) + QLatin1Char(':') + finishText + crlf;
+    if (!eventText.isEmpty())
+        text += LoadText(3018) + eventText + crlf;
+    if (includeSystem)
+        text += LoadText(3019) + crlf;
+    text += crlf + LoadText(3020) + QString::number(count);
+    return text;
+}
+
+Printout RegisterPrintout(QFile &file, PrintFilter &filter, const QString &caption, bool voting)
+{
+    Printout out;
+    out.setBold(true);
+    out.setPointSize(18);
+    out.printLine(kIndent + caption);
+    out.endLine();
+    out.setPointSize(10);
+    out.print(kIndent + LoadText(3010));
+    out.nextZone();
+    out.print(LoadText(3011));
+    out.nextZone();
+    if (voting) {
+        out.print(LoadText(3012));
+        out.nextZone();
+    }
+    out.printLine(LoadText(3013));
+    out.setBold(false);
+
+    filter.restart();
+    ForwardLineReader reader(file, 0);
+    qint64 start = 0;
+    QByteArrayView line;
+    while (reader.next(start, line)) {
+        if (!filter.accepts(line))
+            continue;
+        const RegisterLine record = ParseRegisterBytes(0, line);
+        out.print(kIndent + record.Date);
+        out.nextZone();
+        out.print(record.Time);
+        out.nextZone();
+        if (voting) {
+            out.print(VoteText(record.Vote));
+            out.nextZone();
+        }
+        out.printLine(EventDisplayText(record));
+    }
+    return out;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+
+// Reading a register file line by line from any byte offset, forward or
+// backward, in blocks that grow as a pass goes on: a page costs a few small
+// reads, a pass over the whole file runs at the speed of reading it once.
+//
+// A line ends at LF; a CR right before the LF belongs to the line end. The
+// bytes after the last LF are a line of their own (a file without a final
+// line end). Offsets are 0-based byte offsets into the file. The file may grow
+// or shrink between reads; a reader sees what is there when it reads.
+
+class ForwardLineReader {
+public:
+    // Reads the lines starting at offset (which should be the start of a line).
+    ForwardLineReader(QFile &file, qint64 offset);
+    // The next line, without its line end, and the offset where it starts;
+    // false at the end of the file. The view lives until the next call.
+    bool next(qint64 &start, QByteArrayView &line);
+    // Where the next line starts.
+    qint64 offset() const { return bufferStart_ + used_; }
+
+private:
+    bool fill();
+
+    QFile &file_;
+    QByteArray buffer_;
+    qint64 bufferStart_;
+    qsizetype used_ = 0;
+    qint64 blockSize_;
+    bool atEnd_ = false;
+};
+
+class BackwardLineReader {
+public:
+    // Reads the lines that end before offset, last one first. offset is the
+    // start of a line, or the end of the file.
+    BackwardLineReader(QFile &file, qint64 offset);
+    // The line before the previous one returned; false when there is none.
+    bool previous(qint64 &start, QByteArrayView &line);
+
+private:
+    bool extend();
+
+    QFile &file_;
+    QByteArray buffer_;  // the bytes from bufferStart_ up to end_
+    qint64 bufferStart_;
+    qint64 end_;
+    qint64 blockSize_;
+};
+
+// The line that starts at offset, read on its own.
+QByteArray ReadLineAt(QFile &file, qint64 offset);

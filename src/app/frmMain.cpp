@@ -8,6 +8,8 @@
 #include "database/frmDatabazaZamkov.h"
 #include "keys/gui_key_list_editor.h"
 #include "register/frmLoggerViewer.h"
+#include "reports/frmStatistikaHlasovania.h"
+#include "reports/gui_attendance.h"
 #include "serial/frmCommDebug.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
@@ -79,6 +81,12 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
     }
     openConfiguration = [this] { showConfiguration(); };
     openLockDatabase = [this] { showLockDatabase(); };
+    openVoteStatistics = [this] {
+        frmStatistikaHlasovania window(ctx_, lock.NazovSuboruZamkov, lock.keys, this);
+        if (window.opened())
+            window.exec();
+    };
+    openAttendance = [this] { RunAttendance(ctx_, lock.NazovSuboruZamkov, lock.keys, lblDBPopis->text(), this); };
 
     LoadWindow();
 
@@ -229,6 +237,8 @@ void frmMain::buildControls()
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdNacitajZaznamnikPriamo, &QPushButton::clicked, this, [this] { DownloadRegisterClicked(false); });
     connect(cmdNacitajZaznmnikZPM, &QPushButton::clicked, this, [this] { DownloadRegisterClicked(true); });
+    connect(cmdStatistikaHlasovania, &QPushButton::clicked, this, [this] { openVoteStatistics(); });
+    connect(cmdDochadzka, &QPushButton::clicked, this, [this] { openAttendance(); });
     connect(chkPouzitProgramatorPrenosovehoMedia, &QPushButton::clicked, this, [this] { applyLayout(); });
     connect(chkSledovanie, &QPushButton::clicked, this, [this] { applyLayout(); });
     connect(cmdVarovania, &QPushButton::clicked, this, [this] { watching_->showWarningsDialog(); });

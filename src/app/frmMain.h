@@ -98,6 +98,9 @@ public:
     // Which dialog the configuration button opens; tests replace it.
     std::function<void()> openConfiguration;
     std::function<void()> openLockDatabase;
+    // The two reports' buttons; tests replace them.
+    std::function<void()> openVoteStatistics;
+    std::function<void()> openAttendance;
 
 protected:
     bool event(QEvent *event) override;

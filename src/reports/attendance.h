@@ -1,0 +1,45 @@
+#pragma once
+
+#include "storage/lock_file.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// What the attendance report is made from.
+struct AttendanceRequest {
+    QString registerFile;  // the lock's register
+    QString lockCaption;   // the lock's description as the main window shows it
+    KeyList keys;          // positions 1..n, in the order of the report
+    QDateTime start;       // only the dates of register lines are compared with these
+    QDateTime finish;
+    QDateTime now;         // the moment of generation written into the header
+    QString outputFile;    // "doch.txt"
+};
+
+struct AttendanceResult {
+    enum class Outcome {
+        Written,          // the report is complete
+        NothingAfterStart,// no key event on or after the start: nothing written
+        Cancelled,        // the report holds what was written before the cancel
+        Failed            // error tells why; the report is not replaced
+    };
+    Outcome outcome = Outcome::Failed;
+    QString error;
+};
+
+// Called now and then while the register is read, with how far the reading
+// has come (0..1). Returning false cancels the generation.
+using AttendanceProgress = std::function<bool(double done)>;
+
+// Writes the report: six header lines, then for every key an empty line, its
+// number and name, and one line per day on which it was used (date, first
+// time, last time, duration, in print zones of 14 characters). The register
+// is read once; the range of lines from the first key event on or after the
+// start day up to the first key event after the finish day is handed to the
+// keys whose names match (letter case ignored).
+AttendanceResult GenerateAttendance(const AttendanceRequest &request, const AttendanceProgress &progress = {});
+
+// The duration field of a day line: last minus first as hours, minutes and
+// seconds ("8:32:00", "0:00:00"), empty when a time does not read.
+QString AttendanceDuration(const QString &firstTime, const QString &lastTime);

@@ -1,0 +1,69 @@
+#include "reports/attendance_viewer.h"
+
+#include "storage/profile_file.h"
+#include "texts/load_text.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kSettingsSection = QStringLiteral("Inicializacia");
+
+QString findOnPath(const QString &program)
+{
+    if (program.contains(u'/')) {
+        const QFileInfo info(program);
+        return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+    }
+    return QStandardPaths::findExecutable(program);
+}
+
+}  // namespace
+
+ViewerCommand ResolveViewerCommand(const QString &stored, const QString &reportPath,
+                                   const std::function<QString(const QString &)> &findProgram)
+{
+    QStringList words = QProcess::splitCommand(stored.trimmed());
+    const auto find = findProgram ? findProgram : findOnPath;
+    // Settings copied from the Windows program name a viewer that does not
+    // exist here; the desktop's default for text files does the same job.
+    if (words.isEmpty() || words.first().endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) ||
+        find(words.first()).isEmpty())
+        words = QStringList{QString::fromLatin1(kDesktopOpener)};
+    ViewerCommand command;
+    command.program = words.takeFirst();
+    command.arguments = words;
+    command.arguments.append(reportPath);
+    return command;
+}
+
+bool StartDetachedProgram(const QString &program, const QStringList &arguments, QString *reason)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (process.startDetached())
+        return true;
+    if (reason)
+        *reason = process.errorString();
+    return false;
+}
+
+bool OpenAttendanceReport(const QString &settingsFile, const QString &reportPath, QString *reason,
+                          const ProgramStarter &start)
+{
+    QString stored = IniRead(kSettingsSection, "PrezeracDochadzky", settingsFile).trimmed();
+    if (stored.isEmpty()) {
+        stored = QString::fromLatin1(kDesktopOpener);
+        IniWrite(kSettingsSection, "PrezeracDochadzky", stored, settingsFile);
+    }
+    const ViewerCommand command = ResolveViewerCommand(stored, reportPath);
+    QString why;
+    if (start(command.program, command.arguments, &why))
+        return true;
+    if (reason)
+        *reason = LoadText(3775) + QStringLiteral(" \"") + command.program + QStringLiteral("\"\r\n") + why;
+    return false;
+}

@@ -1,0 +1,88 @@
+#include "reports/frmDatumGenerovaniaDochadzky.h"
+
+#include "core/app_context.h"
+#include "storage/date_formats.h"
+#include "texts/load_text.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+frmDatumGenerovaniaDochadzky::frmDatumGenerovaniaDochadzky(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ctx_(ctx)
+{
+    setObjectName("frmDatumGenerovaniaDochadzky");
+    setWindowFlags(windowFlags() & ~(Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint));
+    setWindowTitle(LoadText(1700));
+    for (int i = 0; i < 2; ++i) {
+        l[i] = new QLabel(this);
+        l[i]->setObjectName(QStringLiteral("l_%1").arg(i));
+    }
+    l[0]->setText(LoadText(1701));
+    l[1]->setText(LoadText(1702));
+    txtZaciatocnyCas = new QLineEdit(this);
+    txtZaciatocnyCas->setObjectName("txtZaciatocnyCas");
+    txtKonecnyCas = new QLineEdit(this);
+    txtKonecnyCas->setObjectName("txtKonecnyCas");
+    OkButton = new QPushButton(LoadText(102), this);
+    OkButton->setObjectName("OkButton");
+    OkButton->setDefault(true);
+    cmdCancel = new QPushButton(LoadText(103), this);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel->setAutoDefault(false);
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(l[0], 0, 0);
+    grid->addWidget(txtZaciatocnyCas, 0, 1);
+    grid->addWidget(l[1], 1, 0);
+    grid->addWidget(txtKonecnyCas, 1, 1);
+    txtZaciatocnyCas->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 AM")) + 16);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkButton);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    connect(txtZaciatocnyCas, &QLineEdit::textChanged, this, [this] { checkTexts(); });
+    connect(txtKonecnyCas, &QLineEdit::textChanged, this, [this] { checkTexts(); });
+    connect(OkButton, &QPushButton::clicked, this, [this] { OkButton_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        Tag = QStringLiteral("False");
+        hide();
+        done(Rejected);
+    });
+    checkTexts();
+}
+
+// Red while a text does not read as a date; the interval can be confirmed
+// only when both do.
+void frmDatumGenerovaniaDochadzky::checkTexts()
+{
+    bool both = true;
+    for (QLineEdit *box : {txtZaciatocnyCas, txtKonecnyCas}) {
+        const bool reads = DateFormats::parseGeneral(box->text()).isValid();
+        box->setStyleSheet(reads ? QStringLiteral("background: white;") : QStringLiteral("background: red;"));
+        both = both && reads;
+    }
+    OkButton->setEnabled(both);
+}
+
+void frmDatumGenerovaniaDochadzky::OkButton_Click()
+{
+    const QDateTime start = DateFormats::parseGeneral(txtZaciatocnyCas->text());
+    const QDateTime finish = DateFormats::parseGeneral(txtKonecnyCas->text());
+    if (!start.isValid() || !finish.isValid())
+        return;
+    if (start > finish) {
+        if (ctx_.prompter)
+            ctx_.prompter->message(LoadText(1703), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return;
+    }
+    Tag = QStringLiteral("True");
+    hide();
+    done(Accepted);
+}

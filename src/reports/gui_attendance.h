@@ -1,0 +1,13 @@
+#pragma once
+
+#include "storage/lock_file.h"
+
+#include <QString>
+
+struct AppContext;
+class QWidget;
+
+// The main window's attendance button: asks for the days, generates
+// "doch.txt" from the current lock's register and opens it in the viewer.
+void RunAttendance(AppContext &ctx, const QString &lockFile, const KeyList &keys, const QString &lockCaption,
+                   QWidget *parent);

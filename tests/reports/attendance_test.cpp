@@ -1,0 +1,197 @@
+#include "reports/attendance.h"
+#include "storage/date_formats.h"
+#include "storage/windows1250.h"
+#include "support/temp_dir.h"
+#include "texts/load_text.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+
+namespace {
+
+class Attendance : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+        request.registerFile = dir.file("Dom 5.log");
+        request.lockCaption = QString::fromUtf8("Dom Hlavná 5");
+        request.keys = {KeyRecord{}, key("Novák Ján", "12"), key("Štefan", ""), key("Zima", ""), key("štefan", ""),
+                        key("", "")};
+        request.start = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
+        request.finish = QDateTime(QDate(2026, 3, 3), QTime(0, 0));
+        request.now = QDateTime(QDate(2026, 3, 14), QTime(10, 0));
+        request.outputFile = dir.file("doch.txt");
+    }
+    void TearDown() override { DateFormats::setLocale(QLocale::system()); }
+
+    static KeyRecord key(const char *owner, const char *ordinal)
+    {
+        KeyRecord k;
+        k.Owner = QString::fromUtf8(owner);
+        k.OrdinalNumber = QString::fromUtf8(ordinal);
+        return k;
+    }
+    static QByteArray fixture(const char *name)
+    {
+        QFile f(QStringLiteral(ZOR_TEST_DATA "/") + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeRegister(const QStringList &lines)
+    {
+        QByteArray bytes;
+        for (const QString &line : lines)
+            bytes += Windows1250::encode(line) + "\r\n";
+        dir.write("Dom 5.log", bytes);
+    }
+    // The day lines of one key section of the report, by the key's number.
+    QStringList section(int key) const
+    {
+        const QStringList lines = Windows1250::decode(dir.read("doch.txt")).split(QStringLiteral("\r\n"));
+        const qsizetype at = lines.indexOf(QString::number(key) + QStringLiteral(". ") +
+                                           request.keys[key].Owner +
+                                           (request.keys[key].OrdinalNumber.isEmpty()
+                                                ? QString()
+                                                : QStringLiteral(" ") + request.keys[key].OrdinalNumber));
+        QStringList out;
+        for (qsizetype i = at + 1; at >= 0 && i < lines.size() && !lines[i].isEmpty(); ++i)
+            out << lines[i];
+        return out;
+    }
+
+    TempDir dir;
+    AttendanceRequest request;
+};
+
+}  // namespace
+
+// The fixture holds a day of 7:58 / 12:01 / 16:30 written in two letter
+// cases, a name with an extra blank and one without its ordinal number,
+// events on the finish day that come after the notes of a later download,
+// and events after the finish.
+TEST_F(Attendance, ReportOfTheFixtureMatchesByteForByte)
+{
+    dir.write("Dom 5.log", fixture("attendance.log"));
+    const AttendanceResult result = GenerateAttendance(request);
+    ASSERT_EQ(result.outcome, AttendanceResult::Outcome::Written) << qPrintable(result.error);
+    QByteArray expected = fixture("attendance_expected.txt");
+    expected.replace("@REGISTER@", request.registerFile.toUtf8());
+    EXPECT_EQ(dir.read("doch.txt"), expected);
+}
+
+TEST_F(Attendance, RangeByDatesOnly)
+{
+    struct Case {
+        const char *name;
+        QDateTime start;
+        QDateTime finish;
+        QStringList days;  // the day lines of key 2
+    };
+    const QDate d1(2026, 3, 1);
+    const Case cases[] = {
+        {"whole days", QDateTime(d1, QTime(0, 0)), QDateTime(d1.addDays(2), QTime(0, 0)),
+         {"1.3.2026      8:00          17:00         9:00:00", "2.3.2026      23:50         23:50         0:00:00",
+          "3.3.2026      9:00          9:00          0:00:00"}},
+        // A start during a day is after that day's midnight, so the day is out.
+        {"start at noon", QDateTime(d1, QTime(12, 0)), QDateTime(d1.addDays(2), QTime(0, 0)),
+         {"2.3.2026      23:50         23:50         0:00:00", "3.3.2026      9:00          9:00          0:00:00"}},
+        {"one day", QDateTime(d1, QTime(0, 0)), QDateTime(d1, QTime(0, 0)),
+         {"1.3.2026      8:00          17:00         9:00:00"}},
+    };
+    writeRegister({"28.2.2026\t9:00\tŠtefan", "1.3.2026\t8:00\tŠtefan", "1.3.2026\t17:00\tŠtefan",
+                   "2.3.2026\t23:50\tŠtefan", "3.3.2026\t9:00\tŠtefan", "4.3.2026\t9:00\tŠtefan"});
+    for (const Case &c : cases) {
+        request.start = c.start;
+        request.finish = c.finish;
+        ASSERT_EQ(GenerateAttendance(request).outcome, AttendanceResult::Outcome::Written) << c.name;
+        EXPECT_EQ(section(2), c.days) << c.name;
+    }
+}
+
+TEST_F(Attendance, EmptyKeyListGivesTheHeaderOnly)
+{
+    dir.write("Dom 5.log", fixture("attendance.log"));
+    request.keys = {KeyRecord{}};
+    ASSERT_EQ(GenerateAttendance(request).outcome, AttendanceResult::Outcome::Written);
+    const QStringList lines = Windows1250::decode(dir.read("doch.txt")).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.size(), 7);  // six lines and what follows the last line end
+    EXPECT_EQ(lines[5], QStringLiteral("Number of keys:0"));
+    EXPECT_EQ(lines[6], QString());
+}
+
+TEST_F(Attendance, FailuresLeaveThePreviousReport)
+{
+    dir.write("doch.txt", "previous report\r\n");
+    struct Case {
+        const char *name;
+        QStringList registerLines;  // empty: no register file at all
+        QString outputFile;
+        AttendanceResult::Outcome outcome;
+        QString errorContains;
+    };
+    const Case cases[] = {
+        {"no register", {}, {}, AttendanceResult::Outcome::Failed, QString()},
+        {"nothing on or after the start",
+         {"27.2.2026\t7:00\tŠtefan", "5.3.2026\t7:00\t@ Čas spracovania údajov"},
+         {},
+         AttendanceResult::Outcome::NothingAfterStart,
+         QString()},
+        {"unreadable date of a key event",
+         {"1.3.2026\t7:00\tŠtefan", "1.13.2026\t7:00\tŠtefan"},
+         {},
+         AttendanceResult::Outcome::Failed,
+         LoadText(3772) + QStringLiteral(" \"1.13.2026\" (line 2)")},
+        {"output folder that cannot be made",
+         {"1.3.2026\t7:00\tŠtefan"},
+         dir.file("doch.txt/doch.txt"),
+         AttendanceResult::Outcome::Failed,
+         LoadText(3771)},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(request.registerFile);
+        if (!c.registerLines.isEmpty())
+            writeRegister(c.registerLines);
+        request.outputFile = c.outputFile.isEmpty() ? dir.file("doch.txt") : c.outputFile;
+        const AttendanceResult result = GenerateAttendance(request);
+        EXPECT_EQ(result.outcome, c.outcome) << c.name;
+        if (c.outcome == AttendanceResult::Outcome::Failed) {
+            EXPECT_FALSE(result.error.isEmpty()) << c.name;
+        }
+        EXPECT_TRUE(result.error.contains(c.errorContains)) << c.name << ": " << qPrintable(result.error);
+        EXPECT_EQ(dir.read("doch.txt"), QByteArray("previous report\r\n")) << c.name;
+    }
+}
+
+TEST_F(Attendance, CancelLeavesTheHeaderAndStopsReading)
+{
+    QStringList lines;
+    for (int i = 0; i < 20000; ++i)
+        lines << QStringLiteral("%1.3.2026\t%2:%3\tZima").arg(1 + i / 1000).arg(6 + i / 60 % 12).arg(i % 60);
+    writeRegister(lines);
+    request.finish = QDateTime(QDate(2026, 3, 31), QTime(0, 0));
+    int calls = 0;
+    const AttendanceResult result = GenerateAttendance(request, [&](double done) {
+        EXPECT_GT(done, 0.0);
+        EXPECT_LT(done, 1.0);
+        return ++calls < 2;
+    });
+    EXPECT_EQ(result.outcome, AttendanceResult::Outcome::Cancelled);
+    EXPECT_EQ(calls, 2);
+    const QStringList written = Windows1250::decode(dir.read("doch.txt")).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(written.size(), 7);
+    EXPECT_EQ(written[0], QString::fromUtf8("Traffic for:Dom Hlavná 5"));
+}
+
+TEST(AttendanceDuration, HoursMinutesSeconds)
+{
+    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    EXPECT_EQ(AttendanceDuration("7:58", "16:30"), QStringLiteral("8:32:00"));
+    EXPECT_EQ(AttendanceDuration("7:58", "7:58"), QStringLiteral("0:00:00"));
+    EXPECT_EQ(AttendanceDuration("0:00", "23:59"), QStringLiteral("23:59:00"));
+    EXPECT_EQ(AttendanceDuration("16:30", "7:58"), QStringLiteral("-8:32:00"));
+    EXPECT_EQ(AttendanceDuration("x", "7:58"), QString());
+    DateFormats::setLocale(QLocale::system());
+}

@@ -1,0 +1,108 @@
+#include "reports/attendance_viewer.h"
+#include "storage/profile_file.h"
+#include "support/temp_dir.h"
+#include "texts/load_text.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+
+namespace {
+
+// Programs this machine "has", for resolving without looking at the real PATH.
+QString fakeFind(const QString &program)
+{
+    if (program == QStringLiteral("mousepad") || program == QStringLiteral("/opt/my viewer/view"))
+        return program.startsWith(u'/') ? program : QStringLiteral("/usr/bin/") + program;
+    return {};
+}
+
+}  // namespace
+
+TEST(AttendanceViewer, StoredCommandsAndWhatTheyBecome)
+{
+    const QString report = QStringLiteral("/home/p/Modul ZOR/doch.txt");
+    struct Case {
+        const char *stored;
+        QString program;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {"", "xdg-open", {report}},
+        {"write.exe", "xdg-open", {report}},
+        {"C:\\Windows\\NOTEPAD.EXE /p", "xdg-open", {report}},
+        {"nosuchviewer --big", "xdg-open", {report}},
+        {"mousepad", "mousepad", {report}},
+        {"  mousepad --line 1 ", "mousepad", {"--line", "1", report}},
+        {"\"/opt/my viewer/view\" \"a b\" c;d", "/opt/my viewer/view", {"a b", "c;d", report}},
+    };
+    for (const Case &c : cases) {
+        const ViewerCommand command = ResolveViewerCommand(QString::fromUtf8(c.stored), report, fakeFind);
+        EXPECT_EQ(command.program, c.program) << c.stored;
+        EXPECT_EQ(command.arguments, c.arguments) << c.stored;
+    }
+}
+
+TEST(AttendanceViewer, EmptySettingIsFilledWithTheDesktopDefault)
+{
+    TempDir dir;
+    const QString settings = dir.file("ModulZOR.INI");
+    dir.write("ModulZOR.INI", "[Inicializacia]\r\nPrezeracDochadzky=  \r\n");
+    QString program;
+    QStringList arguments;
+    QString reason;
+    EXPECT_TRUE(OpenAttendanceReport(settings, dir.file("doch.txt"), &reason,
+                                     [&](const QString &p, const QStringList &a, QString *) {
+                                         program = p;
+                                         arguments = a;
+                                         return true;
+                                     }));
+    EXPECT_EQ(program, QStringLiteral("xdg-open"));
+    EXPECT_EQ(arguments, QStringList{dir.file("doch.txt")});
+    EXPECT_EQ(IniRead("Inicializacia", "PrezeracDochadzky", settings), QStringLiteral("xdg-open"));
+
+    EXPECT_FALSE(OpenAttendanceReport(settings, dir.file("doch.txt"), &reason,
+                                      [](const QString &, const QStringList &, QString *why) {
+                                          *why = QStringLiteral("No such file or directory");
+                                          return false;
+                                      }));
+    EXPECT_EQ(reason, LoadText(3775) + QStringLiteral(" \"xdg-open\"\r\nNo such file or directory"));
+}
+
+// A real program started from the setting: it gets the report's path as one
+// argument, shell characters and all, and nothing runs through a shell.
+TEST(AttendanceViewer, StartsTheProgramWithExactlyItsArguments)
+{
+    TempDir dir;
+    const QString stub = dir.file("my viewer.sh");
+    const QString received = dir.file("received");
+    dir.write("my viewer.sh", QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1.tmp'\n"
+                                             "mv '%1.tmp' '%1'\n")
+                                  .arg(received)
+                                  .toUtf8());
+    QFile::setPermissions(stub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString settings = dir.file("ModulZOR.INI");
+    ASSERT_TRUE(IniWrite("Inicializacia", "PrezeracDochadzky", QStringLiteral("\"%1\" --read-only").arg(stub), settings));
+    const QString report = dir.file("it's $(touch hacked); a \"report\".txt");
+
+    QString reason;
+    ASSERT_TRUE(OpenAttendanceReport(settings, report, &reason)) << qPrintable(reason);
+    const QDeadlineTimer deadline(10000);
+    while (!QFileInfo::exists(received) && !deadline.hasExpired())
+        QThread::msleep(10);
+    EXPECT_EQ(QString::fromUtf8(dir.read("received")), QStringLiteral("--read-only\n") + report + u'\n');
+    EXPECT_FALSE(QFileInfo::exists(dir.file("hacked")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("hacked")));
+}
+
+TEST(AttendanceViewer, ProgramThatCannotStartGivesTheReason)
+{
+    QString reason;
+    EXPECT_FALSE(StartDetachedProgram(QStringLiteral("/nonexistent/viewer"), {}, &reason));
+    EXPECT_FALSE(reason.isEmpty());
+}

@@ -1,6 +1,7 @@
 #include "database/lock_database.h"
 
 #include "core/app_context.h"
+#include "storage/database_paths.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
@@ -39,35 +40,86 @@ std::optional<QString> lockNameOf(const QString &fileName)
     return fileName.left(dot);
 }
 
+// Every name in a folder but "." and "..", as the file system holds it; takes
+// over the descriptor.
+QList<QByteArray> namesIn(int fd)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return names;
+    }
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    return names;
+}
+
 bool lessByName(const QString &a, const QString &b)
 {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
 }
 
-// Renames without ever replacing something that is already there: POSIX rename
-// silently replaces a file or an empty folder, and the database folders of
-// older installations were case-insensitive, so a name that differs only in
-// case from another entry of the folder counts as taken too.
-int renameWithoutReplacing(const QString &folder, const QString &oldFileName, const QString &newFileName)
+// Renames inside one open folder without ever replacing something that is
+// already there: POSIX rename silently replaces a file or an empty folder, and
+// the database folders of older installations were case-insensitive, so a name
+// that differs only in case from another entry of the folder counts as taken too.
+int renameWithoutReplacing(int folder, const QString &oldFileName, const QString &newFileName)
 {
-    QDir dir(folder);
-    const QStringList all = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString &other : all) {
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0)
+        return errno;
+    for (const QByteArray &native : namesIn(listing)) {
+        const QString other = QFile::decodeName(native);
         if (other != oldFileName && other.compare(newFileName, Qt::CaseInsensitive) == 0)
             return EEXIST;
     }
-    const QByteArray from = nativePath(folder + u'/' + oldFileName);
-    const QByteArray to = nativePath(folder + u'/' + newFileName);
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    const QByteArray from = nativePath(oldFileName);
+    const QByteArray to = nativePath(newFileName);
+    if (::renameat2(folder, from.constData(), folder, to.constData(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     // The file system cannot refuse replacing by itself; the check above stands in.
     struct stat st {};
-    if (::lstat(to.constData(), &st) == 0)
+    if (::fstatat(folder, to.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    return ::renameat(folder, from.constData(), folder, to.constData()) == 0 ? 0 : errno;
+}
+
+// Deletes one entry of an open folder: a file or a link goes as it is (never
+// what a link points to), a folder with everything below it, each level opened
+// through the one above without following links.
+DeleteResult deleteEntryAt(int folder, const QByteArray &name)
+{
+    struct stat st {};
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {false, errno};
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(folder, name.constData(), 0) == 0 ? DeleteResult{} : DeleteResult{false, errno};
+
+    // Should the folder have been swapped for a link since, this open fails
+    // instead of following it.
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {false, errno};
+    const int children = ::dup(fd);
+    const QList<QByteArray> names = children >= 0 ? namesIn(children) : QList<QByteArray>();
+    DeleteResult r;
+    for (const QByteArray &child : names) {
+        r = deleteEntryAt(fd, child);
+        if (!r.ok)
+            break;
+    }
+    ::close(fd);
+    if (!r.ok)
+        return r;
+    return ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 ? DeleteResult{} : DeleteResult{false, errno};
 }
 
 }  // namespace
@@ -111,29 +163,13 @@ int VytvorAdresar(const QString &path)
 
 DeleteResult DeleteTree(const QString &path)
 {
-    const QByteArray native = nativePath(path);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0)
+    const QFileInfo info(path);
+    const int folder = ::open(nativePath(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return {false, errno};
-    if (!S_ISDIR(st.st_mode))  // a file or a symbolic link: the link goes, never its target
-        return ::unlink(native.constData()) == 0 ? DeleteResult{} : DeleteResult{false, errno};
-
-    DIR *dir = ::opendir(native.constData());
-    if (!dir)
-        return {false, errno};
-    QStringList children;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            children << name;
-    }
-    ::closedir(dir);
-    for (const QString &child : children) {
-        const DeleteResult r = DeleteTree(path + u'/' + child);
-        if (!r.ok)
-            return r;
-    }
-    return ::rmdir(native.constData()) == 0 ? DeleteResult{} : DeleteResult{false, errno};
+    const DeleteResult r = deleteEntryAt(folder, nativePath(info.fileName()));
+    ::close(folder);
+    return r;
 }
 
 QString ErrorDescription(int error)
@@ -276,6 +312,12 @@ std::optional<QString> LockDatabase::newLock()
         const QFileInfo existing(path);
         if (existing.isSymLink() || (existing.exists() && !existing.isDir()))
             ::unlink(nativePath(path).constData());
+        if (LeadsOutOfDatabase(path, ctx_.DatabaseDir)) {
+            ctx_.prompter->message(LockNotSavedText(path, LoadText(3711)), Prompter::Buttons::Ok,
+                                   Prompter::Icon::Critical);
+            FillGroupList();
+            return std::nullopt;
+        }
         ProfileBatch batch(path);
         IniWrite(kLockSection, "Popis", name, path);
         IniWrite(kLockSection, "PocetKlucov", "0", path);
@@ -288,7 +330,9 @@ std::optional<QString> LockDatabase::newLock()
         IniWrite(kLockSection, "CasArchivovania", QString(), path);
         IniWrite(kLockSection, "CasPoslednejAktualizacie", QString(), path);
         IniWrite(kLockSection, "CasPoslednejZmenyVUdajoch", QString(), path);
-        batch.commit();
+        if (!batch.commit())
+            ctx_.prompter->message(LockNotSavedText(path, ProfileWriteError()), Prompter::Buttons::Ok,
+                                   Prompter::Icon::Critical);
     }
     FillGroupList();
     const int i = findEntry(name);
@@ -381,14 +425,28 @@ std::optional<QString> LockDatabase::rename(const GroupEntry &entry)
         return std::nullopt;
 
     const QString newFileName = lock ? *newName + u'.' + QLatin1String(kLockExtension) : *newName;
-    const int error = renameWithoutReplacing(groupDir(), entry.fileName, newFileName);
-    if (error != 0) {
-        ctx_.prompter->message(LoadText(1635) + QStringLiteral(" \"") + oldName + QStringLiteral("\" ") + LoadText(1634) + QStringLiteral(" \"") + *newName +
-                               QStringLiteral("\"\n") + ErrorDescription(error));
+    auto failed = [&](const QString &why) {
+        ctx_.prompter->message(LoadText(1635) + QStringLiteral(" \"") + oldName + QStringLiteral("\" ") +
+                               LoadText(1634) + QStringLiteral(" \"") + *newName + QStringLiteral("\"\n") + why);
         return std::nullopt;
+    };
+    // The shown group is opened level by level and the entry looked at in it,
+    // so that a link swapped in for either is refused, never followed.
+    const FolderHandle folder(OpenDatabaseFolder(ctx_.DatabaseDir, RelativnyAdresarAktualnejSkupiny));
+    if (!folder.ok())
+        return failed(errno == ELOOP || errno == ENOTDIR ? LoadText(3711) : ErrorDescription(errno));
+    struct stat st {};
+    if (::fstatat(folder.fd(), nativePath(entry.fileName).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
+        return failed(LoadText(3711));
+    const int error = renameWithoutReplacing(folder.fd(), entry.fileName, newFileName);
+    if (error != 0)
+        return failed(ErrorDescription(error));
+    if (lock) {
+        const QString renamed = groupDir() + u'/' + newFileName;
+        if (!LeadsOutOfDatabase(renamed, ctx_.DatabaseDir))
+            IniWrite(kLockSection, "Popis", *newName, renamed);
     }
-    if (lock)
-        IniWrite(kLockSection, "Popis", *newName, groupDir() + u'/' + newFileName);
     FillGroupList();
     return lock ? *newName : u'\\' + *newName;
 }
@@ -409,16 +467,20 @@ bool LockDatabase::remove(const QVector<GroupEntry> &selected)
         }
         if (!IsSafeLevelName(e.fileName))
             continue;  // never reach beyond the shown group
-        const QString path = pathOf(e);
         for (;;) {
             DeleteResult r;
-            if (e.kind == GroupEntry::Kind::Lock) {
+            // Everything is done through the open folder of the shown group,
+            // so a link swapped in on the way is removed as a link or refused.
+            const FolderHandle folder(OpenDatabaseFolder(ctx_.DatabaseDir, RelativnyAdresarAktualnejSkupiny));
+            if (!folder.ok()) {
+                r = {false, errno};
+            } else if (e.kind == GroupEntry::Kind::Lock) {
                 // Only the lock file goes: should a folder have taken its
                 // name meanwhile, it is not deleted as a lock.
-                if (::unlink(nativePath(path).constData()) != 0)
+                if (::unlinkat(folder.fd(), nativePath(e.fileName).constData(), 0) != 0)
                     r = {false, errno};
             } else {
-                r = DeleteTree(path);
+                r = deleteEntryAt(folder.fd(), nativePath(e.fileName));
             }
             if (r.ok)
                 break;

@@ -156,12 +156,21 @@ void KeyListEditor::VypisKluce()
 bool KeyListEditor::SaveUdajeZamku()
 {
     BusyPointer busy;
+    QString failure;
     bool saved = false;
     if (ctx_.clock) {
-        saved = lock_.save(*ctx_.clock);
+        saved = lock_.save(*ctx_.clock, ctx_.DatabaseDir, &failure);
     } else {
         const SystemClock clock;
-        saved = lock_.save(clock);
+        saved = lock_.save(clock, ctx_.DatabaseDir, &failure);
+    }
+    if (!saved) {
+        // The list must not show a change that is not on disk.
+        lock_.load();
+        busy.set(false);
+        if (ctx_.prompter)
+            ctx_.prompter->message(LockNotSavedText(lock_.NazovSuboruZamkov, failure), Prompter::Buttons::Ok,
+                                   Prompter::Icon::Critical);
     }
     ShowKeyCount();
     return saved;

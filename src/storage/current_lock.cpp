@@ -1,6 +1,8 @@
 #include "storage/current_lock.h"
 
 #include "core/clock.h"
+#include "storage/database_paths.h"
+#include "texts/load_text.h"
 
 void CurrentLock::load()
 {
@@ -9,7 +11,12 @@ void CurrentLock::load()
     keys = std::move(loaded.keys);
 }
 
-bool CurrentLock::save(const Clock &clock)
+bool CurrentLock::save(const Clock &clock, const QString &databaseDir, QString *failure)
 {
-    return SaveLockFile(NazovSuboruZamkov, keys, clock.now());
+    if (LeadsOutOfDatabase(NazovSuboruZamkov, databaseDir)) {
+        if (failure)
+            *failure = LoadText(3711);
+        return false;
+    }
+    return SaveLockFile(NazovSuboruZamkov, keys, clock.now(), failure);
 }

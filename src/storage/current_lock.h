@@ -17,6 +17,8 @@ public:
     int keyCount() const { return int(keys.size()) - 1; }
     // Replaces name and keys from the file (a missing file gives no name, no keys).
     void load();
-    // Writes keys and change time; false when the file could not be written.
-    bool save(const Clock &clock);
+    // Writes keys and change time; false when the file could not be written,
+    // with the reason in failure. Below a database folder, a lock file reached
+    // through a link out of it is not written.
+    bool save(const Clock &clock, const QString &databaseDir = QString(), QString *failure = nullptr);
 };

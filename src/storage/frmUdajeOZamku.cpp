@@ -1,6 +1,7 @@
 #include "storage/frmUdajeOZamku.h"
 
 #include "core/app_context.h"
+#include "storage/lock_file.h"
 #include "storage/lock_properties.h"
 #include "texts/load_text.h"
 
@@ -127,7 +128,15 @@ void frmUdajeOZamku::cmdAktualizujUdaje_Click()
         p.VerziaZOR = txtVerziaZOR_->text();
         p.MenoProgramatoraZOR = txtZapisovalProgramoval_->text();
         p.HlasovaciMod = chkHlasovaciMod_->isChecked();
-        WriteLockProperties(NazovSuboruZamkov, ctx_.SettingsFile, p, ctx_.clock->now());
+        QString failure;
+        if (!WriteLockProperties(NazovSuboruZamkov, ctx_.SettingsFile, p, ctx_.clock->now(), ctx_.DatabaseDir,
+                                 &failure)) {
+            // The dialog stays open with what was typed, so nothing is lost.
+            if (ctx_.prompter)
+                ctx_.prompter->message(LockNotSavedText(NazovSuboruZamkov, failure), Prompter::Buttons::Ok,
+                                       Prompter::Icon::Critical);
+            return;
+        }
     }
     accept();
 }

@@ -6,6 +6,8 @@
 
 #include <QCollator>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -60,10 +62,13 @@ LoadedLock LoadLockFile(const QString &lockFile)
     return lock;
 }
 
-bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now)
+bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now, QString *failure)
 {
-    if (lockFile.isEmpty())
+    if (lockFile.isEmpty()) {
+        if (failure)
+            *failure = QString::fromLocal8Bit(std::strerror(ENOENT));
         return false;
+    }
     ProfileBatch batch(lockFile);
     const int n = std::max(0, int(keys.size()) - 1);
     bool ok = true;
@@ -72,7 +77,15 @@ bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime 
     ok = IniWrite(kSection, QStringLiteral("PocetKlucov"), QString::number(n), lockFile) && ok;
     ok = IniWrite(kSection, QStringLiteral("CasPoslednejZmenyVUdajoch"), DateFormats::formatGeneral(now), lockFile) && ok;
     ok = IniWrite(kSection, QStringLiteral("VerziaSuboru"), QStringLiteral("Zamok v3.0"), lockFile) && ok;
-    return batch.commit() && ok;
+    ok = batch.commit() && ok;
+    if (!ok && failure)
+        *failure = ProfileWriteError();
+    return ok;
+}
+
+QString LockNotSavedText(const QString &lockFile, const QString &failure)
+{
+    return LoadText(3710) + QStringLiteral("\n\"") + lockFile + QStringLiteral("\"\n") + failure;
 }
 
 bool WriteKeyRecord(const KeyRecord &record, int i, const QString &section, const QString &file)

@@ -42,8 +42,11 @@ LoadedLock LoadLockFile(const QString &lockFile);
 
 // Writes every key, "PocetKlucov", "CasPoslednejZmenyVUdajoch" = now and
 // "VerziaSuboru" into the lock file with one rewrite. False when the file could
-// not be written.
-bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now);
+// not be written; then failure holds the system's reason.
+bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now, QString *failure = nullptr);
+
+// The message after a failed save: what was not saved, the file and why.
+QString LockNotSavedText(const QString &lockFile, const QString &failure);
 
 // The six entries of key number i.
 bool WriteKeyRecord(const KeyRecord &record, int i, const QString &section, const QString &file);

@@ -1,8 +1,10 @@
 #include "storage/lock_properties.h"
 
+#include "storage/database_paths.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
+#include "texts/load_text.h"
 
 LockProperties ReadLockProperties(const QString &lockFile)
 {
@@ -24,21 +26,30 @@ LockProperties ReadLockProperties(const QString &lockFile)
     return p;
 }
 
-void WriteLockProperties(const QString &lockFile, const QString &settingsFile, const LockProperties &p,
-                         const QDateTime &now)
+bool WriteLockProperties(const QString &lockFile, const QString &settingsFile, const LockProperties &p,
+                         const QDateTime &now, const QString &databaseDir, QString *failure)
 {
+    if (LeadsOutOfDatabase(lockFile, databaseDir)) {
+        if (failure)
+            *failure = LoadText(3711);
+        return false;
+    }
+    bool ok = true;
     {
         ProfileBatch batch(lockFile);
-        IniWrite(kLockSection, "KontaktnaOsoba", p.KontaktnaOsoba, lockFile);
-        IniWrite(kLockSection, "UmiestnenieZOR", p.UmiestnenieZOR, lockFile);
-        IniWrite(kLockSection, "VerziaZOR", p.VerziaZOR, lockFile);
-        IniWrite(kLockSection, "MenoProgramatoraZOR", p.MenoProgramatoraZOR, lockFile);
-        IniWriteBool(kLockSection, "HlasovaciMod", p.HlasovaciMod, lockFile);
-        IniWrite(kLockSection, "CasPoslednejZmenyVUdajoch", DateFormats::formatGeneral(now), lockFile);
-        batch.commit();
+        ok = IniWrite(kLockSection, "KontaktnaOsoba", p.KontaktnaOsoba, lockFile) && ok;
+        ok = IniWrite(kLockSection, "UmiestnenieZOR", p.UmiestnenieZOR, lockFile) && ok;
+        ok = IniWrite(kLockSection, "VerziaZOR", p.VerziaZOR, lockFile) && ok;
+        ok = IniWrite(kLockSection, "MenoProgramatoraZOR", p.MenoProgramatoraZOR, lockFile) && ok;
+        ok = IniWriteBool(kLockSection, "HlasovaciMod", p.HlasovaciMod, lockFile) && ok;
+        ok = IniWrite(kLockSection, "CasPoslednejZmenyVUdajoch", DateFormats::formatGeneral(now), lockFile) && ok;
+        ok = batch.commit() && ok;
+        if (!ok && failure)
+            *failure = ProfileWriteError();
     }
     ProfileBatch settings(settingsFile);
     IniWrite(kLockSection, "UmiestnenieZOR", p.UmiestnenieZOR, settingsFile);
     IniWrite(kLockSection, "VerziaZOR", p.VerziaZOR, settingsFile);
     settings.commit();
+    return ok;
 }

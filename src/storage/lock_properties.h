@@ -22,7 +22,10 @@ struct LockProperties {
 LockProperties ReadLockProperties(const QString &lockFile);
 
 // Writes the four editable texts, the voting mode and the change time into the
-// lock file, then the location and the version into the settings file as the
-// values the next new lock's details start from. Failures are not reported.
-void WriteLockProperties(const QString &lockFile, const QString &settingsFile, const LockProperties &p,
-                         const QDateTime &now);
+// lock file, then the location and the version into the settings file, where
+// they are only kept as the last ones entered (nothing reads them back). False
+// when the lock file was not written, with the reason in failure; a lock file
+// reached through a link out of the database is not written. The settings copy
+// is a convenience and its failure is not reported.
+bool WriteLockProperties(const QString &lockFile, const QString &settingsFile, const LockProperties &p,
+                         const QDateTime &now, const QString &databaseDir = QString(), QString *failure = nullptr);

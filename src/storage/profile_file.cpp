@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -373,28 +374,52 @@ QString entryLine(const QString &key, const QString &value)
 
 enum class ReadStatus { Ok, Missing, Failed };
 
-ReadStatus readProfile(const QString &file, ProfileDocument &doc)
+// Why the last write of a profile file failed, in the system's words.
+QString &lastWriteError()
+{
+    static QString text;
+    return text;
+}
+
+ReadStatus readProfile(const QString &file, ProfileDocument &doc, QString *failure = nullptr)
 {
     doc = ProfileDocument();
-    if (file.isEmpty())
+    auto failed = [failure](const QString &why) {
+        if (failure)
+            *failure = why;
         return ReadStatus::Failed;
+    };
+    if (file.isEmpty())
+        return failed(QString::fromLocal8Bit(std::strerror(ENOENT)));
     const QFileInfo info(file);
     if (!info.exists())
-        return info.isSymLink() ? ReadStatus::Failed : ReadStatus::Missing;
+        return info.isSymLink() ? failed(QString::fromLocal8Bit(std::strerror(ENOENT))) : ReadStatus::Missing;
     if (info.isDir())
-        return ReadStatus::Failed;
+        return failed(QString::fromLocal8Bit(std::strerror(EISDIR)));
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        return ReadStatus::Failed;
+        return failed(f.errorString());
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        return ReadStatus::Failed;
+        return failed(f.errorString());
     doc = ProfileDocument::parse(bytes);
     return ReadStatus::Ok;
 }
 
 // Writable both by access rights and by its mode bits: root may write into
 // anything, but a file or folder marked read-only stays untouched here too.
+bool failWrite(int error)
+{
+    lastWriteError() = QString::fromLocal8Bit(std::strerror(error));
+    return false;
+}
+
+bool failWrite(const QFileDevice &file)
+{
+    lastWriteError() = file.errorString();
+    return false;
+}
+
 bool writable(const QFileInfo &info)
 {
     return info.isWritable() && (info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
@@ -409,18 +434,27 @@ bool folderAcceptsWrite(const QString &file)
 bool replaceFile(const QString &file, const QByteArray &bytes)
 {
     const QFileInfo info(file);
-    if (!folderAcceptsWrite(file) || (info.exists() && (info.isDir() || !writable(info))))
-        return false;
+    const QFileInfo folder(info.absolutePath());
+    if (!folder.isDir())
+        return failWrite(ENOENT);
+    if (!writable(folder))
+        return failWrite(EACCES);
+    if (info.exists() && info.isDir())
+        return failWrite(EISDIR);
+    if (info.exists() && !writable(info))
+        return failWrite(EACCES);
     QSaveFile out(file);
     out.setDirectWriteFallback(false);
     // Unbuffered, so that a short write (a full disk) shows in write()'s
     // count: a buffered one only shows when commit() flushes, and commit()
     // then renames the cut file over the old one all the same.
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+        return failWrite(out);
     if (out.write(bytes) != bytes.size())
-        return false;  // the temporary file is removed, the old file stays
-    return out.commit();
+        return failWrite(out);  // the temporary file is removed, the old file stays
+    if (!out.commit())
+        return failWrite(out);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -444,6 +478,7 @@ struct BatchState {
     QString key;
     ProfileDocument doc;
     ReadStatus read = ReadStatus::Missing;
+    QString readFailure;
     bool folderOk = false;
     bool dirty = false;
     int users = 0;
@@ -504,6 +539,11 @@ QString TrimBlanks(const QString &text)
     return trimmed.size() == text.size() ? text : trimmed.toString();  // shared when nothing goes
 }
 
+QString ProfileWriteError()
+{
+    return lastWriteError();
+}
+
 QString IniRead(const QString &section, const QString &key, const QString &file)
 {
     if (BatchState *state = liveBatch(file))
@@ -517,10 +557,14 @@ QString IniRead(const QString &section, const QString &key, const QString &file)
 bool IniWrite(const QString &section, const QString &key, const QString &value, const QString &file)
 {
     if (!validName(section, true) || !validName(key, false))
-        return false;
+        return failWrite(EINVAL);
     if (BatchState *state = liveBatch(file)) {
-        if (state->read == ReadStatus::Failed || !state->folderOk)
+        if (state->read == ReadStatus::Failed) {
+            lastWriteError() = state->readFailure;
             return false;
+        }
+        if (!state->folderOk)
+            return failWrite(EACCES);
         // Saving a lock rewrites every entry; most of them are unchanged.
         if (state->doc.holdsExactly(section, key, value))
             return true;
@@ -531,7 +575,7 @@ bool IniWrite(const QString &section, const QString &key, const QString &value, 
     ProfileDocument doc;
     // A file that exists but cannot be read must not be replaced by a file
     // holding only this one entry.
-    if (readProfile(file, doc) == ReadStatus::Failed)
+    if (readProfile(file, doc, &lastWriteError()) == ReadStatus::Failed)
         return false;
     doc.write(section, entryLine(key, value));
     return replaceFile(file, doc.serialize());
@@ -589,7 +633,7 @@ ProfileBatch::ProfileBatch(const QString &file)
     if (!slot) {
         slot = std::make_unique<BatchState>();
         slot->key = file_;
-        slot->read = readProfile(file_, slot->doc);
+        slot->read = readProfile(file_, slot->doc, &slot->readFailure);
         slot->folderOk = folderAcceptsWrite(file_);
     }
     ++slot->users;
@@ -621,8 +665,15 @@ bool ProfileBatch::commit()
     if (it == registry().byKey.end())
         return false;
     BatchState &state = *it->second;
-    if (state.users > 1)  // nested: the enclosing batch writes once for all
-        return !state.dirty || (state.read != ReadStatus::Failed && state.folderOk);
+    if (state.users > 1) {  // nested: the enclosing batch writes once for all
+        if (!state.dirty)
+            return true;
+        if (state.read == ReadStatus::Failed) {
+            lastWriteError() = state.readFailure;
+            return false;
+        }
+        return state.folderOk || failWrite(EACCES);
+    }
     return flush(file_, state);
 }
 

@@ -16,6 +16,9 @@ QString IniRead(const QString &section, const QString &key, const QString &file)
 bool IniWrite(const QString &section, const QString &key, const QString &value, const QString &file);
 bool IniReadBool(const QString &section, const QString &key, const QString &file, bool defaultValue);
 bool IniWriteBool(const QString &section, const QString &key, bool value, const QString &file);
+// The system's description of why the last failed write or commit failed
+// ("Permission denied", "No space left on device", ...).
+QString ProfileWriteError();
 // Writes out a live batch of that file now (the batch goes on). Outside a
 // batch every write is already on disk and there is nothing to do.
 void IniFlush(const QString &file);

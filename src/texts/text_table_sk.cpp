@@ -368,6 +368,8 @@ const TextEntry kTable[] = {
     {3704, "Prístupové systémy pre bytové domy a kancelárie"},
     {3705, "Autor: tím Modul ZOR pre Linux"},
     {3706, "Slobodný softvér pre montážnikov zámkov"},
+    {3710, "Zmena nebola uložená do súboru zámku."},
+    {3711, "Súbor zámku vedie cez odkaz mimo databázy zámkov."},
     {3750, "Súbor záznamníka sa nepodarilo prečítať ani zapísať; zostal nezmenený:"},
     {3780, "Chyba bola pri ukladaní varovaní do súboru"},
     {3781, "Varovania zostávajú v pamäti a uložia sa znova pri ďalšej zmene."},

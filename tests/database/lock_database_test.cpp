@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "storage/date_formats.h"
+#include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"
@@ -12,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -410,6 +412,61 @@ TEST_F(LockDatabaseTest, DeleteOfAVanishedLockOffersRetry)
     EXPECT_EQ(texts(), QStringList({"Stays"}));
 }
 
+// Each entry was a plain folder or file when the list was filled; a link to
+// the outside takes its place before the operation runs.
+TEST_F(LockDatabaseTest, LinksSwappedInAreNeverFollowed)
+{
+    tmp.write("outside/inner/In.ZM", "x");
+    group("G");
+    group("H");
+    lock("R.ZM");
+    lock("H/In.ZM");
+    db.FillGroupList();
+    const GroupEntry g = entry("\\G"), r = entry("R");
+    auto swap = [&](const QString &relative, const QString &target) {
+        ASSERT_TRUE(QFile::remove(ctx.DatabaseDir + "/" + relative) ||
+                    QDir(ctx.DatabaseDir + "/" + relative).removeRecursively());
+        ASSERT_EQ(::symlink(QFile::encodeName(tmp.file(target)).constData(),
+                            QFile::encodeName(ctx.DatabaseDir + "/" + relative).constData()), 0);
+    };
+    const QStringList outside = QStringList({"/outside", "/outside/inner", "/outside/inner/In.ZM", "/outside/keep.ZM"});
+    auto outsideTree = [&] { return tree().filter(QRegularExpression("^/outside")); };
+
+    // Delete of a group: the link goes, nothing behind it.
+    swap("G", "outside");
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Yes);
+    EXPECT_TRUE(db.remove({g}));
+    EXPECT_FALSE(QFileInfo(ctx.DatabaseDir + "/G").isSymLink());
+    EXPECT_EQ(outsideTree(), outside);
+
+    // Rename of a lock: refused, the file outside keeps its name and content.
+    swap("R.ZM", "outside/keep.ZM");
+    prompter.prompts.clear();
+    prompter.answerInput("S");
+    prompter.answer(Answer::Yes);
+    EXPECT_FALSE(db.rename(r));
+    EXPECT_EQ(prompter.messageTexts().last(),
+              LoadText(1635) + " \"R\" " + LoadText(1634) + " \"S\"\n" + LoadText(3711));
+    EXPECT_EQ(tmp.read("outside/keep.ZM"), "[Inicializacia]\r\nPopis=keep\r\n");
+    EXPECT_FALSE(exists("S.ZM"));
+
+    // The shown group itself swapped: neither a rename nor a delete acts in it.
+    db.show(entry("\\H"));
+    const GroupEntry in = entry("In");
+    swap("H", "outside/inner");
+    prompter.prompts.clear();
+    prompter.answerInput("Out");
+    prompter.answer(Answer::Yes);
+    EXPECT_FALSE(db.rename(in));
+    EXPECT_TRUE(prompter.messageTexts().last().endsWith("\n" + LoadText(3711)));
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::No);  // no second try
+    EXPECT_TRUE(db.remove({entry("In")}));
+    EXPECT_EQ(outsideTree(), outside);
+}
+
 TEST(DeleteTreeTest, RemovesLinksNotTheirTargets)
 {
     TempDir tmp;
@@ -444,7 +501,7 @@ TEST(VytvorAdresarTest, CreatesLevelsAndTreatsAnExistingFolderAsSuccess)
 namespace {
 
 // A name longer than the file system allows: each operation ends with its own
-// message (or, for New lock, quietly) and leaves the tree as it was.
+// message and leaves the tree as it was.
 TEST_F(LockDatabaseTest, NamesTheFileSystemRefuses)
 {
     const QString tooLong = "L" + QString(300, u'o');
@@ -467,10 +524,11 @@ TEST_F(LockDatabaseTest, NamesTheFileSystemRefuses)
 
     EXPECT_EQ(tree(), before);
     const QStringList messages = prompter.messageTexts();
-    ASSERT_EQ(messages.size(), 3);
-    EXPECT_EQ(messages[0], LoadText(1642) + " \n" + tooLong + "\n" + ErrorDescription(ENAMETOOLONG));
-    EXPECT_TRUE(messages[1].startsWith(LoadText(1633)));
-    EXPECT_EQ(messages[2], LoadText(1635) + " \"Lobby\" " + LoadText(1634) + " \"" + tooLong + "\"\n" +
+    ASSERT_EQ(messages.size(), 4);
+    EXPECT_EQ(messages[0], LockNotSavedText(ctx.DatabaseDir + "/" + tooLong + ".ZM", ErrorDescription(ENAMETOOLONG)));
+    EXPECT_EQ(messages[1], LoadText(1642) + " \n" + tooLong + "\n" + ErrorDescription(ENAMETOOLONG));
+    EXPECT_TRUE(messages[2].startsWith(LoadText(1633)));
+    EXPECT_EQ(messages[3], LoadText(1635) + " \"Lobby\" " + LoadText(1634) + " \"" + tooLong + "\"\n" +
                                ErrorDescription(ENAMETOOLONG));
 }
 

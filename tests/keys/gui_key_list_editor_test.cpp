@@ -25,7 +25,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 #include <deque>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -331,6 +334,27 @@ TEST_F(KeyListEditorTest, DeleteAsksAboutTheLineStillSelectedAfterCtrlDeselectio
     EXPECT_EQ(reloaded(), TestKeyList({b}));
     EXPECT_EQ(listed(), QStringList{KeyLine(b)});
     EXPECT_EQ(count->text(), LoadText(1151) + ": 1");
+}
+
+TEST_F(KeyListEditorTest, AFailedSaveIsReportedAndTheListShowsTheFile)
+{
+    const KeyRecord a = TestKey(1, "Adam"), b = TestKey(2, "Bea");
+    setKeys(TestKeyList({a, b}));
+    const QByteArray before = dir.read("Office.ZM");
+    ::chmod(QFile::encodeName(lock.NazovSuboruZamkov).constData(), 0444);
+
+    click(lineOf(a));
+    prompter.answer(Prompter::Answer::Yes);
+    QTest::keyClick(list, Qt::Key_Delete);
+
+    ASSERT_EQ(prompter.prompts.size(), 2u);
+    EXPECT_EQ(prompter.prompts[1].text, LoadText(3710) + "\n\"" + lock.NazovSuboruZamkov + "\"\n" +
+                                            QString::fromLocal8Bit(std::strerror(EACCES)));
+    EXPECT_EQ(prompter.prompts[1].icon, Prompter::Icon::Critical);
+    EXPECT_EQ(dir.read("Office.ZM"), before);
+    EXPECT_EQ(lock.keys, TestKeyList({a, b}));
+    EXPECT_EQ(listed(), QStringList({KeyLine(a), KeyLine(b)}));
+    EXPECT_EQ(count->text(), LoadText(1151) + ": 2");
 }
 
 TEST_F(KeyListEditorTest, DeleteRefusalsAndSeveralKeysInListOrder)

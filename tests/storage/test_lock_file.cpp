@@ -1,4 +1,5 @@
 #include "storage/current_lock.h"
+#include "storage/database_paths.h"
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
 #include "storage/lock_file.h"
@@ -10,9 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,12 +175,17 @@ TEST_F(LockFileTest, SaveIntoReadOnlyFileOrFolderFailsAndKeepsTheOldFile)
     KeyList keys = LoadLockFile(dir.file("file.ZM")).keys;
     keys[1].Owner = "Changed";
 
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    QString failure;
     ::chmod(QFile::encodeName(dir.file("file.ZM")).constData(), 0444);
-    EXPECT_FALSE(SaveLockFile(dir.file("file.ZM"), keys, QDateTime::currentDateTime()));
+    EXPECT_FALSE(SaveLockFile(dir.file("file.ZM"), keys, QDateTime::currentDateTime(), &failure));
+    EXPECT_EQ(failure, denied);
     EXPECT_EQ(dir.read("file.ZM"), original);
 
+    failure.clear();
     ::chmod(QFile::encodeName(dir.file("ro")).constData(), 0555);
-    EXPECT_FALSE(SaveLockFile(dir.file("ro/lock.ZM"), keys, QDateTime::currentDateTime()));
+    EXPECT_FALSE(SaveLockFile(dir.file("ro/lock.ZM"), keys, QDateTime::currentDateTime(), &failure));
+    EXPECT_EQ(failure, denied);
     ::chmod(QFile::encodeName(dir.file("ro")).constData(), 0755);
     EXPECT_EQ(dir.read("ro/lock.ZM"), original);
 }
@@ -262,4 +272,43 @@ TEST(KeyCountText, NumberOfKeys)
 {
     EXPECT_EQ(KeyCountText(12), LoadText(1151) + ": 12");
     EXPECT_EQ(KeyCountText(0), LoadText(1151) + ": 0");
+}
+
+TEST_F(LockFileTest, SaveRefusesALockReachedThroughALinkOutOfTheDatabase)
+{
+    const QByteArray original = readAll(kFixture);
+    dir.write("outside/lock.ZM", original);
+    dir.write("DBZamkov/inside/own.ZM", original);
+    const QString db = dir.file("DBZamkov");
+    auto link = [&](const QString &target, const QString &name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(db + name).constData()), 0);
+    };
+    link(dir.file("outside/lock.ZM"), "/file.ZM");    // the lock file itself
+    link(dir.file("outside"), "/folder");               // a folder on the way
+    link(dir.file("outside/gone"), "/dangling");        // a folder that leads nowhere yet
+    link(db + "/inside/own.ZM", "/inner.ZM");           // a link that stays inside is still a link
+    link(db + "/inside", "/innerFolder");               // a folder link that stays inside is harmless
+
+    const FakeClock clock;
+    const struct {
+        const char *path;
+        bool refused;
+    } cases[] = {
+        {"/file.ZM", true}, {"/folder/lock.ZM", true}, {"/dangling/lock.ZM", true},
+        {"/inner.ZM", true}, {"/innerFolder/own.ZM", false}, {"/inside/own.ZM", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        CurrentLock lock;
+        lock.NazovSuboruZamkov = db + c.path;
+        lock.load();
+        EXPECT_EQ(LeadsOutOfDatabase(lock.NazovSuboruZamkov, db), c.refused);
+        QString failure;
+        EXPECT_EQ(lock.save(clock, db, &failure), !c.refused);
+        EXPECT_EQ(failure, c.refused ? LoadText(3711) : QString());
+    }
+    EXPECT_EQ(dir.read("outside/lock.ZM"), original);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("outside/gone")));
+    EXPECT_TRUE(LeadsOutOfDatabase(dir.file("outside/lock.ZM"), db));
+    EXPECT_FALSE(LeadsOutOfDatabase(dir.file("outside/lock.ZM"), QString()));
 }

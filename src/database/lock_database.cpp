@@ -5,6 +5,7 @@
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
+#include "storage/windows1250.h"
 #include "texts/load_text.h"
 
 #include <QDir>
@@ -202,6 +203,9 @@ QString LockDatabase::pathOf(const GroupEntry &e) const
 void LockDatabase::FillGroupList()
 {
     entries_.clear();
+    // Copies left by a save that a crash interrupted would pile up otherwise.
+    if (!LeadsOutOfDatabase(groupDir() + QStringLiteral("/-"), ctx_.DatabaseDir))
+        RemoveStaleSaveCopies(groupDir(), [](QStringView name) { return lockNameOf(name.toString()).has_value(); });
     QDir dir(groupDir());
     QVector<GroupEntry> groups;
     QVector<GroupEntry> locks;
@@ -284,6 +288,17 @@ std::optional<QString> LockDatabase::show(const GroupEntry &entry)
     return std::nullopt;
 }
 
+bool LockDatabase::refuseUnstorable(const QString &name)
+{
+    // The name is also written into the lock file, whose code page must hold it.
+    const QString outside = Windows1250::charactersOutside(name);
+    if (outside.isEmpty())
+        return false;
+    ctx_.prompter->message(LoadText(3712) + QStringLiteral(" ") + outside, Prompter::Buttons::Ok,
+                           Prompter::Icon::Warning);
+    return true;
+}
+
 std::optional<QString> LockDatabase::newLock()
 {
     QString lastName;
@@ -296,6 +311,8 @@ std::optional<QString> LockDatabase::newLock()
         if (name.isEmpty())
             return std::nullopt;
         lastName = name;
+        if (refuseUnstorable(name))
+            continue;
         FillGroupList();  // compare with what is on disk now, not with an older listing
         const bool taken = std::any_of(entries_.begin(), entries_.end(), [&](const GroupEntry &e) {
             return e.kind == GroupEntry::Kind::Lock && e.text.compare(name, Qt::CaseInsensitive) == 0;
@@ -352,6 +369,8 @@ bool LockDatabase::newGroup()
         if (name.isEmpty())
             return false;
         lastName = name;
+        if (refuseUnstorable(name))
+            continue;
 
         int error = 0;
         const QStringList levels = SplitGroupLevels(name);
@@ -399,6 +418,8 @@ std::optional<QString> LockDatabase::askRename(const GroupEntry &entry, const QS
             ctx_.prompter->message(LoadText(1632), Prompter::Buttons::Ok, Prompter::Icon::Warning);
             continue;
         }
+        if (refuseUnstorable(newName))
+            continue;
         if (!lock)
             return newName;
         const auto sure = ctx_.prompter->message(LoadText(1633) + QStringLiteral(" \"") + oldName + QStringLiteral("\" ") + LoadText(1634) +

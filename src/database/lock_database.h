@@ -90,6 +90,9 @@ public:
     bool remove(const QVector<GroupEntry> &selected);
 
 private:
+    // Tells the operator about characters of a typed name that the files
+    // cannot store; true when there are any.
+    bool refuseUnstorable(const QString &name);
     std::optional<QString> askRename(const GroupEntry &entry, const QString &oldName, const QString &defaultText);
 
     AppContext &ctx_;

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "storage/database_paths.h"
+#include "storage/windows1250.h"
 #include "texts/load_text.h"
 
 void CurrentLock::load()
@@ -19,4 +20,18 @@ bool CurrentLock::save(const Clock &clock, const QString &databaseDir, QString *
         return false;
     }
     return SaveLockFile(NazovSuboruZamkov, keys, clock.now(), failure);
+}
+
+QString StoredLockPath(const QString &lockFile, const QString &appDir)
+{
+    if (Windows1250::charactersOutside(lockFile).isEmpty() || appDir.isEmpty() || !lockFile.startsWith(appDir))
+        return lockFile;
+    return lockFile.mid(appDir.size());
+}
+
+QString LockPathFromStored(const QString &stored, const QString &appDir)
+{
+    if (stored.isEmpty() || stored.startsWith(u'/'))
+        return stored;
+    return appDir + stored;
 }

@@ -22,3 +22,11 @@ public:
     // through a link out of it is not written.
     bool save(const Clock &clock, const QString &databaseDir = QString(), QString *failure = nullptr);
 };
+
+// The current lock's path as the settings file keeps it. The settings are in
+// Windows-1250, so a path the code page cannot hold (a program folder named
+// in another script) is kept relative to the program's folder when it lies
+// inside it. appDir ends with "/".
+QString StoredLockPath(const QString &lockFile, const QString &appDir);
+// The full path back from either form.
+QString LockPathFromStored(const QString &stored, const QString &appDir);

@@ -1,5 +1,7 @@
 #include "storage/date_formats.h"
 
+#include "storage/windows1250.h"
+
 #include <optional>
 
 namespace {
@@ -67,64 +69,20 @@ QString withoutBlanksAfterSeparators(const QString &pattern)
     return out;
 }
 
-QString qtShortDatePattern()
-{
-    return fourDigitYear(plainBlanks(DateFormats::locale().dateFormat(QLocale::ShortFormat)));
-}
-
-QDateTime parseWith(const QString &text, const QString &pattern)
-{
-    return DateFormats::locale().toDateTime(text, pattern);
-}
-
-QStringList datePatterns()
-{
-    QStringList patterns{DateFormats::shortDatePattern()};
-    const QString spaced = qtShortDatePattern();
-    if (!patterns.contains(spaced))
-        patterns.append(spaced);
-    return patterns;
-}
-
-QStringList timePatterns()
-{
-    QStringList patterns{DateFormats::longTimePattern()};
-    const QString shortTime = DateFormats::shortTimePattern();
-    if (!patterns.contains(shortTime))
-        patterns.append(shortTime);
-    return patterns;
-}
-
-}  // namespace
-
-namespace DateFormats {
-
-void setLocale(const QLocale &locale)
-{
-    pinnedLocale() = locale;
-}
-
-QLocale locale()
-{
-    return pinnedLocale().value_or(QLocale::system());
-}
-
-QString shortDatePattern()
-{
-    return withoutBlanksAfterSeparators(qtShortDatePattern());
-}
-
-QString shortTimePattern()
-{
-    return plainBlanks(locale().timeFormat(QLocale::ShortFormat));
-}
+// The four patterns of one locale.
+struct Forms {
+    QLocale locale;
+    QString shortDate;     // as written
+    QString spacedDate;    // Qt's own, with blanks after separators
+    QString shortTime;
+    QString longTime;
+};
 
 // The short time with seconds put after the minutes, using the separator that
 // stands before the minutes. The locale's long time is no good here: it
 // carries the time zone.
-QString longTimePattern()
+QString withSeconds(const QString &pattern)
 {
-    const QString pattern = shortTimePattern();
     bool quoted = false;
     qsizetype minutesEnd = -1;
     QChar separator = u':';
@@ -152,6 +110,93 @@ QString longTimePattern()
     return pattern.left(minutesEnd) + separator + QStringLiteral("ss") + pattern.mid(minutesEnd);
 }
 
+Forms formsOf(const QLocale &locale)
+{
+    Forms f;
+    f.locale = locale;
+    f.spacedDate = fourDigitYear(plainBlanks(locale.dateFormat(QLocale::ShortFormat)));
+    f.shortDate = withoutBlanksAfterSeparators(f.spacedDate);
+    f.shortTime = plainBlanks(locale.timeFormat(QLocale::ShortFormat));
+    f.longTime = withSeconds(f.shortTime);
+    return f;
+}
+
+// The locale's forms, and the form written when the locale's text would not
+// survive the code page of the files (other digits, other scripts): the C
+// locale's, which is plain ASCII.
+Forms localForms()
+{
+    return formsOf(DateFormats::locale());
+}
+
+const Forms &fallbackForms()
+{
+    static const Forms forms = formsOf(QLocale::c());
+    return forms;
+}
+
+bool survivesCodePage(const QString &text)
+{
+    return Windows1250::decode(Windows1250::encode(text)) == text;
+}
+
+// Written in the locale's form when that survives the files, else in the fallback.
+template <typename Value>
+QString written(const Value &value, QString Forms::*pattern, const QString &suffix = QString(),
+                QString Forms::*second = nullptr)
+{
+    auto format = [&](const Forms &f) {
+        return f.locale.toString(value, f.*pattern + (second ? suffix + f.*second : QString()));
+    };
+    const QString text = format(localForms());
+    return survivesCodePage(text) ? text : format(fallbackForms());
+}
+
+QStringList datePatterns(const Forms &f)
+{
+    QStringList patterns{f.shortDate};
+    if (!patterns.contains(f.spacedDate))
+        patterns.append(f.spacedDate);
+    return patterns;
+}
+
+QStringList timePatterns(const Forms &f)
+{
+    QStringList patterns{f.longTime};
+    if (!patterns.contains(f.shortTime))
+        patterns.append(f.shortTime);
+    return patterns;
+}
+
+}  // namespace
+
+namespace DateFormats {
+
+void setLocale(const QLocale &locale)
+{
+    pinnedLocale() = locale;
+}
+
+QLocale locale()
+{
+    return pinnedLocale().value_or(QLocale::system());
+}
+
+QString shortDatePattern()
+{
+    return localForms().shortDate;
+}
+
+QString shortTimePattern()
+{
+    return localForms().shortTime;
+}
+
+QString longTimePattern()
+{
+    return localForms().longTime;
+}
+
 QString generalPattern()
 {
     return shortDatePattern() + u' ' + longTimePattern();
@@ -159,26 +204,29 @@ QString generalPattern()
 
 QString formatShortDate(const QDate &date)
 {
-    return locale().toString(date, shortDatePattern());
+    return written(date, &Forms::shortDate);
 }
 
 QString formatShortTime(const QTime &time)
 {
-    return locale().toString(time, shortTimePattern());
+    return written(time, &Forms::shortTime);
 }
 
 QString formatGeneral(const QDateTime &dateTime)
 {
-    return locale().toString(dateTime, generalPattern());
+    return written(dateTime, &Forms::shortDate, QStringLiteral(" "), &Forms::longTime);
 }
 
+// Every text is read in the locale's forms first, then in the fallback forms.
 QDate parseShortDate(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    for (const QString &pattern : datePatterns()) {
-        const QDate date = locale().toDate(trimmed, pattern);
-        if (date.isValid())
-            return date;
+    for (const Forms &f : {localForms(), fallbackForms()}) {
+        for (const QString &pattern : datePatterns(f)) {
+            const QDate date = f.locale.toDate(trimmed, pattern);
+            if (date.isValid())
+                return date;
+        }
     }
     return QDate();
 }
@@ -186,10 +234,12 @@ QDate parseShortDate(const QString &text)
 QTime parseTime(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    for (const QString &pattern : timePatterns()) {
-        const QTime time = locale().toTime(trimmed, pattern);
-        if (time.isValid())
-            return time;
+    for (const Forms &f : {localForms(), fallbackForms()}) {
+        for (const QString &pattern : timePatterns(f)) {
+            const QTime time = f.locale.toTime(trimmed, pattern);
+            if (time.isValid())
+                return time;
+        }
     }
     return QTime();
 }
@@ -197,11 +247,13 @@ QTime parseTime(const QString &text)
 QDateTime parseGeneral(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    for (const QString &date : datePatterns()) {
-        for (const QString &time : timePatterns()) {
-            const QDateTime dt = parseWith(trimmed, date + u' ' + time);
-            if (dt.isValid())
-                return dt;
+    for (const Forms &f : {localForms(), fallbackForms()}) {
+        for (const QString &date : datePatterns(f)) {
+            for (const QString &time : timePatterns(f)) {
+                const QDateTime dt = f.locale.toDateTime(trimmed, date + u' ' + time);
+                if (dt.isValid())
+                    return dt;
+            }
         }
     }
     const QDate date = parseShortDate(trimmed);

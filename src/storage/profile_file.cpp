@@ -12,7 +12,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -443,6 +447,8 @@ bool replaceFile(const QString &file, const QByteArray &bytes)
         return failWrite(EISDIR);
     if (info.exists() && !writable(info))
         return failWrite(EACCES);
+    const QString name = info.fileName();
+    RemoveStaleSaveCopies(folder.absoluteFilePath(), [&name](QStringView copyOf) { return copyOf == name; });
     QSaveFile out(file);
     out.setDirectWriteFallback(false);
     // Unbuffered, so that a short write (a full disk) shows in write()'s
@@ -523,7 +529,12 @@ bool flush(const QString &key, BatchState &state)
 
 bool validName(const QString &name, bool section)
 {
-    if (trimBlanks(name).isEmpty())
+    const QStringView trimmed = trimBlanks(name);
+    if (trimmed.isEmpty())
+        return false;
+    // A key line starting with "[" reads back as a section header, one
+    // starting with ";" as a comment.
+    if (!section && (trimmed.front() == u'[' || trimmed.front() == u';'))
         return false;
     for (QChar c : name)
         if (c == u'\r' || c == u'\n' || (section ? c == u']' : c == u'='))
@@ -718,6 +729,40 @@ bool ProfileSectionReader::readBool(QStringView key, bool defaultValue) const
 {
     const int word = booleanWord(read(key));
     return word < 0 ? defaultValue : word == 1;
+}
+
+void RemoveStaleSaveCopies(const QString &folder, const std::function<bool(QStringView name)> &isSavedFile)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const int listing = ::dup(fd);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        ::close(fd);
+        return;
+    }
+    const std::time_t staleBefore = std::time(nullptr) - 60;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        // The random part of the copy's name: six letters or digits.
+        const qsizetype dot = name.size() - 7;
+        if (dot <= 0 || name[dot] != u'.')
+            continue;
+        bool random = true;
+        for (qsizetype i = dot + 1; i < name.size() && random; ++i)
+            random = name[i].unicode() < 0x80 && name[i].isLetterOrNumber();
+        if (!random || !isSavedFile(QStringView(name).left(dot)))
+            continue;
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtime < staleBefore)
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+    ::close(fd);
 }
 
 int CreateFolderPath(const QString &path)

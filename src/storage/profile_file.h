@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // Profile files ("[section]" / "key=value", Windows-1250, CRLF): the settings,
 // every lock file, import and archive files. Each call works on the file anew;
@@ -10,7 +11,7 @@
 // form or line ending. Section and key names are compared ignoring case.
 // A line break inside a written value would split the entry, so CR and LF in a
 // value are written as blanks; a key or section name holding "=", "]" or a
-// line break cannot be written (false).
+// line break, or a key starting with "[" or ";", cannot be written (false).
 
 QString IniRead(const QString &section, const QString &key, const QString &file);
 bool IniWrite(const QString &section, const QString &key, const QString &value, const QString &file);
@@ -68,6 +69,13 @@ private:
     ProfileBatch batch_;  // keeps the parsed file while the reader lives
     ProfileSectionReaderState *state_ = nullptr;
 };
+
+// A rewrite first writes "<name>.XXXXXX" beside the file and renames it over
+// the file; a crash in between leaves that copy behind. Removes such copies in
+// folder whose <name> the predicate accepts, once they are a minute old (a
+// copy younger than that may belong to a save still going on). Links and
+// folders are never touched.
+void RemoveStaleSaveCopies(const QString &folder, const std::function<bool(QStringView name)> &isSavedFile);
 
 // Creates every missing level of a directory path; 0 on success (an existing
 // directory counts as success), otherwise the errno of creating the whole path.

@@ -91,4 +91,20 @@ QByteArray encode(QStringView text)
     return bytes;
 }
 
+QString charactersOutside(QStringView text)
+{
+    QString outside;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        // A character beyond the first 65,536 takes two units and is never in the code page.
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView c = text.sliced(i, length);
+        i += length - 1;
+        if ((length == 1 && c != u"?" && encode(c) != "?") || c == u"?")
+            continue;
+        if (!outside.contains(c))
+            outside += c;
+    }
+    return outside;
+}
+
 }  // namespace Windows1250

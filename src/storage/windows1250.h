@@ -17,4 +17,8 @@ QByteArray encode(QStringView text);
 // returns the end of what was written.
 char *encodeTo(QStringView text, char *out);
 
+// The characters of text that the code page cannot hold, each once, in the
+// order they first appear; empty when the whole text can be stored.
+QString charactersOutside(QStringView text);
+
 }  // namespace Windows1250

@@ -370,6 +370,7 @@ const TextEntry kTable[] = {
     {3706, "Free software, built for installers of door locks"},
     {3710, "The change was not saved in the lock file."},
     {3711, "The lock file leads through a link out of the lock database."},
+    {3712, "The name contains characters that cannot be stored:"},
     {3750, "The register file could not be read or written; it was left as it was:"},
     {3780, "Error has appeared while saving the warnings to the file"},
     {3781, "The warnings stay in memory and are saved again with the next change."},

@@ -370,6 +370,7 @@ const TextEntry kTable[] = {
     {3706, "Slobodný softvér pre montážnikov zámkov"},
     {3710, "Zmena nebola uložená do súboru zámku."},
     {3711, "Súbor zámku vedie cez odkaz mimo databázy zámkov."},
+    {3712, "Názov obsahuje znaky, ktoré nemožno uložiť:"},
     {3750, "Súbor záznamníka sa nepodarilo prečítať ani zapísať; zostal nezmenený:"},
     {3780, "Chyba bola pri ukladaní varovaní do súboru"},
     {3781, "Varovania zostávajú v pamäti a uložia sa znova pri ďalšej zmene."},

@@ -18,7 +18,9 @@
 
 #include <cerrno>
 #include <ostream>
+#include <ctime>
 #include <unistd.h>
+#include <utime.h>
 
 // Readable failure output for texts.
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -465,6 +467,51 @@ TEST_F(LockDatabaseTest, LinksSwappedInAreNeverFollowed)
     prompter.answer(Answer::No);  // no second try
     EXPECT_TRUE(db.remove({entry("In")}));
     EXPECT_EQ(outsideTree(), outside);
+}
+
+TEST_F(LockDatabaseTest, ListingRemovesStaleCopiesOfLockSaves)
+{
+    lock("A.ZM");
+    for (const char *name : {"A.ZM.Ab12Cd", "B.zm.x9Y8z7", "Notes.txt.Ab12Cd", "A.ZM.young1"})
+        tmp.write(QString("DBZamkov/") + name, "half");
+    const std::time_t then = std::time(nullptr) - 3600;
+    const struct utimbuf times {then, then};
+    for (const char *name : {"A.ZM.Ab12Cd", "B.zm.x9Y8z7", "Notes.txt.Ab12Cd"})
+        ASSERT_EQ(::utime(QFile::encodeName(ctx.DatabaseDir + "/" + name).constData(), &times), 0);
+    db.FillGroupList();
+    EXPECT_FALSE(exists("A.ZM.Ab12Cd"));
+    EXPECT_FALSE(exists("B.zm.x9Y8z7"));
+    EXPECT_TRUE(exists("Notes.txt.Ab12Cd"));
+    EXPECT_TRUE(exists("A.ZM.young1"));
+    EXPECT_EQ(texts(), QStringList({"A"}));
+}
+
+TEST_F(LockDatabaseTest, NamesTheCodePageCannotHoldAreRefused)
+{
+    lock("Lobby.ZM", "Lobby");
+    db.FillGroupList();
+    const QStringList before = tree();
+    const QString name = QString::fromUtf8("Señor Ωmega ñ 😀");
+    const QString refused = LoadText(3712) + QString::fromUtf8(" ñΩ😀");
+
+    prompter.answerInput(name);
+    prompter.answer(Answer::Ok);
+    prompter.answerInputCancel();
+    EXPECT_FALSE(db.newLock());
+    prompter.answerInput(name);
+    prompter.answer(Answer::Ok);
+    prompter.answerInputCancel();
+    EXPECT_FALSE(db.newGroup());
+    prompter.answerInput(name);
+    prompter.answer(Answer::Ok);
+    prompter.answerInputCancel();
+    EXPECT_FALSE(db.rename(entry("Lobby")));
+
+    EXPECT_EQ(prompter.messageTexts(), QStringList(3, refused));
+    EXPECT_EQ(tree(), before);
+    // Letters of the code page are welcome.
+    prompter.answerInput(QString::fromUtf8("Šťastná Ďurčová"));
+    EXPECT_EQ(db.newLock().value_or(""), QString::fromUtf8("Šťastná Ďurčová"));
 }
 
 TEST(DeleteTreeTest, RemovesLinksNotTheirTargets)

@@ -1,4 +1,5 @@
 #include "storage/date_formats.h"
+#include "storage/windows1250.h"
 
 #include <gtest/gtest.h>
 
@@ -40,25 +41,36 @@ TEST_F(DateFormatsTest, WrittenTextsReadBack)
         QDateTime(QDate(2024, 2, 29), QTime(0, 0, 1)),
         QDateTime(QDate(2030, 7, 4), QTime(12, 30, 5)),
     };
+    // Locales whose texts the code page cannot hold (other scripts, other
+    // digits) write the C locale's form instead.
     struct Expect {
         QLocale locale;
         QString general0, shortDate0, shortTime0;
     } locales[] = {
         {QLocale(QLocale::Slovak, QLocale::Slovakia), "14.3.2026 10:00:00", "14.3.2026", "10:00"},
         {QLocale(QLocale::English, QLocale::UnitedStates), "3/14/2026 10:00:00 AM", "3/14/2026", "10:00 AM"},
+        {QLocale(QLocale::Bulgarian, QLocale::Bulgaria), "14 Mar 2026 10:00:00", "14 Mar 2026", "10:00:00"},
+        {QLocale(QLocale::Greek, QLocale::Greece), "14 Mar 2026 10:00:00", "14/3/2026", "10:00:00"},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "14 Mar 2026 10:00:00", "14 Mar 2026", "10:00:00"},
+        {QLocale(QLocale::Korean, QLocale::SouthKorea), "14 Mar 2026 10:00:00", "2026.3.14.", "10:00:00"},
     };
     for (const Expect &e : locales) {
+        SCOPED_TRACE(e.locale.name().toStdString());
         DateFormats::setLocale(e.locale);
         EXPECT_EQ(DateFormats::formatGeneral(moments[0]), e.general0);
         EXPECT_EQ(DateFormats::formatShortDate(moments[0].date()), e.shortDate0);
         EXPECT_EQ(DateFormats::formatShortTime(moments[0].time()), e.shortTime0);
+        auto throughFile = [](const QString &text) {
+            const QString stored = Windows1250::decode(Windows1250::encode(text));
+            EXPECT_EQ(stored, text);
+            return stored;
+        };
         for (const QDateTime &m : moments) {
-            const QString text = DateFormats::formatGeneral(m);
+            const QString text = throughFile(DateFormats::formatGeneral(m));
             EXPECT_EQ(DateFormats::parseGeneral(text), m) << text.toStdString();
-            EXPECT_EQ(DateFormats::parseShortDate(DateFormats::formatShortDate(m.date())), m.date());
-            EXPECT_EQ(DateFormats::parseTime(DateFormats::formatShortTime(m.time())),
-                      QTime(m.time().hour(), m.time().minute()));
-            EXPECT_EQ(DateFormats::parseTime(DateFormats::formatGeneral(m).section(' ', 1)), m.time());
+            EXPECT_EQ(DateFormats::parseShortDate(throughFile(DateFormats::formatShortDate(m.date()))), m.date());
+            const QString shortTime = throughFile(DateFormats::formatShortTime(m.time()));
+            EXPECT_EQ(DateFormats::formatShortTime(DateFormats::parseTime(shortTime)), shortTime);
         }
     }
 }

@@ -312,3 +312,22 @@ TEST_F(LockFileTest, SaveRefusesALockReachedThroughALinkOutOfTheDatabase)
     EXPECT_TRUE(LeadsOutOfDatabase(dir.file("outside/lock.ZM"), db));
     EXPECT_FALSE(LeadsOutOfDatabase(dir.file("outside/lock.ZM"), QString()));
 }
+
+TEST(StoredLockPath, KeptRelativeToTheProgramOnlyWhenTheCodePageCannotHoldIt)
+{
+    const QString greek = QString::fromUtf8("/home/Ωmega/zor/");
+    const struct {
+        QString path, appDir, stored;
+    } cases[] = {
+        {"/opt/zor/DBZamkov/A.ZM", "/opt/zor/", "/opt/zor/DBZamkov/A.ZM"},
+        {QString::fromUtf8("/opt/zor/DBZamkov/Ďurčo.ZM"), "/opt/zor/", QString::fromUtf8("/opt/zor/DBZamkov/Ďurčo.ZM")},
+        {greek + "DBZamkov/G/A.ZM", greek, "DBZamkov/G/A.ZM"},
+        {QString::fromUtf8("/srv/Ωmega/A.ZM"), "/opt/zor/", QString::fromUtf8("/srv/Ωmega/A.ZM")},
+        {"", greek, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(StoredLockPath(c.path, c.appDir), c.stored);
+        EXPECT_EQ(LockPathFromStored(c.stored, c.appDir), c.path);
+    }
+}

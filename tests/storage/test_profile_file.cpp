@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <unistd.h>
+#include <utime.h>
+
 #include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
@@ -167,7 +171,15 @@ TEST(IniWrite, TextsGoThroughWindows1250)
     EXPECT_FALSE(IniWrite(S, "", "v", f));
     EXPECT_FALSE(IniWrite("a]b", "k", "v", f));
     EXPECT_FALSE(IniWrite(S, "a\nb", "v", f));
-    EXPECT_EQ(dir.read("t.ini"), bytes);
+    // A key read back as a section header or a comment would hide entries.
+    for (const char *key : {"[Inicializacia]", " [T", ";Popis", "\t;x"}) {
+        EXPECT_FALSE(IniWrite(S, key, "v", f)) << key;
+        ProfileBatch batch(f);
+        EXPECT_FALSE(IniWrite(S, key, "v", f)) << key;
+    }
+    EXPECT_TRUE(IniWrite(S, "a[1]", "v", f));
+    EXPECT_EQ(IniRead(S, "a[1]", f), "v");
+    EXPECT_EQ(dir.read("t.ini"), bytes + "a[1]=v\r\n");
 }
 
 TEST(IniWrite, EachCallSeesTheFileAsItIsNow)
@@ -352,4 +364,29 @@ TEST(CreateFolderPath, CreatesEveryLevel)
     EXPECT_EQ(CreateFolderPath(dir.file("file")), EEXIST);
     EXPECT_EQ(CreateFolderPath(dir.file("file/sub")), ENOTDIR);
     EXPECT_EQ(CreateFolderPath(""), ENOENT);
+}
+
+// What a save interrupted between writing its copy and renaming it leaves.
+TEST(IniWrite, RemovesStaleCopiesOfTheFileItWrites)
+{
+    TempDir dir;
+    const QString f = dir.file("t.ini");
+    auto age = [&](const QString &name, int seconds) {
+        dir.write(name, "copy");
+        const std::time_t then = std::time(nullptr) - seconds;
+        const struct utimbuf times {then, then};
+        ASSERT_EQ(::utime(QFile::encodeName(dir.file(name)).constData(), &times), 0);
+    };
+    age("t.ini.Ab12Cd", 120);     // stale: goes
+    age("t.ini.Zz99Yy", 5);       // may be a save going on now: stays
+    age("t.ini.Ab12C", 120);      // not a copy's name
+    age("t.ini.Ab-2Cd", 120);
+    age("other.ini.Ab12Cd", 120);  // the copy of another file
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.file("other.ini.Ab12Cd")).constData(),
+                        QFile::encodeName(dir.file("t.ini.Lnk123")).constData()), 0);
+    ASSERT_TRUE(IniWrite(S, "A", "1", f));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"other.ini.Ab12Cd", "t.ini", "t.ini.Ab-2Cd", "t.ini.Ab12C", "t.ini.Lnk123",
+                                 "t.ini.Zz99Yy"}));
 }

@@ -32,3 +32,9 @@ TEST(Windows1250, SlovakLettersAndLostCharacters)
     // Outside the code page: one "?" per character, also beyond the BMP.
     EXPECT_EQ(Windows1250::encode(QString::fromUtf8("a€b→c😀d")), QByteArray("a\x80" "b?c?d"));
 }
+
+TEST(Windows1250, CharactersOutsideEachOnceInOrder)
+{
+    EXPECT_EQ(Windows1250::charactersOutside(QString::fromUtf8("Šťastná Žofia ? €")), QString());
+    EXPECT_EQ(Windows1250::charactersOutside(QString::fromUtf8("Señor Ωmega ñ→😀Ω")), QString::fromUtf8("ñΩ→😀"));
+}

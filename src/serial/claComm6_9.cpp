@@ -167,12 +167,15 @@ bool claComm6_9::OpenPort()
         return fail(QLatin1String(kNotAvailable));
     }
     // Exclusive use: flock holds against every other opener that locks, root
-    // included; TIOCEXCL only stops other non-root openers, so it is a bonus.
+    // included, and ends with the process however it ends. The kernel's
+    // exclusive flag is not used: it outlives a killed program and then locks
+    // every non-root opener out, the restarted program included. A flag left
+    // by such a program goes now that the port is ours.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return fail(QLatin1String(kNotAvailable));
     }
-    (void)ioctl(fd, TIOCEXCL);
+    (void)ioctl(fd, TIOCNXCL);
 
     termios t{};
     if (tcgetattr(fd, &t) != 0) {
@@ -210,7 +213,6 @@ void claComm6_9::ClosePort()
 {
     if (fd_ < 0)
         return;
-    (void)ioctl(fd_, TIOCNXCL);
     flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;

@@ -80,16 +80,22 @@ void frmCommDebug::showOrRaise()
 void frmCommDebug::VlozText(const QString &text)
 {
     QTextDocument *doc = txtDebug_->document();
-    // The document counts each line break as one character and keeps a final
-    // paragraph mark that is not part of the text.
-    const DebugTextEdit edit = MakeDebugTextEdit(doc->characterCount() - 1, text);
+    // The document keeps each line break as one character (and a final
+    // paragraph mark that is not part of the text); the box's text holds it as
+    // CR LF, two characters, and that is what its limit counts.
+    const qsizetype lineBreaks = doc->blockCount() - 1;
+    const DebugTextEdit edit = MakeDebugTextEdit(doc->characterCount() - 1 + lineBreaks, text);
 
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
     if (edit.dropFromStart > 0) {
+        // The position in the document after the first dropFromStart characters of the text.
+        const QString plain = doc->toPlainText();
+        qsizetype position = 0;
+        for (qsizetype counted = 0; position < plain.size() && counted < edit.dropFromStart; ++position)
+            counted += plain[position] == u'\n' ? 2 : 1;
         cursor.setPosition(0);
-        cursor.setPosition(static_cast<int>(qMin<qsizetype>(edit.dropFromStart, doc->characterCount() - 1)),
-                           QTextCursor::KeepAnchor);
+        cursor.setPosition(static_cast<int>(position), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
     cursor.movePosition(QTextCursor::End);

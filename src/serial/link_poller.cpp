@@ -15,6 +15,10 @@ namespace {
 // descriptor is stuck readable (a device in a bad state): fall back to polling
 // rather than spin.
 constexpr int kSpuriousWakeUpLimit = 100;
+// While polling instead, the notifier is tried again after this many ticks
+// (about a second): a device that reads normally again is watched without
+// polling, one still stuck costs another hundred wake-ups per try.
+constexpr int kTicksBeforeNotifierRetry = 1000;
 } // namespace
 
 LinkPoller::LinkPoller(ReceiveDispatcher &dispatcher, QObject *parent) : QObject(parent), dispatcher_(dispatcher)
@@ -37,6 +41,7 @@ void LinkPoller::stopWatching()
         notifier_ = nullptr;
     }
     emptyWakeUps_ = 0;
+    ticksPolled_ = 0;
 }
 
 void LinkPoller::portChanged()
@@ -45,16 +50,22 @@ void LinkPoller::portChanged()
     SerialPort *port = dispatcher_.port();
     if (!port || !port->Opened())
         return;  // nothing can arrive until a new link is set
-    const int fd = port->readNotifyHandle();
-    if (fd >= 0) {
-        notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        connect(notifier_, &QSocketNotifier::activated, this, &LinkPoller::onReadable);
-        notifier_->setEnabled(true);
-    } else {
+    if (!watchDescriptor())
         timer_->start();
-    }
     // Text that came before we were watching would otherwise wait for more.
     dispatcher_.DispatchReceived();
+}
+
+bool LinkPoller::watchDescriptor()
+{
+    SerialPort *port = dispatcher_.port();
+    const int fd = port ? port->readNotifyHandle() : -1;
+    if (fd < 0)
+        return false;
+    notifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &LinkPoller::onReadable);
+    notifier_->setEnabled(true);
+    return true;
 }
 
 LinkPoller::Mode LinkPoller::mode() const
@@ -93,8 +104,16 @@ void LinkPoller::onTick()
 {
     dispatcher_.DispatchReceived();
     SerialPort *port = dispatcher_.port();
-    if (!port || !port->Opened())
+    if (!port || !port->Opened()) {
         stopWatching();
+        return;
+    }
+    if (port->readNotifyHandle() >= 0 && ++ticksPolled_ >= kTicksBeforeNotifierRetry) {
+        ticksPolled_ = 0;
+        timer_->stop();
+        emptyWakeUps_ = 0;
+        watchDescriptor();
+    }
 }
 
 std::function<void()> MakeEventLoopYield(int wakeUpMs)

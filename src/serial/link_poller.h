@@ -10,7 +10,8 @@ class ReceiveDispatcher;
 // Feeds the receive dispatcher whenever the link has something to read. A port
 // with a descriptor is watched for readiness, so an idle line costs nothing and
 // a reply is handled as soon as it arrives; a port without one is polled every
-// millisecond. This runs in every event loop, modal dialogs and transfer waits
+// millisecond. A descriptor that keeps reporting readiness with nothing to read
+// is polled for a while instead, and watched again once that has passed. This runs in every event loop, modal dialogs and transfer waits
 // included.
 class LinkPoller : public QObject {
     Q_OBJECT
@@ -29,11 +30,13 @@ private:
     void onReadable();
     void onTick();
     void stopWatching();
+    bool watchDescriptor();
 
     ReceiveDispatcher &dispatcher_;
     QSocketNotifier *notifier_ = nullptr;
     QTimer *timer_ = nullptr;
     int emptyWakeUps_ = 0;
+    int ticksPolled_ = 0;
 };
 
 // "Let the rest of the program run once" for waits: handles pending events, or

@@ -61,6 +61,19 @@ TEST(CommDebug, VlozTextInTheBox)
     const QString box = s.window.txtDebug()->toPlainText();
     EXPECT_EQ(box.size(), kDebugTextLimit - kDebugTextDrop + 1);
     EXPECT_TRUE(box.endsWith("bZ"));
+
+    // Lines of the register: every line break counts two characters, as the
+    // text holds it, for the limit and for what is dropped.
+    s.window.txtDebug()->clear();
+    const QString line = QString(23, 'f') + "\r\n";
+    QString all;
+    while (all.size() < kDebugTextLimit) {
+        s.window.VlozText(line);
+        all += line;
+    }
+    EXPECT_EQ(s.window.txtDebug()->toPlainText().replace("\n", "\r\n"), all);
+    s.window.VlozText("Z");
+    EXPECT_EQ(s.window.txtDebug()->toPlainText().replace("\n", "\r\n"), (all + "Z").mid(kDebugTextDrop));
 }
 
 TEST(CommDebug, ShowsTrafficWhileOpen)

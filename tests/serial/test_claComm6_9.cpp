@@ -11,7 +11,9 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 #include <termios.h>
 
 namespace {
@@ -188,6 +190,35 @@ TEST_F(OpenPty, SecondOpenIsRefusedUntilTheFirstCloses)
         EXPECT_EQ(second.portname(), link);
     } // the destructor closes and unlocks
     EXPECT_TRUE(port.OpenPort());
+}
+
+// The kernel's exclusive flag would outlive a killed program and keep every
+// non-root opener out; the port never sets it and clears one left behind.
+TEST(ClaComm, ExclusiveFlagLeftByAKilledProgramIsCleared)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const int other = ::open(QFile::encodeName(pty.slavePath()).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    // Only root can open a device that carries the flag at all.
+    const bool leftBehind = ::geteuid() == 0;
+    if (leftBehind) {
+        ASSERT_EQ(::ioctl(other, TIOCEXCL), 0);
+    }
+    auto exclusive = [other] {
+        int flag = -1;
+        EXPECT_EQ(::ioctl(other, TIOCGEXCL, &flag), 0);
+        return flag;
+    };
+    ASSERT_EQ(exclusive(), leftBehind ? 1 : 0);
+    {
+        claComm6_9 port;
+        port.setPortname(pty.slavePath());
+        ASSERT_TRUE(port.OpenPort()) << port.lastFailureText().toStdString();
+        EXPECT_EQ(exclusive(), 0);
+    }
+    EXPECT_EQ(exclusive(), 0);
+    ::close(other);
 }
 
 TEST_F(OpenPty, CarriesEveryByteValueBothWays)

@@ -10,10 +10,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <ctime>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -268,4 +270,61 @@ TEST(RoundTrip, AWaitOnASilentLineSleeps)
     // A spinning wait would turn millions of times and use the whole second.
     EXPECT_LT(turns, 400);
     EXPECT_LT(used, 0.2);
+}
+
+namespace {
+
+// A port whose descriptor the test makes readable, while reading gives nothing:
+// a device stuck in a bad state.
+class StuckPort : public SerialPort {
+public:
+    StuckPort() { EXPECT_EQ(::pipe(fds_), 0); }
+    ~StuckPort() override
+    {
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    bool Opened() const override { return true; }
+    QByteArray CommInput() override { return {}; }
+    void CommOutput(const QByteArray &) override {}
+    QString portname() const override { return "stuck"; }
+    int readNotifyHandle() const override { return fds_[0]; }
+    void stick() { EXPECT_EQ(::write(fds_[1], "x", 1), 1); }
+    void recover()
+    {
+        char c;
+        EXPECT_EQ(::read(fds_[0], &c, 1), 1);
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+bool runUntil(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+}  // namespace
+
+TEST(RoundTrip, PollerFallsBackOnAStuckDescriptorAndWatchesItAgainOnceItRecovers)
+{
+    StuckPort port;
+    SystemClock clock;
+    ReceiveDispatcher link(clock);
+    link.setPort(&port);
+    LinkPoller poller(link);
+    ASSERT_EQ(poller.mode(), LinkPoller::Mode::Notifier);
+
+    port.stick();
+    EXPECT_TRUE(runUntil([&] { return poller.mode() == LinkPoller::Mode::Timer; }, 5000));
+    port.recover();
+    EXPECT_TRUE(runUntil([&] { return poller.mode() == LinkPoller::Mode::Notifier; }, 10000));
+    // Quiet now: it stays with the notifier.
+    runUntil([] { return false; }, 300);
+    EXPECT_EQ(poller.mode(), LinkPoller::Mode::Notifier);
 }

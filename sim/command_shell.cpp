@@ -37,7 +37,7 @@ const char *voteName(int vote)
 
 QString printable(const QByteArray &name)
 {
-    return "\"" + QString::fromLatin1(name) + "\"";
+    return "\"" + fromCodePage(name) + "\"";
 }
 
 QString outcomeText(LockUnit::MediumOutcome outcome)
@@ -91,12 +91,15 @@ QString CommandShell::helpText()
         "medium apply|remove|carry|new\n"
         "                            put the medium on the programmer's probe, take it off,\n"
         "                            carry it to the lock's probe, or start with a blank one\n"
+        "medium stall SECONDS        the next \"@A\" or \"@N\" finds the medium lifted off for a while\n"
+        "medium spoil valid|count    validity byte 2, or a key count of 32768 or more, in the header\n"
         "header short|long           the programmer's \"@F\" answer with one or two leading lines\n"
         "pace on|off                 9600 bit/s timing of the output, or everything at once\n"
-        "fault drop|garble|cut [N]|late [MS]|stop|resume|clear\n"
+        "fault drop|garble|cut [N]|late [MS]|short|stop|resume|clear\n"
         "                            drop the next reply, garble the next line, cut the next reply\n"
         "                            after N characters (default half), answer the next one MS late\n"
-        "                            (default 3000), stop answering, answer again, disarm all\n"
+        "                            (default 3000), take a character off a middle line of the next\n"
+        "                            reply, stop answering, answer again, disarm all\n"
         "show [lock|keys|register [N]|programmer|medium|line]\n"
         "save FILE | load FILE       write or read the whole state\n"
         "help | quit\n");
@@ -134,7 +137,7 @@ QString CommandShell::execute(const QString &text)
         return key(rest);
     if (cmd == "name") {
         const QString name = text.simplified().mid(5);
-        line_.lock().setName(name.toLatin1());
+        line_.lock().setName(toCodePage(name));
         return "lock name " + printable(line_.lock().name()) + "\n";
     }
     if (cmd == "events") {
@@ -339,7 +342,29 @@ QString CommandShell::medium(const QStringList &args)
         line_.newMedium();
         return "a blank medium is in hand\n";
     }
-    return err("medium apply|remove|carry|new");
+    if (what == "stall") {
+        bool ok = false;
+        const double seconds = args.value(1).toDouble(&ok);
+        if (!ok || seconds <= 0)
+            return err("medium stall SECONDS");
+        line_.programmer().stallNext(qint64(seconds * 1000));
+        return QString("the next \"@A\" or \"@N\" finds the medium lifted off for %1 s\n").arg(seconds);
+    }
+    if (what == "spoil") {
+        // Byte 26 (validity) = 2, or the high byte of the key count (byte 22) = 128.
+        const QString how = args.value(1);
+        bool done = false;
+        if (how == "valid")
+            done = line_.patchMedium(25, '\x02');
+        else if (how == "count")
+            done = line_.patchMedium(21, char(0x80));
+        else
+            return err("medium spoil valid|count");
+        if (!done)
+            return err("there is no medium (medium new)");
+        return "medium header spoilt (" + how + ")\n";
+    }
+    return err("medium apply|remove|carry|new|stall SECONDS|spoil valid|count");
 }
 
 QString CommandShell::fault(const QStringList &args)
@@ -360,6 +385,8 @@ QString CommandShell::fault(const QStringList &args)
         if (!ok || ms <= 0)
             return err("fault late [MS]");
         line_.delayNextReply(ms);
+    } else if (what == "short") {
+        line_.shortenNextReplyLine();
     } else if (what == "stop") {
         line_.setSilent(true);
     } else if (what == "resume") {
@@ -367,7 +394,7 @@ QString CommandShell::fault(const QStringList &args)
     } else if (what == "clear") {
         line_.clearFaults();
     } else {
-        return err("fault drop|garble|cut [N]|late [MS]|stop|resume|clear");
+        return err("fault drop|garble|cut [N]|late [MS]|short|stop|resume|clear");
     }
     const QStringList armed = line_.armedFaults();
     return "faults: " + (armed.isEmpty() ? QString("none") : armed.join(", ")) + "\n";

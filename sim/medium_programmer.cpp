@@ -3,6 +3,8 @@
 #include "sim/lock_unit.h"
 #include "sim/sim_util.h"
 
+#include <utility>
+
 namespace sim {
 
 MediumProgrammer::MediumProgrammer()
@@ -14,7 +16,9 @@ QByteArray MediumProgrammer::command(const QByteArray &line, qint64 nowMs)
 {
     job_ = Job::None;
     if (line == "V") {
+        // A new set of keys starts without the name of the last one.
         keys_.clear();
+        name_ = QByteArray(20, ' ');
         return Ok;
     }
     if (line.startsWith("O=")) {
@@ -50,6 +54,12 @@ QByteArray MediumProgrammer::command(const QByteArray &line, qint64 nowMs)
         return Refused;
     }
     restartJob(nowMs);
+    if (job_ == Job::Write || job_ == Job::ReadContents) {
+        stallMs_ = std::exchange(stallNextMs_, 0);
+        // Nothing to show before the pause: it comes first.
+        if (job_ == Job::ReadContents || pagesLeft_ == 1)
+            jobDueMs_ += std::exchange(stallMs_, 0);
+    }
     return {};
 }
 
@@ -75,7 +85,8 @@ QList<TimedText> MediumProgrammer::advance(qint64 nowMs)
                 out.append({Ok, at});
                 job_ = Job::None;
             } else {
-                jobDueMs_ += PageWriteMs;
+                // Lifted off after the first page: the write pauses.
+                jobDueMs_ += PageWriteMs + std::exchange(stallMs_, 0);
             }
             break;
         case Job::None:
@@ -109,6 +120,12 @@ std::optional<TransferMedium> MediumProgrammer::remove()
     std::optional<TransferMedium> taken = std::move(medium_);
     medium_.reset();
     return taken;
+}
+
+void MediumProgrammer::patchMedium(int at, char value)
+{
+    if (medium_ && at >= 0 && at < medium_->memory.size())
+        medium_->memory[at] = value;
 }
 
 void MediumProgrammer::setName(const QByteArray &name)

@@ -47,6 +47,12 @@ public:
     void setKeys(const QList<QByteArray> &ids) { keys_ = ids; }
     int transferKind() const { return transferKind_; }
     void setTransferKind(int kind) { transferKind_ = kind; }
+    // The next "@A" or "@N" acts as if the medium were lifted off the probe
+    // for ms: "@A" after its first page, "@N" before it sends anything.
+    void stallNext(qint64 ms) { stallNextMs_ = ms; }
+    qint64 stallArmed() const { return stallNextMs_; }
+    // Overwrites one byte of the medium on the probe.
+    void patchMedium(int at, char value);
     // "@F" answers with two leading lines instead of one (a later firmware).
     bool longHeaderReply() const { return longHeaderReply_; }
     void setLongHeaderReply(bool on) { longHeaderReply_ = on; }
@@ -68,6 +74,8 @@ private:
     Job job_ = Job::None;
     qint64 jobDueMs_ = 0;
     int pagesLeft_ = 0;
+    qint64 stallNextMs_ = 0;
+    qint64 stallMs_ = 0;
 };
 
 } // namespace sim

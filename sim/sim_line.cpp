@@ -31,6 +31,7 @@ void SimLine::connect(Device device)
         return;
     connected_ = device;
     inputLine_.clear();
+    inputOnWire_.clear();
     queue_.clear();
 }
 
@@ -40,6 +41,7 @@ void SimLine::advanceTo(qint64 nowMs)
         return;
     lock_.advanceTime(nowMs - nowMs_);
     nowMs_ = nowMs;
+    deliverInput();
     runProgrammer();
 }
 
@@ -47,6 +49,36 @@ void SimLine::receive(const QByteArray &bytes)
 {
     if (silent_)
         return;
+    if (!paced_) {
+        feed(std::exchange(inputOnWire_, {}) + bytes);
+        return;
+    }
+    // A device sees each character only when the wire has carried it.
+    deliverInput();
+    const qint64 now = nowMs_ * UnitsPerMs;
+    if (inputOnWire_.isEmpty())
+        inputFreeUnits_ = qMax(inputFreeUnits_, now);
+    inputOnWire_ += bytes;
+    inputFreeUnits_ += bytes.size() * UnitsPerChar;
+}
+
+void SimLine::deliverInput()
+{
+    if (inputOnWire_.isEmpty())
+        return;
+    const qint64 now = nowMs_ * UnitsPerMs;
+    const qint64 ahead = inputFreeUnits_ - now;
+    const qsizetype onTheWay = ahead <= 0 ? 0 : qMin<qsizetype>(inputOnWire_.size(), (ahead + UnitsPerChar - 1) / UnitsPerChar);
+    const qsizetype arrived = inputOnWire_.size() - onTheWay;
+    if (arrived == 0)
+        return;
+    const QByteArray bytes = inputOnWire_.left(arrived);
+    inputOnWire_.remove(0, arrived);
+    feed(bytes);
+}
+
+void SimLine::feed(const QByteArray &bytes)
+{
     for (const char c : bytes) {
         if (c == '\r' || c == '\n') {
             if (!inputLine_.isEmpty())
@@ -79,7 +111,8 @@ void SimLine::dispatch(const QByteArray &line)
     faults.cut = std::exchange(cutArmed_, false);
     faults.keep = cutNext_;
     faults.lateMs = std::exchange(lateNext_, 0);
-    if (faults.drop || faults.cut || faults.lateMs > 0)
+    faults.shortLine = std::exchange(shortNext_, false);
+    if (faults.drop || faults.cut || faults.lateMs > 0 || faults.shortLine)
         replyFaults_.insert(replyId, faults);
 
     if (connected_ == Device::Lock) {
@@ -116,6 +149,20 @@ void SimLine::queue(QByteArray bytes, Device source, int replyId, qint64 atMs)
                 return;
         }
         atMs += it->lateMs;
+        if (it->shortLine) {
+            // The middle one of the reply's lines.
+            QList<qsizetype> ends;
+            for (qsizetype at = bytes.indexOf("\r\n"); at >= 0; at = bytes.indexOf("\r\n", at + 2))
+                ends.append(at);
+            if (ends.size() >= 3) {
+                const qsizetype end = ends.at(ends.size() / 2);
+                const qsizetype start = ends.at(ends.size() / 2 - 1) + 2;
+                if (end > start) {
+                    bytes.remove(end - 1, 1);
+                    it->shortLine = false;
+                }
+            }
+        }
     }
     if (std::exchange(garbleNext_, false))
         garble(bytes);
@@ -161,6 +208,16 @@ qint64 SimLine::nextDueMs() const
         const Chunk &chunk = queue_.first();
         const qint64 units = paced_ ? qMax(chunk.readyUnits, wireFreeUnits_) + UnitsPerChar : chunk.readyUnits;
         due = (units + UnitsPerMs - 1) / UnitsPerMs;
+    }
+    if (!inputOnWire_.isEmpty()) {
+        // The next command line is complete when its line end has arrived.
+        qsizetype end = inputOnWire_.indexOf('\n');
+        if (end < 0)
+            end = inputOnWire_.size() - 1;
+        const qint64 arrives = inputFreeUnits_ - (inputOnWire_.size() - 1 - end) * UnitsPerChar;
+        const qint64 ms = (arrives + UnitsPerMs - 1) / UnitsPerMs;
+        if (due < 0 || ms < due)
+            due = ms;
     }
     const qint64 job = programmer_.nextDueMs();
     if (job >= 0 && (due < 0 || job < due))
@@ -234,9 +291,21 @@ void SimLine::setMedium(std::optional<TransferMedium> medium, MediumPlace place)
         inHand_ = std::move(medium);
 }
 
+bool SimLine::patchMedium(int at, char value)
+{
+    if (programmer_.hasMedium()) {
+        programmer_.patchMedium(at, value);
+        return true;
+    }
+    if (!inHand_ || at < 0 || at >= inHand_->memory.size())
+        return false;
+    inHand_->memory[at] = value;
+    return true;
+}
+
 void SimLine::clearFaults()
 {
-    dropNext_ = garbleNext_ = cutArmed_ = silent_ = false;
+    dropNext_ = garbleNext_ = cutArmed_ = silent_ = shortNext_ = false;
     cutNext_ = -1;
     lateNext_ = 0;
     replyFaults_.clear();
@@ -253,6 +322,8 @@ QStringList SimLine::armedFaults() const
         list << (cutNext_ < 0 ? QString("cut") : QString("cut %1").arg(cutNext_));
     if (lateNext_ > 0)
         list << QString("late %1").arg(lateNext_);
+    if (shortNext_)
+        list << "short";
     if (silent_)
         list << "stop";
     return list;

@@ -66,6 +66,8 @@ public:
     // Takes the medium (off the probe if needed) to the lock's probe; it ends in the hand.
     std::optional<LockUnit::MediumOutcome> carryMedium();
     void setMedium(std::optional<TransferMedium> medium, MediumPlace place);
+    // Overwrites one byte of the medium, wherever it is; false without one.
+    bool patchMedium(int at, char value);
 
     // One-shot faults, each for the next reply (the output of the next command)
     // or the next line going out.
@@ -73,6 +75,8 @@ public:
     void garbleNextLine() { garbleNext_ = true; }
     void cutNextReply(int keepChars = -1) { cutNext_ = keepChars < 0 ? -1 : keepChars; cutArmed_ = true; }
     void delayNextReply(qint64 ms = DefaultLateMs) { lateNext_ = ms; }
+    // One line in the middle of the next reply loses its last character.
+    void shortenNextReplyLine() { shortNext_ = true; }
     // A silent line: nothing is carried out and nothing answered until switched back.
     void setSilent(bool on) { silent_ = on; }
     bool silent() const { return silent_; }
@@ -93,9 +97,12 @@ private:
         bool cut = false;
         int keep = -1;
         qint64 lateMs = 0;
+        bool shortLine = false;
     };
 
     void dispatch(const QByteArray &line);
+    void feed(const QByteArray &bytes);
+    void deliverInput();
     void runProgrammer();
     void queue(QByteArray bytes, Device source, int replyId, qint64 atMs);
 
@@ -108,6 +115,9 @@ private:
     qint64 nowMs_ = 0;
 
     QByteArray inputLine_;
+    // Paced input still on the wire; its last character arrives at inputFreeUnits_.
+    QByteArray inputOnWire_;
+    qint64 inputFreeUnits_ = 0;
     QList<Chunk> queue_;
     qint64 wireFreeUnits_ = 0;
 
@@ -119,6 +129,7 @@ private:
     bool cutArmed_ = false;
     int cutNext_ = -1;
     qint64 lateNext_ = 0;
+    bool shortNext_ = false;
     bool silent_ = false;
 
     QList<QByteArray> commandLog_;

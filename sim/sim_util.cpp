@@ -1,5 +1,8 @@
 #include "sim/sim_util.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
 namespace sim {
 
 quint8 crc8(const QByteArray &bytes)
@@ -57,6 +60,22 @@ QByteArray fixName(const QByteArray &name)
     QByteArray fixed = name.left(20);
     fixed.append(20 - fixed.size(), ' ');
     return fixed;
+}
+
+} // namespace sim
+
+namespace sim {
+
+QByteArray toCodePage(const QString &text)
+{
+    QStringEncoder encoder("windows-1250");
+    return encoder.isValid() ? QByteArray(encoder(text)) : text.toLatin1();
+}
+
+QString fromCodePage(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1250");
+    return decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
 }
 
 } // namespace sim

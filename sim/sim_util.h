@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 // Small helpers of the simulated devices. They are written from the device
@@ -24,6 +25,10 @@ bool isKeyId(const QByteArray &text);
 // Lines of 32 upper-case hex digits (16 bytes) ended by CR LF, as the devices
 // send data; a short last piece is filled with 0xFF.
 QByteArray hexLines(const QByteArray &bytes);
+
+// Names travel in the Windows-1250 code page.
+QByteArray toCodePage(const QString &text);
+QString fromCodePage(const QByteArray &bytes);
 
 // A lock name as the devices keep it: exactly 20 bytes, blank-filled or cut.
 QByteArray fixName(const QByteArray &name);

@@ -15,6 +15,7 @@
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
 #include "transfers/frmCasNacitaniaLoggera.h"
+#include "transfers/gui_key_transfer_buttons.h"
 #include "transfers/gui_register_download.h"
 #include "transfers/gui_transfer_host.h"
 #include "warnings/gui_event_watching.h"
@@ -63,6 +64,13 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
     watching_->attach(picUdalosti, timAlarm);
     keyEditor_ = std::make_unique<KeyListEditor>(ctx_, lock, lstKluceNaZamku, lblPocetKlucov, cmdPridajKluc,
                                                  cmdVymazKluc, cmdZmenPoznamku, this);
+    new KeyTransferButtons(ctx_, lock,
+                           {cmdPosliKlucePriamo, cmdPrenosKlucovNaPM, cmdNacitajKlucePriamo, cmdNacitajKluceZPM,
+                            cmdPripravaPMNaNacitanieKlucov, cmdPripravPMNaPrenosZaznamnika},
+                           this, [this] {
+                               LoadCurrentLock();
+                               VypisKluce();
+                           });
     if (ctx_.dispatcher) {
         // Timer1: received text reaches the dispatcher as soon as it arrives.
         poller_ = new LinkPoller(*ctx_.dispatcher, this);

@@ -201,6 +201,10 @@ bool claComm6_9::OpenPort()
         return fail(QLatin1String(kSetTimeoutsFailed));
     }
 
+    // Whatever the device sent before we opened the port was meant for no
+    // one: a touch from an hour ago must not arrive as a new one.
+    (void)tcflush(fd, TCIFLUSH);
+
     fd_ = fd;
     settings_ = t;
     // A device without modem lines (a pseudo-terminal) refuses this; the

@@ -13,8 +13,10 @@
 #include "sim/sim_line.h"
 #include "transfer_bench.h"
 
+#include <QThread>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -24,6 +26,9 @@ struct PtyBench {
     sim::CommandShell shell{line};
     int commandPipe[2] = {-1, -1};
     std::atomic<bool> stop{false};
+    std::atomic<int> handled{0};
+    std::mutex outputLock;
+    QString lastOutput;
     std::thread device;
 
     SystemClock clock;
@@ -52,7 +57,12 @@ struct PtyBench {
         if (::pipe(commandPipe) != 0 || !server.open(&failure))
             return false;
         server.watchInput(commandPipe[0], [this](const QByteArray &text) {
-            shell.execute(QString::fromLocal8Bit(text));
+            const QString out = shell.execute(QString::fromLocal8Bit(text));
+            {
+                std::lock_guard<std::mutex> guard(outputLock);
+                lastOutput = out;
+            }
+            ++handled;
             return true;
         });
         port = OpenSerialLink(server.devicePath(), &failure);
@@ -66,10 +76,15 @@ struct PtyBench {
         });
         return true;
     }
-    // A line for the simulator's command input.
-    void command(const QString &text)
+    // A line for the simulator's command input; returns what it answered.
+    QString run(const QString &text)
     {
+        const int before = handled.load();
         const QByteArray line = text.toLocal8Bit() + "\n";
         [[maybe_unused]] const auto written = ::write(commandPipe[1], line.constData(), size_t(line.size()));
+        for (int i = 0; i < 2000 && handled.load() == before; ++i)
+            QThread::msleep(1);
+        std::lock_guard<std::mutex> guard(outputLock);
+        return lastOutput;
     }
 };

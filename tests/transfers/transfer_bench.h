@@ -10,11 +10,20 @@
 #include "support/scripted_prompter.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
+#include "storage/current_lock.h"
+#include "storage/lock_file.h"
+#include "storage/profile_file.h"
 #include "transfers/transfer_host.h"
+#include "transfers/transfer_session.h"
 
+#include <QFile>
 #include <QMap>
 #include <QStringList>
 #include <deque>
+#include <ostream>
+
+// Texts in failure messages as text.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 // What one dialog showed while its transfer ran.
 struct RecordedRun {
@@ -65,11 +74,25 @@ private:
     };
 };
 
+// A scripted operator who takes a while to answer: meanwhile the program runs
+// on (the receive path drops what comes in outside a transfer's capture).
+class OperatorPrompter : public ScriptedPrompter {
+public:
+    std::function<void()> whileAnswering;
+    Answer message(const QString &text, Buttons buttons, Icon icon, Answer defaultButton) override
+    {
+        const Answer a = ScriptedPrompter::message(text, buttons, icon, defaultButton);
+        if (whileAnswering)
+            whileAnswering();
+        return a;
+    }
+};
+
 struct TransferBench {
     FakeClock clock;
     SimPort port;
     ReceiveDispatcher link{clock};
-    ScriptedPrompter prompter;
+    OperatorPrompter prompter;
     TempDir dir;
     int turns = 0;
     // Runs after every turn of a wait (move the medium, arm a fault, ...).
@@ -82,10 +105,29 @@ struct TransferBench {
                                onTurn();
                        }};
 
+    CurrentLock lock;
+    TransferSession session{host, clock, lock};
+
     TransferBench()
     {
         port.bindClock(&clock);
         link.setPort(&port);
+        lock.NazovSuboruZamkov = dir.file("Oak street 5.ZM");
+    }
+    // A lock file with this "Popis" and these keys (positions 1..n), loaded as the current lock.
+    void makeLock(const QString &popis, const QList<KeyRecord> &keys = {})
+    {
+        KeyList list{KeyRecord{}};
+        list += keys;
+        SaveLockFile(lock.NazovSuboruZamkov, list, clock.now());
+        IniWrite(kLockSection, "Popis", popis, lock.NazovSuboruZamkov);
+        lock.load();
+    }
+    QString lockEntry(const QString &key) const { return IniRead(kLockSection, key, lock.NazovSuboruZamkov); }
+    QByteArray lockBytes() const
+    {
+        QFile f(lock.NazovSuboruZamkov);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     sim::SimLine &line() { return port.line(); }
 
@@ -96,6 +138,16 @@ struct TransferBench {
         for (const QByteArray &c : const_cast<SimPort &>(port).line().commandLog())
             out << QString::fromLatin1(c);
         return out;
+    }
+    // Every message box stays up for ms of the fake clock.
+    void operatorTakes(int ms)
+    {
+        prompter.whileAnswering = [this, ms] {
+            for (int i = 0; i < ms; ++i) {
+                clock.advanceMs(1);
+                link.DispatchReceived();
+            }
+        };
     }
     // Seconds the fake clock has moved.
     double elapsedSeconds(double since) const { return clock.monotonicSeconds() - since; }

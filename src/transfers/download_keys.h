@@ -1,0 +1,30 @@
+#pragma once
+
+#include "serial/transfer.h"
+
+class TransferHost;
+struct TransferSession;
+
+// "@P": the connected unit lists its keys; they become the keys of the lock
+// file, each with a placeholder owner, and "PocetKlucov" is written last.
+class DownloadKeysTransfer : public Transfer {
+public:
+    DownloadKeysTransfer(TransferHost &host, const QString &lockFile);
+    Outcome attempt() override;
+    QString retryQuestion() const override;
+
+    // Complete key lines in a captured reply so far.
+    static int CompleteKeyLines(const QString &captured);
+
+private:
+    QString lockFile_;
+};
+
+// Fills the empty current lock with the keys of the connected unit (directly)
+// or of the medium on the programmer's probe. True when every key was stored.
+// The lock file is rewritten once, whatever the outcome.
+bool DownloadKeys(TransferSession &session, bool ViaMedium);
+
+// cmdNacitajKlucePriamo and cmdNacitajKluceZPM: download, then the closing
+// message. The caller reloads the lock and its key list afterwards.
+bool DownloadKeysButton(TransferSession &session, bool ViaMedium);

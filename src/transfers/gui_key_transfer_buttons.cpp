@@ -1,0 +1,41 @@
+#include "transfers/gui_key_transfer_buttons.h"
+
+#include "transfers/download_keys.h"
+#include "transfers/gui_transfer_host.h"
+#include "transfers/prepare_medium.h"
+#include "transfers/send_keys.h"
+#include "transfers/transfer_session.h"
+
+#include <QPushButton>
+
+KeyTransferButtons::KeyTransferButtons(AppContext &ctx, CurrentLock &lock, const Buttons &b, QWidget *window,
+                                       std::function<void()> reloadLock)
+    : QObject(window), ctx_(ctx), lock_(lock), window_(window), reloadLock_(std::move(reloadLock))
+{
+    connect(b.cmdPosliKlucePriamo, &QPushButton::clicked, this,
+            [this] { run([](TransferSession &s) { SendKeysButton(s, false); }); });
+    connect(b.cmdPrenosKlucovNaPM, &QPushButton::clicked, this,
+            [this] { run([](TransferSession &s) { SendKeysButton(s, true); }); });
+    connect(b.cmdPripravaPMNaNacitanieKlucov, &QPushButton::clicked, this,
+            [this] { run([](TransferSession &s) { PrepareMediumButton(s, 3); }); });
+    connect(b.cmdPripravPMNaPrenosZaznamnika, &QPushButton::clicked, this,
+            [this] { run([](TransferSession &s) { PrepareMediumButton(s, 2); }); });
+    for (auto [button, viaMedium] : {std::pair{b.cmdNacitajKlucePriamo, false}, std::pair{b.cmdNacitajKluceZPM, true}}) {
+        connect(button, &QPushButton::clicked, this, [this, viaMedium = viaMedium] {
+            run([viaMedium](TransferSession &s) { DownloadKeysButton(s, viaMedium); });
+            reloadLock_();
+        });
+    }
+}
+
+template <typename Action>
+void KeyTransferButtons::run(Action action)
+{
+    if (!ctx_.dispatcher || !ctx_.prompter || !ctx_.clock)
+        return;
+    DialogTransferHost host(*ctx_.dispatcher, *ctx_.prompter, ctx_.yield, window_);
+    TransferSession session(host, *ctx_.clock, lock_, ctx_.NoLockNameOnSend);
+    session.pmHeader = pmHeader;
+    action(session);
+    pmHeader = session.pmHeader;
+}

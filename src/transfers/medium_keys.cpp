@@ -1,0 +1,115 @@
+#include "transfers/medium_keys.h"
+
+#include "storage/lock_file.h"
+#include "storage/profile_file.h"
+#include "texts/load_text.h"
+#include "transfers/downloaded_key.h"
+#include "transfers/transfer_host.h"
+
+namespace {
+
+const QString kLineEnd = QStringLiteral("\r\n");
+const QString kMediumLabel = QStringLiteral("lblLogPM");
+// The leading line (1 + 2) and the two header lines (2 x 34) come first.
+constexpr qsizetype kKeysStart = 71;
+
+} // namespace
+
+MediumKeysTransfer::MediumKeysTransfer(TransferHost &host, const QString &lockFile, int keyCount)
+    : Transfer(host.link, host.prompter, host.yield), lockFile_(lockFile), keyCount_(keyCount)
+{
+}
+
+int MediumKeysTransfer::ProgressPercent(qsizetype length, int keyCount)
+{
+    const double lines = double(length - 72) / 34.0;
+    const int percent = int(lines / (keyCount / 2.0) * 100.0);
+    // The line ends and the closing "OK" would carry it past the whole.
+    return qBound(0, percent, 100);
+}
+
+bool MediumKeysTransfer::FrameOk(const QString &captured)
+{
+    return captured.indexOf(kLineEnd) == 1 && captured.indexOf(kLineEnd, 3) == 35
+        && captured.indexOf(kLineEnd, 37) == 69;
+}
+
+void MediumKeysTransfer::showMediumState(int textNumber)
+{
+    if (mediumState_ == textNumber)
+        return;
+    mediumState_ = textNumber;
+    ui().setLabel(kMediumLabel, LoadText(textNumber));
+}
+
+Transfer::Outcome MediumKeysTransfer::attempt()
+{
+    link().CaptureOn = false;
+    ui().setLog(QString());
+    ui().setLabel(kMediumLabel, QString());
+    mediumState_ = 0;
+    link().ReplyOk = false;
+    ui().setLog(LoadText(2601));
+    SendCommand(QStringLiteral("T=3"));
+    if (!WaitForReply(1.0f))
+        return Outcome::Failed;
+
+    link().ReplyOk = false;
+    ui().setLog(LoadText(2602));
+    link().CaptureOn = true;
+    link().CaptureBuffer.clear();
+    SendCommand(QStringLiteral("N"));
+
+    // The programmer reads the medium while it lies on the probe; a pause in
+    // the data means it was lifted off.
+    const QString &captured = link().CaptureBuffer;
+    Deadline d = MakeDeadline(5.0f);
+    Deadline medium = MakeDeadline(1.0f);
+    qsizetype seen = 0;
+    while (!DeadlinePassed(d) && !link().ReplyOk) {
+        KeepAlive();
+        if (DeadlinePassed(medium)) {
+            showMediumState(2603);
+            ui().bell();
+        }
+        const qsizetype n = captured.size();
+        if (n != seen) {
+            seen = n;
+            medium = MakeDeadline(1.0f);
+            showMediumState(2604);
+            if (n > 72 && keyCount_ > 0)
+                ui().setLog(QString::number(ProgressPercent(n, keyCount_)) + QLatin1Char('%'));
+            d = MakeDeadline(5.0f);
+        }
+        if (captured.contains(QStringLiteral("OK\r\n")))
+            link().ReplyOk = true;
+    }
+    if (!link().ReplyOk)
+        return Outcome::Failed;
+    link().ReplyOk = false;
+    if (!FrameOk(captured))
+        return Outcome::Failed;
+
+    // Two identifiers to a line; an odd count leaves the last half unused.
+    // Keys stored before a bad line stay in the file under the old count.
+    qsizetype start = kKeysStart;
+    int i = 1;
+    while (i <= keyCount_) {
+        const qsizetype end = captured.indexOf(kLineEnd, start);
+        if (end - start != 32)
+            return Outcome::Failed;
+        const QStringView line = QStringView(captured).mid(start, 32);
+        if (!IsIdentifierText(line.left(16)) || (i < keyCount_ && !IsIdentifierText(line.mid(16))))
+            return Outcome::Failed;
+        StoreDownloadedKey(line.left(16).toString(), i, lockFile_);
+        if (++i > keyCount_)
+            break;
+        StoreDownloadedKey(line.mid(16).toString(), i, lockFile_);
+        ++i;
+        start = end + 2;
+    }
+    IniWrite(QString::fromLatin1(kLockSection), QStringLiteral("PocetKlucov"), QString::number(keyCount_), lockFile_);
+    return Outcome::Success;
+}
+
+QString MediumKeysTransfer::retryQuestion() const { return LoadText(2605); }

@@ -1,0 +1,63 @@
+#include "transfers/prepare_medium.h"
+
+#include "storage/lock_file.h"
+#include "texts/load_text.h"
+#include "transfers/transfer_session.h"
+
+PrepareMediumTransfer::PrepareMediumTransfer(TransferHost &host, QString lockCode, int HodnotaT)
+    : Transfer(host.link, host.prompter, host.yield), lockCode_(std::move(lockCode)), HodnotaT_(HodnotaT)
+{
+}
+
+Transfer::Outcome PrepareMediumTransfer::attempt()
+{
+    link().CaptureOn = false;
+    ui().setLog(QString());
+    link().ReplyOk = false;
+    ui().setLog(LoadText(2801) + QLatin1Char('"') + lockCode_ + QLatin1Char('"'));
+
+    SendCommand(QStringLiteral("O=") + lockCode_);
+    if (!WaitForReply(5.0f))
+        return Outcome::Failed;
+    link().ReplyOk = false;
+
+    ui().setLog(QString());
+    if (HodnotaT_ == 2)
+        ui().setLog(LoadText(2802));
+    else if (HodnotaT_ == 3)
+        ui().setLog(LoadText(2803));
+    SendCommand(QStringLiteral("T=") + QString::number(HodnotaT_));
+    if (!WaitForReply(1.0f))
+        return Outcome::Failed;
+    link().ReplyOk = false;
+
+    // The programmer writes the header once the medium is on its probe.
+    ui().setLog(LoadText(2804));
+    link().CaptureBuffer.clear();
+    link().CaptureOn = true;
+    SendCommand(QStringLiteral("A"));
+    if (!WaitUntil(10.0f, [this] { return link().ReplyOk || link().CaptureBuffer.contains(QStringLiteral("OK\r\n")); }))
+        return Outcome::Failed;
+    link().ReplyOk = false;
+    return Outcome::Success;
+}
+
+QString PrepareMediumTransfer::retryQuestion() const { return LoadText(2805); }
+
+bool PrepareMedium(TransferHost &host, const QString &lockFile, int HodnotaT)
+{
+    return host.show(TransferKind::PriprPM_NaPrenosLoggeraAleboNacKlucov,
+                     std::make_unique<PrepareMediumTransfer>(host, LockCode(lockFile), HodnotaT));
+}
+
+void PrepareMediumButton(TransferSession &session, int HodnotaT)
+{
+    const bool forKeys = HodnotaT == 3;
+    const auto answer = session.prompter().message(LoadText(forKeys ? 1174 : 1177), Prompter::Buttons::YesNoCancel,
+                                                   Prompter::Icon::Question, Prompter::Answer::No);
+    if (answer != Prompter::Answer::Yes)
+        return;
+    const bool result = PrepareMedium(session.host, session.lock.NazovSuboruZamkov, HodnotaT);
+    const int text = forKeys ? (result ? 1175 : 1176) : (result ? 1178 : 1179);
+    session.showWithPopis(text, result);
+}

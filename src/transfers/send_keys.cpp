@@ -1,0 +1,151 @@
+#include "transfers/send_keys.h"
+
+#include "core/clock.h"
+#include "storage/date_formats.h"
+#include "storage/key_identifier.h"
+#include "storage/profile_file.h"
+#include "texts/load_text.h"
+#include "transfers/transfer_session.h"
+
+SendKeysTransfer::SendKeysTransfer(TransferHost &host, const KeyList &keys, const QString &lockFile,
+                                   bool NoLockNameOnSend, bool CezPrenosoveMediumFlag)
+    : Transfer(host.link, host.prompter, host.yield), keys_(keys), lockFile_(lockFile),
+      noLockName_(NoLockNameOnSend), viaMedium_(CezPrenosoveMediumFlag)
+{
+}
+
+// Every identifier is checked before anything goes out; the first bad one is
+// shown with its reason and its holder, and nothing is sent.
+bool SendKeysTransfer::keysPass()
+{
+    for (qsizetype i = 1; i < keys_.size(); ++i) {
+        const KeyRecord &k = keys_.at(i);
+        if (CheckKeyIdentifier(k.Identifier, true, &prompter()))
+            continue;
+        const QString crlf = QStringLiteral("\r\n");
+        prompter().message(k.Owner + crlf + k.OrdinalNumber + crlf + k.Floor + crlf + k.ApartmentNumber + crlf + k.Note,
+                           Prompter::Buttons::Ok, Prompter::Icon::None, Prompter::Answer::Ok);
+        return false;
+    }
+    return true;
+}
+
+Transfer::Outcome SendKeysTransfer::attempt()
+{
+    ui().setBackground(TransferColour::Green);
+    ui().setLog(QString());
+    link().ReplyOk = false;
+    ui().setLog(LoadText(2709));
+    if (!keysPass())
+        return Outcome::GiveUp;
+
+    ui().setLog(LoadText(2701));
+    SendCommand(QStringLiteral("V"));
+    if (!WaitForReply(1.0f))
+        return Outcome::Failed;
+    link().ReplyOk = false;
+
+    if (!noLockName_) {
+        const QString code = LockCode(lockFile_);
+        ui().setLog(LoadText(2702) + QLatin1Char('"') + code + QLatin1Char('"'));
+        SendCommand(QStringLiteral("O=") + code);
+        if (!WaitForReply(10.0f))
+            return Outcome::Failed;
+        link().ReplyOk = false;
+    }
+
+    const qsizetype n = keys_.size() - 1;
+    for (qsizetype i = 1; i <= n; ++i) {
+        ui().setLog(LoadText(2703) + QString::number(i) + QLatin1Char('/') + QString::number(n));
+        // Units take identifiers in lower case; the list keeps its stored form.
+        SendCommand(QStringLiteral("Z=") + keys_.at(i).Identifier.toLower());
+        if (!WaitForReply(10.0f))
+            return Outcome::Failed;
+        link().ReplyOk = false;
+    }
+
+    if (viaMedium_ && !writeMedium())
+        return Outcome::Failed;
+    return Outcome::Success;
+}
+
+// The programmer writes the keys onto the medium once it is on the probe,
+// sending a "*" for each part written and "OK" at the end.
+bool SendKeysTransfer::writeMedium()
+{
+    ui().setLog(LoadText(2704));
+    SendCommand(QStringLiteral("T=1"));
+    if (!WaitForReply(1.0f))
+        return false;
+    link().ReplyOk = false;
+
+    ui().setBackground(TransferColour::Yellow);
+    ui().setLog(LoadText(2705));
+    link().CaptureOn = true;
+    link().CaptureBuffer.clear();
+    SendCommand(QStringLiteral("A"));
+
+    Deadline d10 = MakeDeadline(10.0f);
+    Deadline d1 = MakeDeadline(1.0f);
+    qsizetype seen = 0;
+    int shown = 0;  // the text now in lblLog, so it is not set again on every pass
+    for (;;) {
+        if (DeadlinePassed(d10) || link().ReplyOk)
+            break;
+        KeepAlive();
+        const QString &captured = link().CaptureBuffer;
+        if (DeadlinePassed(d1)) {
+            if (shown != 2706)
+                ui().setLog(LoadText(shown = 2706));
+            ui().bell();
+        }
+        if (captured.size() != seen && captured.endsWith(QLatin1Char('*'))) {
+            d1 = MakeDeadline(1.0f);
+            if (shown != 2707)
+                ui().setLog(LoadText(shown = 2707));
+        }
+        if (captured.contains(QStringLiteral("OK\r\n")))
+            link().ReplyOk = true;
+        if (captured.size() != seen) {
+            seen = captured.size();
+            d10 = MakeDeadline(10.0f);
+        }
+    }
+    if (!link().ReplyOk)
+        return false;
+    link().ReplyOk = false;
+    return true;
+}
+
+QString SendKeysTransfer::retryQuestion() const { return LoadText(2708); }
+
+bool SendKeys(TransferSession &session, bool ViaMedium)
+{
+    const bool result = session.host.show(
+        TransferKind::PosliKluceNaZamok,
+        std::make_unique<SendKeysTransfer>(session.host, session.lock.keys, session.lock.NazovSuboruZamkov,
+                                           session.NoLockNameOnSend, ViaMedium));
+    QString stamp = DateFormats::formatGeneral(session.clock.now());
+    if (result) {
+        session.prompter().message(LoadText(ViaMedium ? 1167 : 1168), Prompter::Buttons::Ok,
+                                   Prompter::Icon::Information);
+    } else {
+        stamp += QStringLiteral(" - ") + LoadText(1169);
+        session.prompter().message(LoadText(1170), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    }
+    IniWrite(QString::fromLatin1(kLockSection), QStringLiteral("CasPoslednejAktualizacie"), stamp,
+             session.lock.NazovSuboruZamkov);
+    return result;
+}
+
+void SendKeysButton(TransferSession &session, bool ViaMedium)
+{
+    const QString question = ViaMedium
+        ? LoadText(1166)
+        : LoadText(1164) + QStringLiteral(" \"") + session.popis() + QStringLiteral("\"? ") + LoadText(1165);
+    if (session.prompter().message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
+                                   Prompter::Answer::No)
+        != Prompter::Answer::Yes)
+        return;
+    SendKeys(session, ViaMedium);
+}

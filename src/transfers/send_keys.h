@@ -1,0 +1,34 @@
+#pragma once
+
+#include "serial/transfer.h"
+#include "storage/lock_file.h"
+
+class TransferHost;
+struct TransferSession;
+
+// Clears the key memory of the connected unit (or of the programmer), names it
+// with the lock code and stores every key of the list; through the programmer
+// it then writes them onto the medium applied to its probe.
+class SendKeysTransfer : public Transfer {
+public:
+    SendKeysTransfer(TransferHost &host, const KeyList &keys, const QString &lockFile, bool NoLockNameOnSend,
+                     bool CezPrenosoveMediumFlag);
+    Outcome attempt() override;
+    QString retryQuestion() const override;
+
+private:
+    bool keysPass();
+    bool writeMedium();
+
+    const KeyList &keys_;
+    QString lockFile_;
+    bool noLockName_;
+    bool viaMedium_;
+};
+
+// Runs frmPosliKluceNaZamok, reports the outcome and stamps
+// "CasPoslednejAktualizacie" either way. True when every key went out.
+bool SendKeys(TransferSession &session, bool ViaMedium);
+
+// The buttons cmdPosliKlucePriamo (direct) and cmdPrenosKlucovNaPM (medium): ask, then send.
+void SendKeysButton(TransferSession &session, bool ViaMedium);

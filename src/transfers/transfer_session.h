@@ -1,0 +1,29 @@
+#pragma once
+
+#include "storage/current_lock.h"
+#include "transfers/medium_header.h"
+#include "transfers/transfer_host.h"
+
+class Clock;
+
+// What the main window's transfer buttons work with: the host that shows the
+// dialogs, the current lock, the clock for the stamps, and the header of the
+// medium last read.
+struct TransferSession {
+    TransferSession(TransferHost &host, const Clock &clock, CurrentLock &lock, bool NoLockNameOnSend = false)
+        : host(host), clock(clock), lock(lock), NoLockNameOnSend(NoLockNameOnSend)
+    {
+    }
+
+    TransferHost &host;
+    const Clock &clock;
+    CurrentLock &lock;
+    bool NoLockNameOnSend = false;
+    PmHeader pmHeader;
+
+    Prompter &prompter() const { return host.prompter; }
+    // "Popis" of the current lock file, as stored.
+    QString popis() const;
+    // A closing message: the text, a blank and the lock's "Popis" in double quotes.
+    void showWithPopis(int textNumber, bool success) const;
+};

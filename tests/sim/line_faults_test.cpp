@@ -14,8 +14,8 @@ namespace {
 TEST(Pacing, OneCharacterEveryTenBitsAt9600)
 {
     SimLine line;
+    line.receive("@V\r\n");  // taken in at once; only the answer is paced here
     line.setPaced(true);
-    line.receive("@V\r\n");
     // "OK" CR LF ends at 1.04, 2.08, 3.13 and 4.17 ms.
     QByteArray got;
     const int expected[] = {0, 0, 1, 2, 3, 4, 4};
@@ -30,8 +30,8 @@ TEST(Pacing, OneCharacterEveryTenBitsAt9600)
 TEST(Pacing, RegisterTakesEighteenSecondsAndRepliesQueueBehindEachOther)
 {
     SimLine line;
+    line.receive("@D\r\n@V\r\n");  // taken in at once; only the answers are paced here
     line.setPaced(true);
-    line.receive("@D\r\n@V\r\n");
     EXPECT_EQ(line.nextDueMs(), 2); // the first character is complete after 1.04 ms
     // 17340 + 4 characters of 1/960 s: the last one is complete at 18066.7 ms.
     line.advanceTo(18066);
@@ -123,11 +123,14 @@ TEST(SimPortTest, FollowsAFakeClockAndRecordsWhatWasWritten)
     port.bindClock(&clock);
     port.CommOutput("@V\r\n");
     EXPECT_EQ(port.CommInput(), "");
+    // Both directions are paced: 4.17 ms for "@V" CR LF, as much for "OK" CR LF.
+    clock.advanceMs(5);
+    EXPECT_EQ(port.CommInput(), "");
     clock.advanceMs(5);
     EXPECT_EQ(port.CommInput(), "OK\r\n");
     EXPECT_EQ(port.written(), "@V\r\n");
     port.advance(10); // explicit steps add to the clock's
-    EXPECT_EQ(port.line().nowMs(), 15);
+    EXPECT_EQ(port.line().nowMs(), 20);
 
     port.setOpened(false);
     port.CommOutput("@S\r\n");

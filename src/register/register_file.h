@@ -10,7 +10,7 @@
 struct NewestStored {
     bool readable = true;  // false: the file exists but cannot be read
     QString error;         // the platform's description when it cannot be read
-    // The date and time of the file's last line (as a wall-clock reading, UTC spec); the zero date (30 December
+    // The date and time of the file's last line (as a wall-clock reading kept in UTC); the zero date (30 December
     // 1899) when there is no file, its last line is empty or carries no date,
     // so that every event counts as newer. A time that cannot be read is midnight.
     QDateTime moment;

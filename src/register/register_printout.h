@@ -14,7 +14,7 @@ QString VoteText(int vote);
 // "********** Start **********" and its counterpart at the end.
 QString StartMarkerText();
 QString EndMarkerText();
-// The line under the page: "Search specifications:" and the criteria set.
+// The line under the page: the criteria heading (text 2211) and the criteria set.
 QString CriteriaText(const QString &dateText, const QString &eventText);
 
 // Counts the lines of the whole file that pass the filter.

@@ -5,6 +5,7 @@
 #include "app/main_window_layout.h"
 #include "app/startup.h"
 #include "archive/frmArchivacia.h"
+#include "archive/gui_key_list_print.h"
 #include "database/frmDatabazaZamkov.h"
 #include "keys/gui_key_list_editor.h"
 #include "register/frmLoggerViewer.h"
@@ -237,6 +238,7 @@ void frmMain::buildControls()
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
     connect(cmdNacitajZaznamnikPriamo, &QPushButton::clicked, this, [this] { DownloadRegisterClicked(false); });
     connect(cmdNacitajZaznmnikZPM, &QPushButton::clicked, this, [this] { DownloadRegisterClicked(true); });
+    connect(cmdVytlacKluce, &QPushButton::clicked, this, [this] { PrintKeyList(this, *ctx_.prompter, lock); });
     connect(cmdStatistikaHlasovania, &QPushButton::clicked, this, [this] { openVoteStatistics(); });
     connect(cmdDochadzka, &QPushButton::clicked, this, [this] { openAttendance(); });
     connect(chkPouzitProgramatorPrenosovehoMedia, &QPushButton::clicked, this, [this] { applyLayout(); });

@@ -1,6 +1,7 @@
 #include "reports/frmStatistikaHlasovania.h"
 
 #include "core/app_context.h"
+#include "register/gui_print.h"
 #include "register/printout.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
@@ -114,6 +115,9 @@ frmStatistikaHlasovania::frmStatistikaHlasovania(AppContext &ctx, const QString 
     // Enter in the report does not recompute.
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget *, QWidget *now) { cmdAktualizuj->setDefault(now != txtStatistika); });
+    printReport = [this](const Printout &printout, const QString &documentName) {
+        PrintWithDialog(this, printout, documentName);
+    };
     connect(cmdAktualizuj, &QPushButton::clicked, this, [this] { Computation(false); });
     connect(chkUkazMena, &QCheckBox::clicked, this, [this] { Computation(false); });
     connect(cmdTlacStatistiku, &QPushButton::clicked, this, [this] { cmdTlacStatistiku_Click(); });

@@ -102,6 +102,25 @@ TEST_F(MainWindowFixture, VotingLockShowsVoteStatisticsAndAnotherLockHidesThem)
     EXPECT_EQ(IniRead("Inicializacia", "AktualnyZamokSubor", ctx.SettingsFile), plain);
 }
 
+TEST_F(MainWindowFixture, PrintKeysAsksAboutTheCurrentLockAndPrintsNothingWhenDeclined)
+{
+    setting("AktualnyZamokSubor", makeLock("Office 12", false, 3));
+    frmMain w(ctx);
+    const QString named = " \"Office 12\"";
+
+    prompter.answer(Prompter::Answer::No);
+    w.cmdVytlacKluce->click();
+    EXPECT_EQ(prompter.messageTexts(), QStringList{LoadText(3505) + named});
+
+    // Cancel at the second question ends it as well, before any print dialog.
+    prompter.prompts.clear();
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.answer(Prompter::Answer::Cancel);
+    w.cmdVytlacKluce->click();
+    EXPECT_EQ(prompter.messageTexts(), (QStringList{LoadText(3505) + named, LoadText(3523) + named}));
+    EXPECT_TRUE(prompter.scriptUsedUp());
+}
+
 TEST_F(MainWindowFixture, MissingCurrentLockGivesTheStateWithoutALock)
 {
     setting("AktualnyZamokSubor", ctx.DatabaseDir + "/gone.ZM");

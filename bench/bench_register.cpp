@@ -6,6 +6,7 @@
 #include "register/register_filter.h"
 #include "register/register_pager.h"
 #include "register/register_printout.h"
+#include "register/register_reader.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 
@@ -23,8 +24,9 @@ namespace {
 const char *const kOwners[] = {"Novák 1", "Kováč 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
                                "Tóth", "Varga 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
 
-// count lines, one every three minutes from 1.1.2020; one line in the second
-// tenth of the file carries the rare owner "Zriedkavý".
+// count lines, one every three minutes from 1.1.2020, every 500th a system
+// line; one key line just after the first tenth of the file carries the rare
+// owner "Zriedkavý".
 QString WriteRegister(const QString &path, int count)
 {
     QFile file(path);
@@ -34,7 +36,7 @@ QString WriteRegister(const QString &path, int count)
     QDateTime when(QDate(2020, 1, 1), QTime(6, 0));
     for (int i = 0; i < count; ++i) {
         QString owner = QString::fromUtf8(kOwners[i % std::size(kOwners)]);
-        if (i == count / 10)
+        if (i == count / 10 + 1)
             owner = QStringLiteral("Zriedkavý 1");
         QString line = DateFormats::formatShortDate(when.date()) + '\t' + DateFormats::formatShortTime(when.time()) +
                        '\t';
@@ -91,6 +93,25 @@ MoveTimes TimeMoves(const QString &path)
     m.lineBack = Median(atEnd, [&] { pager.backward(1); }, repeat);
     m.halfBack = Median(atEnd, [&] { pager.backward(pager.step()); }, repeat);
     return m;
+}
+
+// One forward pass over the file through the viewer's filter: every line
+// split and judged, as a move across the file must do.
+double FilterOnce(const QString &path, ViewerFilter filter)
+{
+    QElapsedTimer t;
+    t.start();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    ForwardLineReader reader(file, 0);
+    qint64 start = 0;
+    QByteArrayView line;
+    qint64 accepted = 0;
+    while (reader.next(start, line))
+        accepted += filter.accepts(line) ? 1 : 0;
+    const double ms = t.nsecsElapsed() / 1e6;
+    std::printf("  (filtered once: %lld line(s) accepted)\n", static_cast<long long>(accepted));
+    return ms;
 }
 
 double ReadOnce(const QString &path)
@@ -150,8 +171,10 @@ int main(int argc, char **argv)
         pager.goToEnd();
         const double crossing = t.nsecsElapsed() / 1e6;
         const double once = ReadOnce(large);
-        std::printf("\nrare filter, go to end: %.1f ms (%lld line(s) on the page); reading the file once: %.1f ms\n",
-                    crossing, static_cast<long long>(pager.page().size()), once);
+        const double filtered = FilterOnce(large, pager.filter);
+        std::printf("\nrare filter, go to end: %.1f ms (%lld line(s) on the page); reading the file once: %.1f ms; "
+                    "one pass through the filter: %.1f ms; ratio to that pass %.2f\n",
+                    crossing, static_cast<long long>(pager.page().size()), once, filtered, crossing / filtered);
     }
 
     // The counting pass: an interval of one year, two event texts, system lines.

@@ -10,6 +10,28 @@ constexpr qsizetype kTimeCacheLimit = 10000;
 
 QString Decode(QByteArrayView bytes) { return Windows1250::decode(bytes.data(), bytes.size()); }
 
+// The upper case of every byte of the code page as one byte of it, or -1 when
+// the upper case is not a single character the code page holds.
+struct UpperCaseTable {
+    short upper[256];
+    UpperCaseTable()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const QString upperText = Windows1250::decode(&byte, 1).toUpper();
+            const QByteArray encoded = Windows1250::encode(upperText);
+            const bool oneByte = encoded.size() == 1 && Windows1250::decode(encoded) == upperText;
+            upper[b] = oneByte ? static_cast<short>(static_cast<uchar>(encoded[0])) : short(-1);
+        }
+    }
+};
+
+const UpperCaseTable &UpperCase()
+{
+    static const UpperCaseTable table;
+    return table;
+}
+
 }  // namespace
 
 qint64 MomentOf(const QDate &date, const QTime &time)
@@ -64,6 +86,33 @@ bool EventMatches(QByteArrayView event, const QStringList &alternatives)
     const QString upper = Decode(event).toUpper();
     for (const QString &alternative : alternatives)
         if (upper.contains(alternative))
+            return true;
+    return false;
+}
+
+bool EventMatcher::matches(QByteArrayView event, const QStringList &alternatives)
+{
+    if (alternatives != alternatives_) {
+        alternatives_ = alternatives;
+        encoded_.clear();
+        for (const QString &alternative : alternatives) {
+            const QByteArray bytes = Windows1250::encode(alternative);
+            if (Windows1250::decode(bytes) == alternative)
+                encoded_.append(bytes);
+        }
+    }
+    if (alternatives_.isEmpty())
+        return false;
+    const UpperCaseTable &table = UpperCase();
+    upper_.resize(event.size());
+    for (qsizetype i = 0; i < event.size(); ++i) {
+        const short u = table.upper[static_cast<uchar>(event[i])];
+        if (u < 0)
+            return EventMatches(event, alternatives_);
+        upper_[i] = static_cast<char>(u);
+    }
+    for (const QByteArray &alternative : encoded_)
+        if (QByteArrayView(upper_).indexOf(alternative) >= 0)
             return true;
     return false;
 }
@@ -137,7 +186,7 @@ bool ViewerFilter::accepts(QByteArrayView line)
         if (moment < dateBounds.from || moment > dateBounds.to)
             return false;
     }
-    if (!eventText.isEmpty() && !EventMatches(fields.event, alternatives))
+    if (!eventText.isEmpty() && !events_.matches(fields.event, alternatives))
         return false;
     return true;
 }
@@ -154,7 +203,7 @@ bool PrintFilter::accepts(QByteArrayView line)
         return false;
     if (fields.system)
         return includeSystem;
-    if (!eventText.trimmed().isEmpty() && !EventMatches(fields.event, alternatives))
+    if (!eventText.trimmed().isEmpty() && !events_.matches(fields.event, alternatives))
         return false;
     return true;
 }

@@ -34,6 +34,22 @@ QStringList EventAlternatives(const QString &text);
 // Whether one of the alternatives occurs in the event, letters in any case.
 bool EventMatches(QByteArrayView event, const QStringList &alternatives);
 
+// EventMatches on the register's own bytes, for passes over whole files: the
+// event is put in upper case byte by byte through a table of the code page and
+// searched for the alternatives in the code page, with no text decoded. An
+// event holding a letter whose upper case the code page cannot hold as one
+// byte (ß becomes "SS") is judged by EventMatches itself.
+class EventMatcher {
+public:
+    bool matches(QByteArrayView event, const QStringList &alternatives);
+
+private:
+    QStringList alternatives_;
+    // The alternatives the code page holds; no event can contain the others.
+    QList<QByteArray> encoded_;
+    QByteArray upper_;
+};
+
 // The fields of one line's bytes, split as ParseRegisterLine splits text.
 struct RawRegisterFields {
     QByteArrayView date;
@@ -74,6 +90,7 @@ public:
 
 private:
     MomentReader moments_;
+    EventMatcher events_;
 };
 
 // The printout's conditions. Every line, system messages too, must lie in the
@@ -97,4 +114,5 @@ private:
     static constexpr qint64 kBeforeAnyInterval = -1;
     qint64 previousMoment_ = kBeforeAnyInterval;
     MomentReader moments_;
+    EventMatcher events_;
 };

@@ -11,6 +11,8 @@ void RegisterPager::setPageSize(int lines)
 // file ends; skipFirst passes over the line at offset.
 void RegisterPager::fillFrom(qint64 offset, bool skipFirst)
 {
+    filled_ = true;
+    filledSize_ = file_.size();
     ForwardLineReader reader(file_, offset);
     qint64 start = 0;
     QByteArrayView line;
@@ -31,6 +33,7 @@ void RegisterPager::goToEnd()
     QByteArrayView line;
     if (reader.previous(start, line))
         page_.append(ParseRegisterBytes(start + 1, line));
+    filled_ = false;
     backward(step());
 }
 
@@ -49,27 +52,35 @@ void RegisterPager::forward(int n)
 }
 
 // Finds the last accepted line before the page and refills the page from it.
-// The search reads backward in blocks, however many lines it rejects.
-void RegisterPager::stepBack()
+// The search reads backward in blocks, however many lines it rejects; the
+// lines between the line found and the old page were all just rejected, so
+// the refill starts at the old page. Returns false when nothing before the
+// page is accepted.
+bool RegisterPager::stepBack()
 {
     if (page_.isEmpty() || page_.first().Position <= 1)
-        return;
+        return false;
     const qint64 pageStart = page_.first().Position - 1;
     BackwardLineReader reader(file_, pageStart);
-    page_.clear();
     qint64 start = 0;
     QByteArrayView line;
     while (reader.previous(start, line)) {
         if (filter.accepts(line)) {
-            page_.append(ParseRegisterBytes(start + 1, line));
-            fillFrom(start, true);
-            return;
+            const RegisterLine found = ParseRegisterBytes(start + 1, line);
+            page_.clear();
+            page_.append(found);
+            fillFrom(pageStart, false);
+            return true;
         }
     }
-    // Nothing before the page is accepted: it fills again from its old first
-    // line (every line before that was just rejected), so the start of the
-    // file stays out of sight behind the filter.
-    fillFrom(pageStart, false);
+    // Nothing before the page is accepted: the page is what a fill from its
+    // first line gives, so it stays unless it is not such a fill (the lone
+    // last line of a move to the end) or the file changed size under it.
+    if (!filled_ || file_.size() != filledSize_) {
+        page_.clear();
+        fillFrom(pageStart, false);
+    }
+    return false;
 }
 
 void RegisterPager::backward(int n)
@@ -79,6 +90,9 @@ void RegisterPager::backward(int n)
         fillFrom(0, false);
         return;
     }
+    // Once nothing before the page is accepted, further steps would find
+    // nothing either: the rest of the move would only read the file again.
     for (int i = 0; i < n; ++i)
-        stepBack();
+        if (!stepBack())
+            break;
 }

@@ -37,9 +37,13 @@ public:
 
 private:
     void fillFrom(qint64 offset, bool skipFirst);
-    void stepBack();
+    bool stepBack();
 
     QFile &file_;
     int pageSize_ = 1;
     QList<RegisterLine> page_;
+    // Whether the page is what filling from its first line gave, and the
+    // file's size then.
+    bool filled_ = false;
+    qint64 filledSize_ = 0;
 };

@@ -369,3 +369,28 @@ TEST_F(RegisterPagerTest, SamePagesAsTheLineByLineAlgorithm)
         }
     }
 }
+
+// The byte-wise matcher must judge every event as the text comparison does,
+// letters whose upper case leaves the code page included.
+TEST(EventMatcher, AgreesWithTheTextComparison)
+{
+    QList<QByteArray> events;
+    for (int b = 0; b < 256; ++b)
+        events << QByteArray(1, static_cast<char>(b)) << "x" + QByteArray(1, static_cast<char>(b)) + "y";
+    for (const QString &text : {QStringLiteral("Novák 12"), QStringLiteral("NOVÁK"), QStringLiteral("straße"),
+                                QStringLiteral("5 µl"), QStringLiteral("Ďurica"), QStringLiteral("kováčová 3"),
+                                QString()})
+        events << Windows1250::encode(text);
+    const QStringList alternativeSets[] = {
+        EventAlternatives(QStringLiteral("novák")),    EventAlternatives(QStringLiteral("ss/ď")),
+        EventAlternatives(QStringLiteral("µ")),        EventAlternatives(QStringLiteral("Ý / a / 12")),
+        EventAlternatives(QStringLiteral("kováčová")), {QStringLiteral("Ω")},
+        {},
+    };
+    for (const QStringList &alternatives : alternativeSets) {
+        EventMatcher matcher;
+        for (const QByteArray &event : events)
+            ASSERT_EQ(matcher.matches(event, alternatives), EventMatches(event, alternatives))
+                << event.toHex().constData() << " / " << alternatives.join('|').toStdString();
+    }
+}

@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,13 +15,11 @@ PtyServer::PtyServer(SimLine &line)
     : line_(line)
 {
     clock_.start();
-    startMs_ = line_.nowMs();
+    startUnits_ = line_.nowUnits();
 }
 
 PtyServer::~PtyServer()
 {
-    if (slave_ >= 0)
-        ::close(slave_);
     if (master_ >= 0)
         ::close(master_);
 }
@@ -37,20 +37,22 @@ bool PtyServer::open(QString *error)
         return false;
     }
     path_ = QString::fromLocal8Bit(name);
-    // Holding the slave open keeps the master readable (no hang-up) while no
-    // program has the port open, and lets us set raw mode before it does.
-    slave_ = ::open(name, O_RDWR | O_NOCTTY);
-    if (slave_ < 0) {
+    // Raw mode is set once through the slave, which is then closed again: the
+    // master reports a hang-up whenever no program holds the port, and what the
+    // devices send meanwhile is lost, as on a wire with nobody at its end.
+    const int slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave < 0) {
         *error = QString("%1: %2").arg(path_, qt_error_string(errno));
         return false;
     }
     termios tio{};
-    if (::tcgetattr(slave_, &tio) == 0) {
+    if (::tcgetattr(slave, &tio) == 0) {
         ::cfmakeraw(&tio);
         ::cfsetispeed(&tio, B9600);
         ::cfsetospeed(&tio, B9600);
-        ::tcsetattr(slave_, TCSANOW, &tio);
+        ::tcsetattr(slave, TCSANOW, &tio);
     }
+    ::close(slave);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     return true;
 }
@@ -61,28 +63,47 @@ void PtyServer::watchInput(int fd, LineHandler handler)
     handler_ = std::move(handler);
 }
 
+bool PtyServer::programAttached() const
+{
+    pollfd fd{master_, 0, 0};
+    return ::poll(&fd, 1, 0) >= 0 && !(fd.revents & (POLLHUP | POLLERR));
+}
+
 bool PtyServer::step(int maxWaitMs)
 {
     if (stopped_ || master_ < 0)
         return false;
-    line_.advanceTo(startMs_ + elapsedMs());
+    // The kernel may let a timed wait run this much past its end; the default
+    // (50 us) on every character of a paced reply adds up.
+    static thread_local const bool fineTimer = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)fineTimer;
+    line_.advanceToUnits(startUnits_ + elapsedUnits());
     flushOutput();
 
-    int wait = maxWaitMs;
-    const qint64 due = line_.nextDueMs();
-    if (due >= 0)
-        wait = int(qBound(qint64(0), due - line_.nowMs(), qint64(maxWaitMs)));
+    // Wait to the wire unit: waking a whole millisecond late for every
+    // character would stretch each exchange past its wire time.
+    qint64 waitNs = qint64(maxWaitMs) * 1000000;
+    const qint64 due = line_.nextDueUnits();
+    if (due >= 0) {
+        const qint64 ns = ((due - line_.nowUnits()) * 1000000 + SimLine::UnitsPerMs - 1) / SimLine::UnitsPerMs;
+        waitNs = qBound(qint64(0), ns, waitNs);
+    }
     if (!unwritten_.isEmpty())
-        wait = qMin(wait, 5);
+        waitNs = qMin(waitNs, qint64(5000000));
+    // A hung-up master is always ready; without a program look again for one soon.
+    const bool attached = programAttached();
+    if (!attached)
+        waitNs = qMin(waitNs, qint64(10000000));
 
-    pollfd fds[2] = {{master_, POLLIN, 0}, {inputFd_, POLLIN, 0}};
+    pollfd fds[2] = {{attached ? master_ : -1, POLLIN, 0}, {inputFd_, POLLIN, 0}};
     const int count = inputFd_ >= 0 ? 2 : 1;
-    const int ready = ::poll(fds, nfds_t(count), wait);
+    const timespec timeout{time_t(waitNs / 1000000000), long(waitNs % 1000000000)};
+    const int ready = ::ppoll(fds, nfds_t(count), &timeout, nullptr);
     if (ready < 0 && errno != EINTR) {
         stopped_ = true;
         return false;
     }
-    line_.advanceTo(startMs_ + elapsedMs());
+    line_.advanceToUnits(startUnits_ + elapsedUnits());
     if (ready > 0 && (fds[0].revents & POLLIN))
         readMaster();
     if (ready > 0 && count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -125,9 +146,15 @@ void PtyServer::readInput()
 
 void PtyServer::flushOutput()
 {
-    unwritten_ += line_.takeOutput();
-    // Nobody reads the port: keep the newest output only, like a device whose
-    // characters fall off the end of an unconnected wire.
+    const QByteArray out = line_.takeOutput();
+    if (!programAttached()) {
+        // Nobody at the other end: what left the devices is gone, and nothing
+        // is kept for the next program that opens the port.
+        unwritten_.clear();
+        return;
+    }
+    unwritten_ += out;
+    // The program has the port but does not read it: keep the newest output only.
     constexpr qsizetype MaxBacklog = 64 * 1024;
     if (unwritten_.size() > MaxBacklog)
         unwritten_.remove(0, unwritten_.size() - MaxBacklog);

@@ -31,21 +31,24 @@ public:
 
     // One round: waits at most maxWaitMs for the line, the command input or the
     // next paced character, then moves the line's clock to the real time and
-    // passes bytes both ways. False once the server has stopped.
+    // passes bytes both ways; what the devices send while no program has the
+    // port open is dropped. False once the server has stopped.
     bool step(int maxWaitMs);
     void stop() { stopped_ = true; }
 
 private:
-    qint64 elapsedMs() const { return clock_.elapsed(); }
+    // Real time since start in the line's wire units.
+    qint64 elapsedUnits() const { return clock_.nsecsElapsed() * SimLine::UnitsPerMs / 1000000; }
+    // Whether a program holds the slave side open.
+    bool programAttached() const;
     void readMaster();
     void readInput();
     void flushOutput();
 
     SimLine &line_;
     QElapsedTimer clock_;
-    qint64 startMs_ = 0;
+    qint64 startUnits_ = 0;
     int master_ = -1;
-    int slave_ = -1;
     QString path_;
     QByteArray unwritten_;
     int inputFd_ = -1;

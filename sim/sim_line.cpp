@@ -35,12 +35,14 @@ void SimLine::connect(Device device)
     queue_.clear();
 }
 
-void SimLine::advanceTo(qint64 nowMs)
+void SimLine::advanceToUnits(qint64 nowUnits)
 {
-    if (nowMs <= nowMs_)
+    if (nowUnits <= nowUnits_)
         return;
-    lock_.advanceTime(nowMs - nowMs_);
-    nowMs_ = nowMs;
+    const qint64 beforeMs = nowMs();
+    nowUnits_ = nowUnits;
+    if (nowMs() > beforeMs)
+        lock_.advanceTime(nowMs() - beforeMs);
     deliverInput();
     runProgrammer();
 }
@@ -50,14 +52,14 @@ void SimLine::receive(const QByteArray &bytes)
     if (silent_)
         return;
     if (!paced_) {
+        lineEndUnits_ = nowUnits_;
         feed(std::exchange(inputOnWire_, {}) + bytes);
         return;
     }
     // A device sees each character only when the wire has carried it.
     deliverInput();
-    const qint64 now = nowMs_ * UnitsPerMs;
     if (inputOnWire_.isEmpty())
-        inputFreeUnits_ = qMax(inputFreeUnits_, now);
+        inputFreeUnits_ = qMax(inputFreeUnits_, nowUnits_);
     inputOnWire_ += bytes;
     inputFreeUnits_ += bytes.size() * UnitsPerChar;
 }
@@ -66,15 +68,25 @@ void SimLine::deliverInput()
 {
     if (inputOnWire_.isEmpty())
         return;
-    const qint64 now = nowMs_ * UnitsPerMs;
-    const qint64 ahead = inputFreeUnits_ - now;
+    const qint64 ahead = inputFreeUnits_ - nowUnits_;
     const qsizetype onTheWay = ahead <= 0 ? 0 : qMin<qsizetype>(inputOnWire_.size(), (ahead + UnitsPerChar - 1) / UnitsPerChar);
-    const qsizetype arrived = inputOnWire_.size() - onTheWay;
+    qsizetype arrived = inputOnWire_.size() - onTheWay;
+    // A command ends with CR LF: it is complete when the LF has come too.
+    if (arrived > 0 && inputOnWire_.at(arrived - 1) == '\r' && arrived < inputOnWire_.size()
+        && inputOnWire_.at(arrived) == '\n')
+        --arrived;
     if (arrived == 0)
         return;
+    const qint64 firstArrived = inputFreeUnits_ - (inputOnWire_.size() - 1) * UnitsPerChar;
     const QByteArray bytes = inputOnWire_.left(arrived);
     inputOnWire_.remove(0, arrived);
-    feed(bytes);
+    // Each character counts from the moment it arrived, however late we look:
+    // a device answers when the line end came, not when the clock was moved.
+    for (qsizetype i = 0; i < arrived; ++i) {
+        const qsizetype end = (bytes.at(i) == '\r' && i + 1 < arrived && bytes.at(i + 1) == '\n') ? i + 1 : i;
+        lineEndUnits_ = firstArrived + end * UnitsPerChar;
+        feed(bytes.mid(i, 1));
+    }
 }
 
 void SimLine::feed(const QByteArray &bytes)
@@ -116,22 +128,22 @@ void SimLine::dispatch(const QByteArray &line)
         replyFaults_.insert(replyId, faults);
 
     if (connected_ == Device::Lock) {
-        queue(lock_.command(command), Device::Lock, replyId, nowMs_);
+        queue(lock_.command(command), Device::Lock, replyId, lineEndUnits_);
     } else {
         programmerReplyId_ = replyId;
-        queue(programmer_.command(command, nowMs_), Device::Programmer, replyId, nowMs_);
+        queue(programmer_.command(command, nowMs()), Device::Programmer, replyId, lineEndUnits_);
         runProgrammer();
     }
 }
 
 void SimLine::runProgrammer()
 {
-    const QList<TimedText> out = programmer_.advance(nowMs_);
+    const QList<TimedText> out = programmer_.advance(nowMs());
     for (const TimedText &t : out)
-        queue(t.bytes, Device::Programmer, programmerReplyId_, t.atMs);
+        queue(t.bytes, Device::Programmer, programmerReplyId_, t.atMs * UnitsPerMs);
 }
 
-void SimLine::queue(QByteArray bytes, Device source, int replyId, qint64 atMs)
+void SimLine::queue(QByteArray bytes, Device source, int replyId, qint64 atUnits)
 {
     // A device that is not on the line talks to nobody.
     if (bytes.isEmpty() || silent_ || source != connected_)
@@ -148,7 +160,7 @@ void SimLine::queue(QByteArray bytes, Device source, int replyId, qint64 atMs)
             if (bytes.isEmpty())
                 return;
         }
-        atMs += it->lateMs;
+        atUnits += it->lateMs * UnitsPerMs;
         if (it->shortLine) {
             // The middle one of the reply's lines.
             QList<qsizetype> ends;
@@ -166,7 +178,7 @@ void SimLine::queue(QByteArray bytes, Device source, int replyId, qint64 atMs)
     }
     if (std::exchange(garbleNext_, false))
         garble(bytes);
-    qint64 ready = atMs * UnitsPerMs;
+    qint64 ready = atUnits;
     if (!queue_.isEmpty())
         ready = qMax(ready, queue_.last().readyUnits);
     queue_.append({bytes, ready});
@@ -175,7 +187,7 @@ void SimLine::queue(QByteArray bytes, Device source, int replyId, qint64 atMs)
 QByteArray SimLine::takeOutput()
 {
     QByteArray out;
-    const qint64 now = nowMs_ * UnitsPerMs;
+    const qint64 now = nowUnits_;
     while (!queue_.isEmpty()) {
         Chunk &chunk = queue_.first();
         if (!paced_) {
@@ -201,13 +213,12 @@ QByteArray SimLine::takeOutput()
     return out;
 }
 
-qint64 SimLine::nextDueMs() const
+qint64 SimLine::nextDueUnits() const
 {
     qint64 due = -1;
     if (!queue_.isEmpty()) {
         const Chunk &chunk = queue_.first();
-        const qint64 units = paced_ ? qMax(chunk.readyUnits, wireFreeUnits_) + UnitsPerChar : chunk.readyUnits;
-        due = (units + UnitsPerMs - 1) / UnitsPerMs;
+        due = paced_ ? qMax(chunk.readyUnits, wireFreeUnits_) + UnitsPerChar : chunk.readyUnits;
     }
     if (!inputOnWire_.isEmpty()) {
         // The next command line is complete when its line end has arrived.
@@ -215,13 +226,12 @@ qint64 SimLine::nextDueMs() const
         if (end < 0)
             end = inputOnWire_.size() - 1;
         const qint64 arrives = inputFreeUnits_ - (inputOnWire_.size() - 1 - end) * UnitsPerChar;
-        const qint64 ms = (arrives + UnitsPerMs - 1) / UnitsPerMs;
-        if (due < 0 || ms < due)
-            due = ms;
+        if (due < 0 || arrives < due)
+            due = arrives;
     }
     const qint64 job = programmer_.nextDueMs();
-    if (job >= 0 && (due < 0 || job < due))
-        due = job;
+    if (job >= 0 && (due < 0 || job * UnitsPerMs < due))
+        due = job * UnitsPerMs;
     return due;
 }
 
@@ -229,7 +239,7 @@ QByteArray SimLine::touch(const QByteArray &id, int vote)
 {
     const QByteArray line = lock_.touch(id, vote);
     if (connected_ == Device::Lock)
-        queue(line, Device::Lock, 0, nowMs_);
+        queue(line, Device::Lock, 0, nowUnits_);
     return line;
 }
 
@@ -257,7 +267,7 @@ bool SimLine::applyMedium()
 {
     if (!inHand_)
         return false;
-    programmer_.apply(*inHand_, nowMs_);
+    programmer_.apply(*inHand_, nowMs());
     inHand_.reset();
     runProgrammer();
     return true;
@@ -286,7 +296,7 @@ void SimLine::setMedium(std::optional<TransferMedium> medium, MediumPlace place)
     if (!medium || place == MediumPlace::None)
         return;
     if (place == MediumPlace::OnProgrammer)
-        programmer_.apply(*medium, nowMs_);
+        programmer_.apply(*medium, nowMs());
     else
         inHand_ = std::move(medium);
 }

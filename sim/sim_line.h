@@ -40,10 +40,14 @@ public:
     bool paced() const { return paced_; }
     void setPaced(bool on) { paced_ = on; }
 
-    qint64 nowMs() const { return nowMs_; }
-    // Moves the clock forward (never back) and lets the devices act.
-    void advanceTo(qint64 nowMs);
-    void advance(qint64 ms) { advanceTo(nowMs_ + ms); }
+    qint64 nowMs() const { return nowUnits_ / UnitsPerMs; }
+    qint64 nowUnits() const { return nowUnits_; }
+    // Moves the clock forward (never back) and lets the devices act. The line
+    // keeps time in wire units, so a command is complete exactly when its last
+    // character has arrived, not at the next whole millisecond.
+    void advanceTo(qint64 nowMs) { advanceToUnits(nowMs * UnitsPerMs); }
+    void advanceToUnits(qint64 nowUnits);
+    void advance(qint64 ms) { advanceToUnits(nowUnits_ + ms * UnitsPerMs); }
 
     // Bytes from the program, at the current time.
     void receive(const QByteArray &bytes);
@@ -51,7 +55,12 @@ public:
     QByteArray takeOutput();
     bool hasPendingOutput() const { return !queue_.isEmpty(); }
     // The next moment at which takeOutput() or a device has something new, or -1.
-    qint64 nextDueMs() const;
+    qint64 nextDueUnits() const;
+    qint64 nextDueMs() const
+    {
+        const qint64 due = nextDueUnits();
+        return due < 0 ? -1 : (due + UnitsPerMs - 1) / UnitsPerMs;
+    }
 
     // The probe of the lock: returns the "K=" line, which goes out when the lock
     // is on the line.
@@ -104,7 +113,7 @@ private:
     void feed(const QByteArray &bytes);
     void deliverInput();
     void runProgrammer();
-    void queue(QByteArray bytes, Device source, int replyId, qint64 atMs);
+    void queue(QByteArray bytes, Device source, int replyId, qint64 atUnits);
 
     LockUnit lock_;
     MediumProgrammer programmer_;
@@ -112,12 +121,14 @@ private:
 
     Device connected_ = Device::Lock;
     bool paced_ = false;
-    qint64 nowMs_ = 0;
+    qint64 nowUnits_ = 0;
 
     QByteArray inputLine_;
     // Paced input still on the wire; its last character arrives at inputFreeUnits_.
     QByteArray inputOnWire_;
     qint64 inputFreeUnits_ = 0;
+    // When the character being fed arrived; replies start from there.
+    qint64 lineEndUnits_ = 0;
     QList<Chunk> queue_;
     qint64 wireFreeUnits_ = 0;
 

@@ -41,6 +41,24 @@ TEST(Pacing, RegisterTakesEighteenSecondsAndRepliesQueueBehindEachOther)
     EXPECT_EQ(line.nextDueMs(), -1);
 }
 
+// Time on the line is finer than a millisecond: the unit takes a command the
+// moment its line feed has arrived and answers from that moment, wherever the
+// clock was moved to in between.
+TEST(Pacing, CommandIsTakenWhenItsLastCharacterArrives)
+{
+    SimLine line;
+    line.setPaced(true);
+    line.advanceToUnits(123);
+    line.receive("@V\r\n");
+    EXPECT_EQ(line.nextDueUnits(), 123 + 4 * SimLine::UnitsPerChar);
+    line.advanceToUnits(123 + 4 * SimLine::UnitsPerChar - 1);
+    EXPECT_TRUE(line.commandLog().isEmpty()) << "the line feed is still on its way";
+    line.advanceToUnits(123 + 6 * SimLine::UnitsPerChar + 500);
+    EXPECT_EQ(line.commandLog(), QList<QByteArray>{"@V"});
+    EXPECT_EQ(line.takeOutput(), "OK");
+    EXPECT_EQ(line.nextDueUnits(), 123 + 7 * SimLine::UnitsPerChar);
+}
+
 TEST(Pacing, UnpacedRepliesAreThereAtOnce)
 {
     SimLine line;

@@ -97,6 +97,42 @@ TEST(PtyServer, AnswersOnThePseudoTerminalAndTakesCommandInput)
     ::close(fd);
 }
 
+// Touches made while no program holds the port go nowhere: a program that
+// opens it later, or again, hears only what came after.
+TEST(PtyServer, KeepsNothingForAProgramThatOpensThePortLater)
+{
+    sim::SimLine line;
+    sim::setUpDemo(line);
+    line.setPaced(true);
+    sim::PtyServer server(line);
+    QString error;
+    ASSERT_TRUE(server.open(&error)) << error.toStdString();
+    auto pump = [&] { server.step(5); };
+    auto runFor = [&](int ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            server.step(5);
+    };
+    const QByteArray later = "K=" + sim::demoKeys().at(3) + " +\r\n";
+
+    line.touch(sim::demoKeys().at(2));
+    runFor(60); // the whole line has left the unit
+    int fd = openRaw(server.devicePath());
+    ASSERT_GE(fd, 0);
+    runFor(20);
+    line.touch(sim::demoKeys().at(3));
+    EXPECT_EQ(readFor(fd, later.size(), pump, 1000), later);
+
+    ::close(fd);
+    line.touch(sim::demoKeys().at(2));
+    runFor(60);
+    fd = openRaw(server.devicePath());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(readFor(fd, 1, pump, 100), "") << "a touch made while the port was closed";
+    ::close(fd);
+}
+
 TEST(PtyServer, ProgramPrintsItsPortAndServesUntilQuit)
 {
     const QString program = QCoreApplication::applicationDirPath() + "/../sim/zor-sim";

@@ -160,8 +160,7 @@ void frmLoggerViewer::resizeEvent(QResizeEvent *event)
     const int before = pager_.pageSize();
     updatePageSize();
     if (pager_.pageSize() != before) {
-        pager_.backward(1);
-        pager_.forward(1);
+        pager_.refill();
         redraw();
     }
 }

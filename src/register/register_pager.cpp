@@ -37,6 +37,16 @@ void RegisterPager::goToEnd()
     backward(step());
 }
 
+void RegisterPager::refill()
+{
+    if (page_.isEmpty())
+        return;
+    const RegisterLine first = page_.first();
+    page_.clear();
+    page_.append(first);
+    fillFrom(first.Position - 1, true);
+}
+
 void RegisterPager::forward(int n)
 {
     const int lines = page_.size();

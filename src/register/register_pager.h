@@ -29,6 +29,10 @@ public:
     // 0 goes to the start of the file.
     void backward(int n);
 
+    // Keeps the first line of the page and fills the rest again up to the
+    // page size, as after the window changed its height.
+    void refill();
+
     const QList<RegisterLine> &page() const { return page_; }
     // Whether the page shows the start (no line before it) and the end of
     // the register.

@@ -114,6 +114,32 @@ TEST_F(RegisterPagerTest, MovesAtEndStartAndMiddle)
     EXPECT_EQ(Numbers(pager), Range(1, 10));
 }
 
+// A taller or shorter window keeps the first line, at the start of the file
+// and behind a filter that accepts nothing before the page.
+TEST_F(RegisterPagerTest, RefillKeepsTheFirstLine)
+{
+    RegisterPager pager(open(Numbered(30)));
+    pager.setPageSize(5);
+    pager.backward(0);
+    pager.setPageSize(8);
+    pager.refill();
+    EXPECT_EQ(Numbers(pager), Range(1, 8));
+    pager.setPageSize(3);
+    pager.refill();
+    EXPECT_EQ(Numbers(pager), Range(1, 3));
+
+    // "Owner 3" is only lines 3 and 30: nothing before the page is accepted.
+    pager.setPageSize(6);
+    pager.filter.eventText = QStringLiteral("Owner 3");
+    pager.filter.alternatives = EventAlternatives(pager.filter.eventText);
+    pager.goToEnd();
+    ASSERT_EQ(Numbers(pager), QList<int>({3, 30}));
+    pager.setPageSize(10);
+    pager.refill();
+    EXPECT_EQ(Numbers(pager), QList<int>({3, 30}));
+    EXPECT_TRUE(pager.showsEnd());
+}
+
 TEST_F(RegisterPagerTest, CriteriaTable)
 {
     const QStringList lines = {

@@ -41,6 +41,29 @@ int DownloadKeysTransfer::CompleteKeyLines(const QString &captured)
     return captured.size() < 5 ? 0 : int((captured.size() - 5) / 18);
 }
 
+std::optional<int> DownloadKeysTransfer::AnnouncedCount(const QString &captured)
+{
+    if (captured.indexOf(kLineEnd) != 3 || !ThreeDigits(QStringView(captured).left(3)))
+        return std::nullopt;
+    return captured.left(3).toInt();
+}
+
+QStringList DownloadKeysTransfer::ListedKeys(const QString &captured, int lines)
+{
+    QStringList keys;
+    qsizetype start = 5;
+    for (int i = 0; i < lines; ++i) {
+        const qsizetype end = captured.indexOf(kLineEnd, start);
+        if (end < 0)
+            break;
+        const QStringView line = QStringView(captured).mid(start, end - start);
+        if (IsIdentifierText(line))
+            keys << line.toString();
+        start = end + 2;
+    }
+    return keys;
+}
+
 Transfer::Outcome DownloadKeysTransfer::attempt()
 {
     link().CaptureBuffer.clear();
@@ -51,10 +74,11 @@ Transfer::Outcome DownloadKeysTransfer::attempt()
     const QString &captured = link().CaptureBuffer;
     if (!WaitUntil(1.0f, [&captured] { return captured.contains(kLineEnd); }))
         return Outcome::Failed;
-    if (captured.indexOf(kLineEnd) != 3 || !ThreeDigits(QStringView(captured).left(3)))
+    const std::optional<int> count = AnnouncedCount(captured);
+    if (!count)
         return Outcome::Failed;
     const QString countText = captured.left(3);
-    const int announced = countText.toInt();
+    const int announced = *count;
     ui().setLabel(QStringLiteral("lblPocetKlucov"), LoadText(2403) + QLatin1Char('=') + countText);
 
     // The keys follow at the unit's pace; two seconds without a new line ends the wait.
@@ -77,16 +101,8 @@ Transfer::Outcome DownloadKeysTransfer::attempt()
     // that is not an identifier is skipped rather than stored.
     const int walked = qMin(lines, announced);
     int accepted = 0;
-    qsizetype start = 5;
-    for (int i = 0; i < walked; ++i) {
-        const qsizetype end = captured.indexOf(kLineEnd, start);
-        if (end < 0)
-            break;
-        const QStringView line = QStringView(captured).mid(start, end - start);
-        if (IsIdentifierText(line))
-            StoreDownloadedKey(line.toString(), ++accepted, lockFile_);
-        start = end + 2;
-    }
+    for (const QString &key : ListedKeys(captured, walked))
+        StoreDownloadedKey(key, ++accepted, lockFile_);
     const bool complete = accepted == walked;
     if (!complete && !Ask(prompter(), 2406))
         return Outcome::GiveUp;

@@ -2,6 +2,9 @@
 
 #include "serial/transfer.h"
 
+#include <QStringList>
+#include <optional>
+
 class TransferHost;
 struct TransferSession;
 
@@ -15,6 +18,13 @@ public:
 
     // Complete key lines in a captured reply so far.
     static int CompleteKeyLines(const QString &captured);
+    // The count of keys the reply announces on its first line: three digits
+    // and CR LF. No value when the line is not that.
+    static std::optional<int> AnnouncedCount(const QString &captured);
+    // The identifiers among the first `lines` key lines of the reply, in
+    // order; a line that is not an identifier is left out, and the walk stops
+    // where the lines run out.
+    static QStringList ListedKeys(const QString &captured, int lines);
 
 private:
     QString lockFile_;

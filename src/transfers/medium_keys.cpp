@@ -34,6 +34,28 @@ bool MediumKeysTransfer::FrameOk(const QString &captured)
         && captured.indexOf(kLineEnd, 37) == 69;
 }
 
+MediumKeysTransfer::ReadKeys MediumKeysTransfer::KeysOfReply(const QString &captured, int keyCount)
+{
+    // Two identifiers to a line; an odd count leaves the last half unused.
+    ReadKeys read;
+    qsizetype start = kKeysStart;
+    while (read.keys.size() < keyCount) {
+        const qsizetype end = captured.indexOf(kLineEnd, start);
+        if (end - start != 32)
+            return read;
+        const QStringView line = QStringView(captured).mid(start, 32);
+        const bool lastHalfUsed = read.keys.size() + 1 < keyCount;
+        if (!IsIdentifierText(line.left(16)) || (lastHalfUsed && !IsIdentifierText(line.mid(16))))
+            return read;
+        read.keys << line.left(16).toString();
+        if (lastHalfUsed)
+            read.keys << line.mid(16).toString();
+        start = end + 2;
+    }
+    read.ok = true;
+    return read;
+}
+
 void MediumKeysTransfer::showMediumState(int textNumber)
 {
     if (mediumState_ == textNumber)
@@ -90,24 +112,12 @@ Transfer::Outcome MediumKeysTransfer::attempt()
     if (!FrameOk(captured))
         return Outcome::Failed;
 
-    // Two identifiers to a line; an odd count leaves the last half unused.
     // Keys stored before a bad line stay in the file under the old count.
-    qsizetype start = kKeysStart;
-    int i = 1;
-    while (i <= keyCount_) {
-        const qsizetype end = captured.indexOf(kLineEnd, start);
-        if (end - start != 32)
-            return Outcome::Failed;
-        const QStringView line = QStringView(captured).mid(start, 32);
-        if (!IsIdentifierText(line.left(16)) || (i < keyCount_ && !IsIdentifierText(line.mid(16))))
-            return Outcome::Failed;
-        StoreDownloadedKey(line.left(16).toString(), i, lockFile_);
-        if (++i > keyCount_)
-            break;
-        StoreDownloadedKey(line.mid(16).toString(), i, lockFile_);
-        ++i;
-        start = end + 2;
-    }
+    const ReadKeys read = KeysOfReply(captured, keyCount_);
+    for (int i = 0; i < read.keys.size(); ++i)
+        StoreDownloadedKey(read.keys[i], i + 1, lockFile_);
+    if (!read.ok)
+        return Outcome::Failed;
     IniWrite(QString::fromLatin1(kLockSection), QStringLiteral("PocetKlucov"), QString::number(keyCount_), lockFile_);
     return Outcome::Success;
 }

@@ -2,6 +2,8 @@
 
 #include "serial/transfer.h"
 
+#include <QStringList>
+
 class TransferHost;
 
 // "@T=3", "@N": the programmer reads the keys a lock copied onto the medium;
@@ -16,6 +18,15 @@ public:
     static int ProgressPercent(qsizetype length, int keyCount);
     // The leading line and the two header lines stand where they must.
     static bool FrameOk(const QString &captured);
+
+    struct ReadKeys {
+        QStringList keys;
+        bool ok = false;
+    };
+    // The keyCount identifiers after the frame, two to a line; the last line
+    // of an odd count needs only its first half. Not ok when a line is
+    // misplaced or holds no identifiers; keys then has those read before it.
+    static ReadKeys KeysOfReply(const QString &captured, int keyCount);
 
 private:
     void showMediumState(int textNumber);

@@ -187,11 +187,20 @@ bool RegisterDownload::readOutMedium(QString *lines)
             break;
         KeepAlive();
     }
-    if (!link().ReplyOk || buffer.size() != MediumReplyLength || !buffer.startsWith(QStringLiteral("#\r\n")) ||
-        !buffer.endsWith(kOkLine))
+    if (!link().ReplyOk)
         return false;
-    *lines = buffer.mid(3, buffer.size() - 7);
+    const std::optional<QString> readOut = MediumReadOutLines(buffer);
+    if (!readOut)
+        return false;
+    *lines = *readOut;
     return true;
+}
+
+std::optional<QString> RegisterDownload::MediumReadOutLines(const QString &reply)
+{
+    if (reply.size() != MediumReplyLength || !reply.startsWith(QStringLiteral("#\r\n")) || !reply.endsWith(kOkLine))
+        return std::nullopt;
+    return reply.mid(3, reply.size() - 7);
 }
 
 std::optional<RegisterImage> RegisterDownload::CheckReadOut(const QString &lines, PmHeader &header)

@@ -44,6 +44,9 @@ public:
     // character is not hexadecimal, the header cannot be decoded or its write
     // index lies outside the ring.
     static std::optional<RegisterImage> CheckReadOut(const QString &lines, PmHeader &header);
+    // The read-out lines inside a whole medium reply: "#" CR LF, the lines,
+    // "OK" CR LF, MediumReplyLength characters in all. No value otherwise.
+    static std::optional<QString> MediumReadOutLines(const QString &reply);
     // The dump of a read-out: the lock's name, the PC's time, an empty line,
     // then 16 bytes a line behind their offset.
     static QByteArray EepromDump(const QString &popis, const QDateTime &now, const RegisterImage &image);

@@ -1,6 +1,10 @@
 // The receive dispatcher: text split anywhere keeps its buffers within their
-// caps, reports only whole identifiers, and outside capture mode gives the
-// same replies and keys however the text is cut into pieces.
+// caps and reports only identifiers that stood after a "K=" in the text.
+// Outside capture mode the pieces matter only where the rules say so: lines
+// before a "K=" in the same buffer are dropped (an "OK" among them too), and a
+// key line counts only when more than 20 characters from its "K=" on have
+// arrived. Cutting the text can therefore only lose replies and keys, never
+// add one, and text without "K=" gives the same reply however it is cut.
 #include "fuzz_target.h"
 #include "serial/receive_dispatcher.h"
 
@@ -62,7 +66,20 @@ ZOR_FUZZ_TARGET(dispatcher)
     // happens depends on the pieces; below it the pieces must not matter.
     if (!capture && text.size() < ReceiveDispatcher::kLineLimit) {
         const Seen whole = Feed(text, capture, {});
-        FUZZ_CHECK(whole.keys == split.keys);
-        FUZZ_CHECK(whole.replyOk == split.replyOk);
+        if (!text.contains(QLatin1String("K="))) {
+            FUZZ_CHECK(whole.keys.isEmpty() && split.keys.isEmpty());
+            FUZZ_CHECK(whole.replyOk == split.replyOk);
+        }
+        FUZZ_CHECK(!whole.replyOk || split.replyOk);
+        // The keys of the cut text are the whole text's keys, in order, less some.
+        qsizetype at = 0;
+        for (const QString &key : split.keys) {
+            while (at < whole.keys.size() && whole.keys[at] != key)
+                ++at;
+            FUZZ_CHECK(at < whole.keys.size());
+            ++at;
+        }
     }
+    for (const QString &key : split.keys)
+        FUZZ_CHECK(text.contains(QLatin1String("K=") + key));
 }

@@ -1,0 +1,52 @@
+// An archive from another machine: any file is read without a crash, an
+// absurd key count reads no keys, and restoring what was read onto a lock
+// puts exactly those keys and details into the lock file.
+#include "fuzz_target.h"
+#include "archive/archive_file.h"
+#include "storage/profile_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
+ZOR_FUZZ_TARGET(archive_file)
+{
+    static QTemporaryDir dir;
+    const QString archiveFile = dir.filePath(QStringLiteral("lock.az"));
+    const QString lockFile = dir.filePath(QStringLiteral("lock.ZM"));
+    if (!WriteFile(archiveFile, FuzzBytes(data, size))
+        || !WriteFile(lockFile, QByteArrayLiteral("[Inicializacia]\r\nPopis=Oak street 5\r\nPocetKlucov=0\r\n")))
+        return;
+
+    const ArchiveContents contents = ReadArchiveFile(archiveFile);
+    FUZZ_CHECK(!contents.keys.isEmpty() && contents.keys[0] == KeyRecord{});
+    FUZZ_CHECK(contents.keys.size() - 1 <= kMaxKeyCount);
+    if (!contents.keyCountUsable) {
+        FUZZ_CHECK(contents.keys.size() == 1);
+        return;
+    }
+
+    const QDateTime now(QDate(2026, 3, 14), QTime(10, 30));
+    if (!RestoreArchiveIntoLockFile(archiveFile, contents.keys, lockFile, now).ok)
+        return;
+    FUZZ_CHECK(LoadLockFile(lockFile).keys == contents.keys);
+    const QString section = QString::fromLatin1(kLockSection);
+    FUZZ_CHECK(IniRead(section, QStringLiteral("Popis"), lockFile) == QStringLiteral("Oak street 5"));
+    for (const QString &entry : ArchivedLockEntries()) {
+        if (entry == u"CasPoslednejZmenyVUdajoch")
+            continue;  // the restore is itself a change
+        if (entry == u"HlasovaciMod")
+            FUZZ_CHECK(IniReadBool(section, entry, lockFile, false) == IniReadBool(section, entry, archiveFile, false));
+        else
+            FUZZ_CHECK(IniRead(section, entry, lockFile) == IniRead(section, entry, archiveFile));
+    }
+}

@@ -41,3 +41,9 @@ QString ApplyConfiguration(AppContext &ctx, const QString &boxText, bool noLockN
     IniWriteBool(kSettingsSection, "ZakazanePoslatNazovZamkuPriPoslaniKlucov", noLockNameOnSend, ctx.SettingsFile);
     return QString();
 }
+
+void ApplyVerifyAfterSend(AppContext &ctx, bool verify)
+{
+    ctx.OverPoOdoslani = verify;
+    IniWriteBool(kSettingsSection, "OverPoOdoslani", verify, ctx.SettingsFile);
+}

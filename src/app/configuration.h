@@ -16,3 +16,7 @@ QString PortNameFromBox(const QString &boxText);
 // current one is closed); on failure the old port stays in use and the message
 // for the operator is returned. Empty result: accepted.
 QString ApplyConfiguration(AppContext &ctx, const QString &boxText, bool noLockNameOnSend);
+
+// The check box "verify after sending": kept in the context and as
+// "OverPoOdoslani" in the settings.
+void ApplyVerifyAfterSend(AppContext &ctx, bool verify);

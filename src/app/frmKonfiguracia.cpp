@@ -31,6 +31,8 @@ frmKonfiguracia::frmKonfiguracia(AppContext &ctx, QWidget *parent)
     l0->setWordWrap(true);
     chkZakazNastaveniaNazvuModulu = new QCheckBox(LoadText(2103), this);
     chkZakazNastaveniaNazvuModulu->setObjectName("chkZakazNastaveniaNazvuModulu");
+    chkOverPoOdoslani = new QCheckBox(LoadText(3850), this);
+    chkOverPoOdoslani->setObjectName("chkOverPoOdoslani");
     l2 = new QLabel(LoadText(2104), this);
     l2->setObjectName("l(2)");
     l2->setWordWrap(true);
@@ -55,11 +57,14 @@ frmKonfiguracia::frmKonfiguracia(AppContext &ctx, QWidget *parent)
     layout->addWidget(chkZakazNastaveniaNazvuModulu);
     layout->addWidget(l2);
     layout->addSpacing(8);
+    layout->addWidget(chkOverPoOdoslani);
+    layout->addSpacing(8);
     layout->addLayout(buttons);
     setFixedWidth(520);
 
     txtCisloPortu->setEditText(PortBoxTextFromSetting(IniRead(kSettingsSection, "CommPort", ctx_.SettingsFile)));
     chkZakazNastaveniaNazvuModulu->setChecked(ctx_.NoLockNameOnSend);
+    chkOverPoOdoslani->setChecked(ctx_.OverPoOdoslani);
 
     connect(OKButton, &QPushButton::clicked, this, &frmKonfiguracia::ok);
     // Esc and the Cancel button hide the dialog; Tag stays "False".
@@ -74,6 +79,7 @@ void frmKonfiguracia::ok()
         ctx_.prompter->message(failure, Prompter::Buttons::Ok, Prompter::Icon::Critical);
         return;
     }
+    ApplyVerifyAfterSend(ctx_, chkOverPoOdoslani->isChecked());
     Tag = "True";
     accept();
 }

@@ -20,6 +20,7 @@ public:
     QComboBox *txtCisloPortu;  // editable: a number or a device path; offers the ports found
     QLabel *l0;
     QCheckBox *chkZakazNastaveniaNazvuModulu;
+    QCheckBox *chkOverPoOdoslani;  // verify the keys after a direct send
     QLabel *l2;
     QPushButton *OKButton;
     QPushButton *CancelButton;

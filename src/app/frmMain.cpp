@@ -69,7 +69,7 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
                                                  cmdVymazKluc, cmdZmenPoznamku, this);
     new KeyTransferButtons(ctx_, lock,
                            {cmdPosliKlucePriamo, cmdPrenosKlucovNaPM, cmdNacitajKlucePriamo, cmdNacitajKluceZPM,
-                            cmdPripravaPMNaNacitanieKlucov, cmdPripravPMNaPrenosZaznamnika},
+                            cmdPripravaPMNaNacitanieKlucov, cmdPripravPMNaPrenosZaznamnika, cmdPorovnajSoZamkom},
                            this, [this] {
                                LoadCurrentLock();
                                VypisKluce();
@@ -172,8 +172,9 @@ void frmMain::buildControls()
     cmdPosliKlucePriamo = named<QPushButton>(fraStandardneFunkcie, "cmdPosliKlucePriamo");
     cmdNacitajZaznamnikPriamo = named<QPushButton>(fraStandardneFunkcie, "cmdNacitajZaznamnikPriamo");
     cmdNacitajKlucePriamo = named<QPushButton>(fraStandardneFunkcie, "cmdNacitajKlucePriamo");
+    cmdPorovnajSoZamkom = named<QPushButton>(fraStandardneFunkcie, "cmdPorovnajSoZamkom");
     auto *standard = new QVBoxLayout(fraStandardneFunkcie);
-    for (QPushButton *b : {cmdPosliKlucePriamo, cmdNacitajZaznamnikPriamo, cmdNacitajKlucePriamo})
+    for (QPushButton *b : {cmdPosliKlucePriamo, cmdNacitajZaznamnikPriamo, cmdNacitajKlucePriamo, cmdPorovnajSoZamkom})
         standard->addWidget(b);
 
     fraFunkcieProgramatoraPM = named<QGroupBox>(this, "fraFunkcieProgramatoraPM");
@@ -285,6 +286,7 @@ void frmMain::setCaptions()
         {cmdPosliKlucePriamo, 1119},
         {cmdNacitajZaznamnikPriamo, 1120},
         {cmdNacitajKlucePriamo, 1121},
+        {cmdPorovnajSoZamkom, 3840},
         {cmdPrenosKlucovNaPM, 1123},
         {cmdNacitajZaznmnikZPM, 1124},
         {cmdNacitajKluceZPM, 1125},

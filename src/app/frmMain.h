@@ -85,6 +85,7 @@ public:
     QPushButton *cmdPosliKlucePriamo;
     QPushButton *cmdNacitajZaznamnikPriamo;
     QPushButton *cmdNacitajKlucePriamo;
+    QPushButton *cmdPorovnajSoZamkom;
     QGroupBox *fraFunkcieProgramatoraPM;
     QPushButton *cmdPrenosKlucovNaPM;
     QPushButton *cmdNacitajZaznmnikZPM;

@@ -26,6 +26,7 @@ void PrepareDatabaseAndOptions(AppContext &ctx)
     CreateFolderPath(ctx.DatabaseDir);
     ctx.NoLockNameOnSend =
         IniReadBool(kSettingsSection, "ZakazanePoslatNazovZamkuPriPoslaniKlucov", ctx.SettingsFile, false);
+    ctx.OverPoOdoslani = IniReadBool(kSettingsSection, "OverPoOdoslani", ctx.SettingsFile, false);
 }
 
 QString PortForStartUp(const QString &settingsFile)

@@ -9,18 +9,6 @@
 
 namespace {
 
-const QString kLineEnd = QStringLiteral("\r\n");
-
-bool ThreeDigits(QStringView text)
-{
-    if (text.size() != 3)
-        return false;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 bool Ask(Prompter &prompter, int textNumber)
 {
     return prompter.message(LoadText(textNumber), Prompter::Buttons::YesNoCancel, Prompter::Icon::None,
@@ -31,77 +19,24 @@ bool Ask(Prompter &prompter, int textNumber)
 } // namespace
 
 DownloadKeysTransfer::DownloadKeysTransfer(TransferHost &host, const QString &lockFile)
-    : Transfer(host.link, host.prompter, host.yield), lockFile_(lockFile)
+    : UnitKeysTransfer(host.link, host.prompter, host.yield), lockFile_(lockFile)
 {
-}
-
-int DownloadKeysTransfer::CompleteKeyLines(const QString &captured)
-{
-    // A count line of 3 + 2 characters, then 16 + 2 per key.
-    return captured.size() < 5 ? 0 : int((captured.size() - 5) / 18);
-}
-
-std::optional<int> DownloadKeysTransfer::AnnouncedCount(const QString &captured)
-{
-    if (captured.indexOf(kLineEnd) != 3 || !ThreeDigits(QStringView(captured).left(3)))
-        return std::nullopt;
-    return captured.left(3).toInt();
-}
-
-QStringList DownloadKeysTransfer::ListedKeys(const QString &captured, int lines)
-{
-    QStringList keys;
-    qsizetype start = 5;
-    for (int i = 0; i < lines; ++i) {
-        const qsizetype end = captured.indexOf(kLineEnd, start);
-        if (end < 0)
-            break;
-        const QStringView line = QStringView(captured).mid(start, end - start);
-        if (IsIdentifierText(line))
-            keys << line.toString();
-        start = end + 2;
-    }
-    return keys;
 }
 
 Transfer::Outcome DownloadKeysTransfer::attempt()
 {
-    link().CaptureBuffer.clear();
-    link().CaptureOn = true;
-    ui().setLog(LoadText(2401));
-    SendCommand(QStringLiteral("P"));
-
-    const QString &captured = link().CaptureBuffer;
-    if (!WaitUntil(1.0f, [&captured] { return captured.contains(kLineEnd); }))
+    const std::optional<Reply> reply = ReadUnitKeys();
+    if (!reply)
         return Outcome::Failed;
-    const std::optional<int> count = AnnouncedCount(captured);
-    if (!count)
-        return Outcome::Failed;
-    const QString countText = captured.left(3);
-    const int announced = *count;
-    ui().setLabel(QStringLiteral("lblPocetKlucov"), LoadText(2403) + QLatin1Char('=') + countText);
-
-    // The keys follow at the unit's pace; two seconds without a new line ends the wait.
-    int lines = CompleteKeyLines(captured);
-    int last = lines;
-    Deadline d = MakeDeadline(2.0f);
-    while (lines != announced && !DeadlinePassed(d)) {
-        KeepAlive();
-        lines = CompleteKeyLines(captured);
-        if (lines > last) {
-            last = lines;
-            d = MakeDeadline(2.0f);
-        }
-        ui().setLog(LoadText(2404) + QLatin1Char('=') + QString::number(lines));
-    }
-    if (lines != announced && !Ask(prompter(), 2405))
+    if (reply->lines != reply->announced && !Ask(prompter(), 2405))
         return Outcome::GiveUp;
 
     // Lines beyond the announced count are not the unit's keys, and a line
     // that is not an identifier is skipped rather than stored.
-    const int walked = qMin(lines, announced);
+    const int walked = qMin(reply->lines, reply->announced);
+    const QStringList keys = ListedKeys(link().CaptureBuffer, walked);
     int accepted = 0;
-    for (const QString &key : ListedKeys(captured, walked))
+    for (const QString &key : keys)
         StoreDownloadedKey(key, ++accepted, lockFile_);
     const bool complete = accepted == walked;
     if (!complete && !Ask(prompter(), 2406))

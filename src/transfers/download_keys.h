@@ -1,30 +1,17 @@
 #pragma once
 
-#include "serial/transfer.h"
-
-#include <QStringList>
-#include <optional>
+#include "transfers/unit_keys.h"
 
 class TransferHost;
 struct TransferSession;
 
 // "@P": the connected unit lists its keys; they become the keys of the lock
 // file, each with a placeholder owner, and "PocetKlucov" is written last.
-class DownloadKeysTransfer : public Transfer {
+class DownloadKeysTransfer : public UnitKeysTransfer {
 public:
     DownloadKeysTransfer(TransferHost &host, const QString &lockFile);
     Outcome attempt() override;
     QString retryQuestion() const override;
-
-    // Complete key lines in a captured reply so far.
-    static int CompleteKeyLines(const QString &captured);
-    // The count of keys the reply announces on its first line: three digits
-    // and CR LF. No value when the line is not that.
-    static std::optional<int> AnnouncedCount(const QString &captured);
-    // The identifiers among the first `lines` key lines of the reply, in
-    // order; a line that is not an identifier is left out, and the walk stops
-    // where the lines run out.
-    static QStringList ListedKeys(const QString &captured, int lines);
 
 private:
     QString lockFile_;

@@ -1,6 +1,8 @@
 #include "transfers/gui_key_transfer_buttons.h"
 
+#include "transfers/compare_keys.h"
 #include "transfers/download_keys.h"
+#include "transfers/frmPorovnanieSoZamkom.h"
 #include "transfers/gui_transfer_host.h"
 #include "transfers/prepare_medium.h"
 #include "transfers/send_keys.h"
@@ -26,6 +28,33 @@ KeyTransferButtons::KeyTransferButtons(AppContext &ctx, CurrentLock &lock, const
             reloadLock_();
         });
     }
+    if (b.cmdPorovnajSoZamkom)
+        connect(b.cmdPorovnajSoZamkom, &QPushButton::clicked, this, &KeyTransferButtons::compareWithLock);
+}
+
+void KeyTransferButtons::compareWithLock()
+{
+    std::optional<QStringList> unitKeys;
+    run([&unitKeys](TransferSession &s) { unitKeys = CompareWithLockButton(s); });
+    if (!unitKeys)
+        return;
+    frmPorovnanieSoZamkom window(window_);
+    auto refresh = [&] { window.setComparison(CompareKeys(*unitKeys, lock_.keys)); };
+    refresh();
+    window.addUnknownKeys = [&] {
+        AdoptUnitKeys(lock_, CompareKeys(*unitKeys, lock_.keys).unitOnly, *ctx_.clock, ctx_.DatabaseDir,
+                      *ctx_.prompter);
+        reloadLock_();
+        refresh();
+    };
+    window.sendLockKeys = [&] {
+        bool sent = false;
+        run([&sent](TransferSession &s) { sent = SendKeysButton(s, false); });
+        // The unit holds other keys now; the comparison shown is stale.
+        if (sent)
+            window.accept();
+    };
+    window.exec();
 }
 
 template <typename Action>
@@ -34,7 +63,7 @@ void KeyTransferButtons::run(Action action)
     if (!ctx_.dispatcher || !ctx_.prompter || !ctx_.clock)
         return;
     DialogTransferHost host(*ctx_.dispatcher, *ctx_.prompter, ctx_.yield, window_);
-    TransferSession session(host, *ctx_.clock, lock_, ctx_.NoLockNameOnSend);
+    TransferSession session(host, *ctx_.clock, lock_, ctx_.NoLockNameOnSend, ctx_.OverPoOdoslani);
     session.pmHeader = pmHeader;
     action(session);
     pmHeader = session.pmHeader;

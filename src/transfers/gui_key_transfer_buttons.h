@@ -10,8 +10,9 @@
 class QPushButton;
 class QWidget;
 
-// The six key buttons of the main window: sending keys to a unit or to the
-// medium, preparing a medium, downloading keys from a unit or a medium.
+// The key buttons of the main window: sending keys to a unit or to the
+// medium, preparing a medium, downloading keys from a unit or a medium, and
+// comparing the unit's keys with the lock's.
 // Each click runs its exchange in the transfer dialogs over `window`.
 class KeyTransferButtons : public QObject {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
         QPushButton *cmdNacitajKluceZPM;
         QPushButton *cmdPripravaPMNaNacitanieKlucov;
         QPushButton *cmdPripravPMNaPrenosZaznamnika;
+        QPushButton *cmdPorovnajSoZamkom;  // may be null
     };
 
     // reloadLock: LoadCurrentLock and VypisKluce of the main window, run after
@@ -32,6 +34,9 @@ public:
 
     // The header of the medium last read.
     PmHeader pmHeader;
+
+    // The comparison button: reads the unit's keys and shows the comparison window.
+    void compareWithLock();
 
 private:
     template <typename Action>

@@ -4,6 +4,7 @@
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
 #include "storage/profile_file.h"
+#include "transfers/compare_keys.h"
 #include "texts/load_text.h"
 #include "transfers/transfer_session.h"
 
@@ -127,8 +128,17 @@ bool SendKeys(TransferSession &session, bool ViaMedium)
                                            session.NoLockNameOnSend, ViaMedium));
     QString stamp = DateFormats::formatGeneral(session.clock.now());
     if (result) {
-        session.prompter().message(LoadText(ViaMedium ? 1167 : 1168), Prompter::Buttons::Ok,
-                                   Prompter::Icon::Information);
+        QString text = LoadText(ViaMedium ? 1167 : 1168);
+        Prompter::Icon icon = Prompter::Icon::Information;
+        if (!ViaMedium && session.OverPoOdoslani) {
+            const std::optional<QStringList> unitKeys = ReadConnectedUnitKeys(session);
+            const std::optional<KeyComparison> comparison =
+                unitKeys ? std::optional(CompareKeys(*unitKeys, session.lock.keys)) : std::nullopt;
+            text += QStringLiteral("\r\n") + VerificationText(comparison);
+            if (!comparison || !comparison->identical())
+                icon = Prompter::Icon::Warning;
+        }
+        session.prompter().message(text, Prompter::Buttons::Ok, icon);
     } else {
         stamp += QStringLiteral(" - ") + LoadText(1169);
         session.prompter().message(LoadText(1170), Prompter::Buttons::Ok, Prompter::Icon::Warning);
@@ -138,7 +148,7 @@ bool SendKeys(TransferSession &session, bool ViaMedium)
     return result;
 }
 
-void SendKeysButton(TransferSession &session, bool ViaMedium)
+bool SendKeysButton(TransferSession &session, bool ViaMedium)
 {
     const QString question = ViaMedium
         ? LoadText(1166)
@@ -146,6 +156,6 @@ void SendKeysButton(TransferSession &session, bool ViaMedium)
     if (session.prompter().message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
                                    Prompter::Answer::No)
         != Prompter::Answer::Yes)
-        return;
-    SendKeys(session, ViaMedium);
+        return false;
+    return SendKeys(session, ViaMedium);
 }

@@ -27,8 +27,11 @@ private:
 };
 
 // Runs frmPosliKluceNaZamok, reports the outcome and stamps
-// "CasPoslednejAktualizacie" either way. True when every key went out.
+// "CasPoslednejAktualizacie" either way. True when every key went out. With
+// OverPoOdoslani set, a direct send that succeeded reads the keys back and the
+// message says whether the unit holds exactly the lock's keys.
 bool SendKeys(TransferSession &session, bool ViaMedium);
 
-// The buttons cmdPosliKlucePriamo (direct) and cmdPrenosKlucovNaPM (medium): ask, then send.
-void SendKeysButton(TransferSession &session, bool ViaMedium);
+// The buttons cmdPosliKlucePriamo (direct) and cmdPrenosKlucovNaPM (medium):
+// ask, then send. True when the keys went out.
+bool SendKeysButton(TransferSession &session, bool ViaMedium);

@@ -10,8 +10,9 @@ class Clock;
 // dialogs, the current lock, the clock for the stamps, and the header of the
 // medium last read.
 struct TransferSession {
-    TransferSession(TransferHost &host, const Clock &clock, CurrentLock &lock, bool NoLockNameOnSend = false)
-        : host(host), clock(clock), lock(lock), NoLockNameOnSend(NoLockNameOnSend)
+    TransferSession(TransferHost &host, const Clock &clock, CurrentLock &lock, bool NoLockNameOnSend = false,
+                    bool OverPoOdoslani = false)
+        : host(host), clock(clock), lock(lock), NoLockNameOnSend(NoLockNameOnSend), OverPoOdoslani(OverPoOdoslani)
     {
     }
 
@@ -19,6 +20,8 @@ struct TransferSession {
     const Clock &clock;
     CurrentLock &lock;
     bool NoLockNameOnSend = false;
+    // After a successful direct send, read the keys back and compare.
+    bool OverPoOdoslani = false;
     PmHeader pmHeader;
 
     Prompter &prompter() const { return host.prompter; }

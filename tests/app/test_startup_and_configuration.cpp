@@ -70,7 +70,7 @@ TEST(StartUp, PortDefaultsToCom2AndIsAlwaysWrittenBack)
     }
 }
 
-TEST(StartUp, DatabaseFolderIsCreatedAndTheSendNameOptionRead)
+TEST(StartUp, DatabaseFolderIsCreatedAndTheSendOptionsRead)
 {
     TempDir dir;
     dir.write("ModulZOR.INI", "[Inicializacia]\r\nZakazanePoslatNazovZamkuPriPoslaniKlucov=ano\r\n");
@@ -79,6 +79,14 @@ TEST(StartUp, DatabaseFolderIsCreatedAndTheSendNameOptionRead)
     PrepareDatabaseAndOptions(ctx);
     EXPECT_TRUE(QFileInfo(ctx.DatabaseDir).isDir());
     EXPECT_TRUE(ctx.NoLockNameOnSend);
+    EXPECT_FALSE(ctx.OverPoOdoslani);  // off unless set
+
+    ApplyVerifyAfterSend(ctx, true);
+    AppContext again;
+    FixProcessValues(again, dir.path());
+    PrepareDatabaseAndOptions(again);
+    EXPECT_TRUE(again.OverPoOdoslani);
+    EXPECT_TRUE(again.NoLockNameOnSend);
 }
 
 TEST(StartUp, FileFolderKeepsTheTrailingSlash)

@@ -3,6 +3,7 @@
 #include "register/register_file.h"
 #include "register/register_line.h"
 #include "register/time_reconstruction.h"
+#include "storage/date_formats.h"
 #include "texts/load_text.h"
 
 QString EventOwnerText(const KeyList &keys, int keyIndex)
@@ -22,6 +23,10 @@ QStringList ComposeDownloadLines(const RegisterAppend &in, const KeyList &keys, 
     lines.reserve(in.newestFirst.size() + 2);
     lines << ComposeSystemLine(in.processedAt, processingText);
     lines << ComposeSystemLine(in.downloadedAt.toDateTime(), downloadText);
+    if (!in.lostEventsText.isEmpty()) {
+        if (const std::optional<LostEvents> lost = FindLostEvents(in))
+            lines << ComposeSystemLine(lost->oldestRead, in.lostEventsText);
+    }
     const qsizetype count = qMin(in.newestFirst.size(), in.pcMinutes.size());
     for (qsizetype k = count - 1; k >= 0; --k) {
         DateParts when = in.downloadedAt;
@@ -33,6 +38,24 @@ QStringList ComposeDownloadLines(const RegisterAppend &in, const KeyList &keys, 
         lines << ComposeEventLine(moment, EventOwnerText(keys, r.KeyIndex), in.voting, r.Vote);
     }
     return lines;
+}
+
+QString MomentText(const QDateTime &moment)
+{
+    return DateFormats::formatShortDate(moment.date()) + QLatin1Char(' ') + DateFormats::formatShortTime(moment.time());
+}
+
+std::optional<LostEvents> FindLostEvents(const RegisterAppend &in)
+{
+    if (in.newestFirst.size() < RegisterImage::Records || in.pcMinutes.size() != in.newestFirst.size() ||
+        in.newestStored <= ZeroDate())
+        return std::nullopt;
+    DateParts oldest = in.downloadedAt;
+    SubtractMinutes(oldest, in.pcMinutes.last());
+    const QDateTime moment = oldest.toDateTime();
+    if (moment <= in.newestStored)
+        return std::nullopt;
+    return LostEvents{in.newestStored, moment};
 }
 
 RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys,
@@ -57,9 +80,9 @@ RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool vot
     stage(2514);
     const std::optional<int> reference =
         image.hasClockReading() ? std::optional<int>(image.clockReading()) : std::nullopt;
-    in.pcMinutes = MinutesBeforeDownload(in.newestFirst, reference, ClockRange(voting));
-
     RegisterStoreResult result;
+    in.pcMinutes = MinutesBeforeDownload(in.newestFirst, reference, ClockRange(voting), &result.counterSuspect);
+
     stage(2516);
     const NewestStored stored = NewestStoredMoment(registerFile);
     if (!stored.readable) {
@@ -68,6 +91,9 @@ RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool vot
         return result;
     }
     in.newestStored = stored.moment;
+    result.lost = FindLostEvents(in);
+    if (result.lost)
+        in.lostEventsText = LoadText(3855).arg(MomentText(result.lost->newestStored), MomentText(result.lost->oldestRead));
     const QStringList lines = ComposeDownloadLines(in, keys, LoadText(2517), LoadText(2518));
     if (!AppendRegisterLines(registerFile, lines, &result.error))
         return result;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 // What one download adds to the register file.
 struct RegisterAppend {
@@ -17,7 +18,20 @@ struct RegisterAppend {
     QDateTime processedAt;                // the PC's clock now
     QDateTime newestStored;               // the last moment already in the file
     bool voting = false;
+    // Set when events were overwritten in the lock before they could be read:
+    // the system line about the gap, written before the first new event.
+    QString lostEventsText;
 };
+
+// The ring was full and even its oldest record is later than the file's
+// newest line: the lock overwrote events that no download had read. The
+// moments between which they happened, or no value. A file without any
+// stored line has nothing to miss.
+struct LostEvents {
+    QDateTime newestStored;
+    QDateTime oldestRead;
+};
+std::optional<LostEvents> FindLostEvents(const RegisterAppend &in);
 
 // The owner text of an event: KeyList entry KeyIndex + 1, or "!slot!" when the
 // list has no such entry.
@@ -33,7 +47,14 @@ struct RegisterStoreResult {
     bool ok = false;
     QString error;      // the platform's description when the file could not be read or written
     int linesWritten = 0;
+    std::optional<LostEvents> lost;
+    // The newest event's counter reading lay ahead of the unit's counter at
+    // the read-out: the dates stored are likely wrong.
+    bool counterSuspect = false;
 };
+
+// "<short date> <short time>", as the messages about a download name moments.
+QString MomentText(const QDateTime &moment);
 
 // Everything after a read-out has passed its checks: the records in ring
 // order, their times counted back from `downloadedAt`, and the new ones

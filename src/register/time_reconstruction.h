@@ -12,8 +12,14 @@
 //
 // reference: the counter reading at the read-out, when the header gives one;
 // without it the newest record is taken to have happened at the read-out.
+//
+// newestAhead, when given, tells whether the newest record's reading lay
+// ahead of the reference (by more than the slack of a reset): taken as it
+// stands, the newest event would have happened after the read-out. The
+// minutes then count it almost a whole counter range back, as if the counter
+// had started again once in between.
 QVector<qint64> MinutesBeforeDownload(const QVector<RegisterRecord> &newestFirst, std::optional<int> reference,
-                                      int clockRange);
+                                      int clockRange, bool *newestAhead = nullptr);
 
 // Counter minutes to PC minutes: the unit's counter runs slightly slow, by a
 // fixed factor 1.00029733. Rounded to the nearest minute, halves to even.

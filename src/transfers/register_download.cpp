@@ -113,6 +113,11 @@ Transfer::Outcome RegisterDownload::attempt()
                            Prompter::Buttons::Ok, Prompter::Icon::Critical);
         return Outcome::GiveUp;
     }
+    if (stored.lost)
+        prompter().message(LoadText(3854).arg(MomentText(stored.lost->newestStored), MomentText(stored.lost->oldestRead)),
+                           Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    if (stored.counterSuspect)
+        prompter().message(LoadText(3856), Prompter::Buttons::Ok, Prompter::Icon::Warning);
     return Outcome::Success;
 }
 

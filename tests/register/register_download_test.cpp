@@ -10,6 +10,7 @@
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 #include "support/temp_dir.h"
+#include "texts/load_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -168,6 +169,17 @@ TEST(TimeReconstruction, CounterReadingsToMinutesBeforeTheDownload)
         EXPECT_EQ(MinutesBeforeDownload(r.newestFirst, r.reference, r.range), r.minutes);
     }
     EXPECT_TRUE(MinutesBeforeDownload({}, 5, 32767).isEmpty());
+
+    // The newest reading ahead of the reading at the read-out: taken as it
+    // stands the newest event lies after the download.
+    const std::pair<std::optional<int>, bool> ahead[] = {
+        {105, false}, {std::nullopt, false}, {101, false} /* a reset's slack */, {90, true}, {2, true},
+    };
+    for (const auto &[reference, expected] : ahead) {
+        bool newestAhead = !expected;
+        MinutesBeforeDownload(records({100, 90}), reference, 32767, &newestAhead);
+        EXPECT_EQ(newestAhead, expected) << reference.value_or(-1);
+    }
 }
 
 TEST(TimeReconstruction, RateCorrectionRoundsHalvesToEven)
@@ -209,6 +221,79 @@ TEST(RegisterAppend, LinesNewerThanTheFileOldestFirst)
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[2], "13.12.2026\t6:59\tNovák 2");  // no vote field outside voting mode
     EXPECT_EQ(lines[3], "13.12.2026\t7:00\t!2! 5");
+    DateFormats::setLocale(QLocale::system());
+}
+
+TEST(RegisterAppend, EventsLostWhileTheRingWasFull)
+{
+    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    // One event a minute. Wrapped: write index 5, so record 5 (reading 5) is
+    // the oldest and record 4 (reading 2544) the newest, read out at once;
+    // the oldest is 2539 counter minutes, 2540 PC minutes, before 13.12.2026
+    // 8:00: 11.12.2026 13:40. Not wrapped: three events, 8:00 back to 7:58.
+    ImageBuilder wrapped;
+    wrapped.header(5, 2544);
+    for (int p = 0; p < RegisterImage::Records; ++p)
+        wrapped.event(p, 0, p < 5 ? 2540 + p : p);
+    ImageBuilder notWrapped;
+    notWrapped.header(3, 102);
+    for (int p = 0; p < 3; ++p)
+        notWrapped.event(p, 0, 100 + p);
+    KeyList keys(2);
+    keys[1].Owner = "Ann";
+
+    const QString gap = "11.12.2026\t13:40\t@ " + LoadText(3855).arg("11.12.2026 13:00", "11.12.2026 13:40");
+    struct Row {
+        const char *why;
+        const ImageBuilder &image;
+        QByteArray before;  // the register file, or nothing
+        bool lost;
+        QString thirdLine;  // what follows the two lines about the download
+        int events;
+    };
+    const Row rows[] = {
+        {"full ring, all of it newer than the file", wrapped, "11.12.2026\t13:00\tAnn\r\n", true, gap, 2540},
+        {"full ring reaching back over the file", wrapped, "11.12.2026\t13:40\tAnn\r\n", false,
+         "11.12.2026\t13:41\tAnn", 2539},
+        {"full ring, first download", wrapped, {}, false, "11.12.2026\t13:40\tAnn", 2540},
+        {"ring not full", notWrapped, "11.12.2026\t13:00\tAnn\r\n", false, "13.12.2026\t7:58\tAnn", 3},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        TempDir dir;
+        const QString file = dir.file("lock.log");
+        if (!r.before.isEmpty()) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(r.before);
+        }
+        const RegisterStoreResult result =
+            StoreDownloadedRegister(r.image.image(), false, keys, {2026, 12, 13, 8, 0},
+                                    QDateTime(QDate(2026, 12, 13), QTime(9, 0)), file);
+        ASSERT_TRUE(result.ok);
+        EXPECT_FALSE(result.counterSuspect);
+        EXPECT_EQ(result.lost.has_value(), r.lost);
+        if (result.lost) {
+            EXPECT_EQ(MomentText(result.lost->newestStored), "11.12.2026 13:00");
+            EXPECT_EQ(MomentText(result.lost->oldestRead), "11.12.2026 13:40");
+        }
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList lines =
+            Windows1250::decode(f.readAll().mid(r.before.size())).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_EQ(lines[2], r.thirdLine);
+        EXPECT_EQ(lines.size(), 2 + (r.lost ? 1 : 0) + r.events);
+        EXPECT_EQ(lines.last(), "13.12.2026\t8:00\tAnn");
+    }
+
+    // A reading at the read-out behind the newest event's is reported.
+    ImageBuilder behind = wrapped;
+    behind.header(5, 1000);
+    TempDir dir;
+    EXPECT_TRUE(StoreDownloadedRegister(behind.image(), false, keys, {2026, 12, 13, 8, 0}, QDateTime(),
+                                        dir.file("lock.log"))
+                    .counterSuspect);
     DateFormats::setLocale(QLocale::system());
 }
 

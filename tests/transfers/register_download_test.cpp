@@ -216,6 +216,38 @@ TEST(RegisterDownload, DirectAppendsOnlyNewerEventsAndDumpsTheImage)
     EXPECT_EQ(dump[512].left(14), " 8144         ");
 }
 
+TEST(RegisterDownload, RingFilledPastItsSizeBetweenTwoDownloads)
+{
+    Fixture f;
+    f.line().lock().setCounter(20000);
+    f.addEvents({{0, 30}, {1, 5}});
+    ASSERT_TRUE(f.run(false));
+    const qsizetype firstDownload = f.registerLines().size();
+    const QString lastStored = f.registerLines().last().section('\t', 0, 1).replace('\t', ' ');
+
+    // Three days later, 2600 openings one a minute, the last one now: the
+    // ring keeps the newest 2540, and the 60 before them are gone.
+    f.clock.advanceMs(3LL * 24 * 60 * 60 * 1000);
+    f.port.CommInput();  // the unit lives through the three days
+    for (int age = 2599; age >= 0; --age)
+        f.line().lock().insertEvent(0, age, 0);
+    ASSERT_TRUE(f.run(false));
+
+    const QStringList added = f.registerLines().mid(firstDownload);
+    ASSERT_EQ(added.size(), 2 + 1 + 2540);
+    const QString oldestRead = added[3].section('\t', 0, 1).replace('\t', ' ');
+    const QString lost = LoadText(3855).arg(lastStored, oldestRead);
+    EXPECT_EQ(added[2], added[3].section('\t', 0, 1) + "\t@ " + lost);
+    ASSERT_EQ(f.prompter.prompts.size(), 1u);
+    EXPECT_EQ(f.prompter.prompts[0].text, LoadText(3854).arg(lastStored, oldestRead));
+    EXPECT_EQ(f.prompter.prompts[0].icon, Prompter::Icon::Warning);
+
+    // A third download with nothing new has nothing to report.
+    f.clock.advanceMs(60 * 1000);
+    ASSERT_TRUE(f.run(false));
+    EXPECT_EQ(f.prompter.prompts.size(), 1u);
+}
+
 TEST(RegisterDownload, MediumOfAVotingLockWithAWrapAndAReset)
 {
     Fixture f(true);

@@ -3,6 +3,7 @@
 #include "core/prompter.h"
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
+#include "storage/typed_identifier.h"
 #include "texts/load_text.h"
 
 namespace {
@@ -30,9 +31,12 @@ QString AddWarning(Warnings &warnings, Prompter &prompter, const QDateTime &now)
         if (identifier.isEmpty())
             return {};
         previous = identifier;
-        if (!CheckKeyIdentifier(identifier, true, &prompter))
+        // Separators are dropped, and a number read off the key's case is
+        // offered in the order the key reports it.
+        const std::optional<QString> accepted = AcceptTypedIdentifier(identifier, &prompter);
+        if (!accepted)
             continue;
-        identifier = identifier.toUpper();
+        identifier = *accepted;
         const int existing = warnings.find(identifier);
         if (existing < 0)
             break;

@@ -195,6 +195,29 @@ TEST_F(WarningsFixture, AddOffersThePreviousAnswerAndTheDatedNote)
     EXPECT_EQ(warnings.list.size(), 1);
 }
 
+TEST_F(WarningsFixture, AddOffersTheOrderOfAnEngravedNumber)
+{
+    // Read off the key's case: check byte first, family code last, in groups.
+    const QString id = TestKeyId(0x5A17);
+    QStringList groups;
+    for (int i = 14; i >= 0; i -= 2)
+        groups << id.mid(i, 2);
+    const QString engraved = groups.join('-');
+
+    prompter.answerInput(engraved);
+    prompter.answer(Prompter::Answer::No);  // not that one: asked again
+    prompter.answerInput(engraved.toLower());
+    prompter.answer(Prompter::Answer::Yes);
+    prompter.answerInput("Engraved");
+    EXPECT_EQ(AddWarning(warnings, prompter, now), id);
+    ASSERT_EQ(prompter.prompts.size(), 5u);
+    EXPECT_EQ(prompter.prompts[1].text, LoadText(3820).arg(id));
+    EXPECT_EQ(prompter.prompts[2].defaultText, engraved);
+    EXPECT_EQ(prompter.prompts[3].text, LoadText(3820).arg(id));
+    ASSERT_EQ(warnings.list.size(), 1);
+    EXPECT_EQ(warnings.list[0].Identifier, id);
+}
+
 TEST_F(WarningsFixture, DeleteRemovesEverySelectedWarningWithoutAsking)
 {
     for (int i = 1; i <= 4; ++i)

@@ -3,12 +3,15 @@
 #include "register/frmHladajVLogger.h"
 #include "register/frmTlacZaznamnikDlg.h"
 #include "register/gui_register_page_view.h"
+#include "register/register_export.h"
 #include "register/register_printout.h"
+#include "storage/csv_file.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -69,6 +72,9 @@ frmLoggerViewer::frmLoggerViewer(AppContext &ctx, const QString &lockFile, QWidg
     cmdTlacLogger = new QPushButton(LoadText(2201), this);
     cmdTlacLogger->setObjectName("cmdTlacLogger");
     cmdTlacLogger->setAutoDefault(false);
+    cmdExportCsv = new QPushButton(LoadText(3857), this);
+    cmdExportCsv->setObjectName("cmdExportCsv");
+    cmdExportCsv->setAutoDefault(false);
     cmdCancel = new QPushButton(LoadText(103), this);
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setAutoDefault(false);
@@ -80,6 +86,7 @@ frmLoggerViewer::frmLoggerViewer(AppContext &ctx, const QString &lockFile, QWidg
     bottom->addWidget(lblKriteriaHladania, 1);
     bottom->addWidget(cmdHladaj);
     bottom->addWidget(cmdTlacLogger);
+    bottom->addWidget(cmdExportCsv);
     bottom->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 8, 12, 12);
@@ -98,6 +105,7 @@ frmLoggerViewer::frmLoggerViewer(AppContext &ctx, const QString &lockFile, QWidg
 
     connect(cmdHladaj, &QPushButton::clicked, this, [this] { Hladaj(); });
     connect(cmdTlacLogger, &QPushButton::clicked, this, [this] { openPrintDialog(); });
+    connect(cmdExportCsv, &QPushButton::clicked, this, [this] { exportCsv(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     runDialog = [](QDialog &dialog) { dialog.exec(); };
@@ -238,4 +246,26 @@ void frmLoggerViewer::openPrintDialog()
     frmTlacZaznamnikDlg dialog(ctx_, *this, this);
     runDialog(dialog);
     vscMozgato->setFocus();
+}
+
+void frmLoggerViewer::exportCsv()
+{
+    if (!ctx_.prompter || !fnum.isOpen())
+        return;
+    const QString initial = QFileInfo(registerPath_).path() + QLatin1Char('/') +
+                            QFileInfo(registerPath_).completeBaseName() + QStringLiteral(".csv");
+    const QString path = ctx_.prompter->saveFile(initial, LoadText(3858) + QStringLiteral(" (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString failure;
+    bool written = false;
+    {
+        WaitCursor wait;
+        // The export reads the file on its own pass; the page stays as it is.
+        written = WriteCsvFile(path, CsvDocument(RegisterCsvHeader(), RegisterCsvRows(fnum, pager_.filter, HlasovaniePovolene)),
+                               &failure);
+    }
+    if (!written)
+        ctx_.prompter->message(LoadText(3868) + QStringLiteral(" \"") + path + QStringLiteral("\"\r\n") + failure,
+                               Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }

@@ -42,6 +42,7 @@ public:
     QScrollBar *vscMozgato;
     QPushButton *cmdHladaj;
     QPushButton *cmdTlacLogger;
+    QPushButton *cmdExportCsv;
     QPushButton *cmdCancel;
 
     RegisterPager &pager() { return pager_; }
@@ -63,6 +64,8 @@ private:
     void redraw();
     void updatePageSize();
     void openPrintDialog();
+    // The lines the criteria show, into a CSV file the operator names.
+    void exportCsv();
 
     AppContext &ctx_;
     QString lockFile_;

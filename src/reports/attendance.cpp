@@ -2,6 +2,7 @@
 
 #include "reports/register_scan.h"
 #include "reports/vote_statistics.h"
+#include "storage/csv_file.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 #include "texts/load_text.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
+#include <array>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -68,6 +70,7 @@ struct KeyDays {
     std::string last;
     bool started = false;
     QByteArray lines;
+    std::vector<std::array<std::string, 3>> rows;  // day, first, last of each day line
 };
 
 class AttendanceWriter {
@@ -124,12 +127,21 @@ public:
         return out;
     }
 
-    QByteArray keySection(int key)
+    // Closes the key's last day; its day lines are complete afterwards.
+    KeyDays &finish(int key)
     {
         KeyDays &k = days_[size_t(key)];
         if (k.started)
             writeDay(k);
         k.started = false;
+        return k;
+    }
+
+    int secondsOfDay(const std::string &time) { return times_.secondsOfDay(QByteArrayView(time.data(), qsizetype(time.size()))); }
+
+    QByteArray keySection(int key)
+    {
+        KeyDays &k = finish(key);
         QByteArray out = crlf(QString());
         out += crlf(QString::number(key) + QStringLiteral(". ") + KeyDisplayName(request_.keys[key]));
         out += k.lines;
@@ -139,6 +151,7 @@ public:
 private:
     void writeDay(KeyDays &k)
     {
+        k.rows.push_back({k.day, k.first, k.last});
         const qsizetype lineStart = k.lines.size();
         appendZoned(k.lines, lineStart, k.day);
         appendZoned(k.lines, lineStart, k.first);
@@ -174,11 +187,26 @@ QString AttendanceDuration(const QString &firstTime, const QString &lastTime)
                         last.isValid() ? last.msecsSinceStartOfDay() / 1000 : -1);
 }
 
-AttendanceResult GenerateAttendance(const AttendanceRequest &request, const AttendanceProgress &progress)
+namespace {
+
+struct ScanOutcome {
+    bool inRange = false;  // a key event on or after the start day was found
+    bool cancelled = false;
+    QString error;         // set on failure
+};
+
+// Reads the register once and hands every line of the range to the keys it
+// names. enterRange runs at the first key event of the range; an error it
+// returns ends the scan.
+ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgress &progress,
+                         AttendanceWriter &writer, const std::function<QString()> &enterRange)
 {
+    ScanOutcome result;
     QFile registerFile(request.registerFile);
-    if (!registerFile.open(QIODevice::ReadOnly))
-        return failed(registerFile.errorString());
+    if (!registerFile.open(QIODevice::ReadOnly)) {
+        result.error = registerFile.errorString();
+        return result;
+    }
     const double fileSize = std::max<qint64>(registerFile.size(), 1);
 
     // Only dates count: the range starts on the first day at or after the
@@ -186,10 +214,6 @@ AttendanceResult GenerateAttendance(const AttendanceRequest &request, const Atte
     const QDate firstDay = request.start.time() == QTime(0, 0) ? request.start.date() : request.start.date().addDays(1);
     const QDate lastDay = request.finish.date();
 
-    AttendanceWriter writer(request);
-    QSaveFile out(request.outputFile);
-    bool inRange = false;
-    bool cancelled = false;
     RegisterLineReader reader(registerFile);
     RegisterDateReader dates;
     std::string date;  // a line without these fields keeps those of the line before
@@ -200,7 +224,7 @@ AttendanceResult GenerateAttendance(const AttendanceRequest &request, const Atte
     while (reader.next(line, position)) {
         ++lineNumber;
         if (progress && lineNumber % kLinesBetweenProgress == 0 && !progress(double(position) / fileSize)) {
-            cancelled = true;
+            result.cancelled = true;
             break;
         }
         if (line.isEmpty())
@@ -213,35 +237,112 @@ AttendanceResult GenerateAttendance(const AttendanceRequest &request, const Atte
         const bool systemMessage = f.event.indexOf(QByteArrayView("@ ")) >= 0;
         if (!systemMessage) {
             const QDate day = dates.date(QByteArrayView(date.data(), qsizetype(date.size())));
-            if (!day.isValid())
-                return failed(LoadText(3772) + QStringLiteral(" \"") + Windows1250::decode(date.data(), qsizetype(date.size())) +
-                              QStringLiteral("\" (") + LoadText(3773) + u' ' + QString::number(lineNumber) + u')');
-            if (!inRange) {
+            if (!day.isValid()) {
+                result.error = LoadText(3772) + QStringLiteral(" \"") +
+                               Windows1250::decode(date.data(), qsizetype(date.size())) + QStringLiteral("\" (") +
+                               LoadText(3773) + u' ' + QString::number(lineNumber) + u')';
+                return result;
+            }
+            if (!result.inRange) {
                 if (day < firstDay)
                     continue;
-                inRange = true;
-                if (!out.open(QIODevice::WriteOnly))
-                    return failed(writeError(out));
-                out.write(writer.header());
+                result.inRange = true;
+                result.error = enterRange();
+                if (!result.error.isEmpty())
+                    return result;
             }
             if (day > lastDay)
                 break;
-        } else if (!inRange) {
+        } else if (!result.inRange) {
             continue;
         }
         for (int key : writer.keysOf(f.event))
             writer.add(key, date, time);
     }
     if (reader.failed())
-        return failed(reader.errorString());
-    if (!inRange && !cancelled)
+        result.error = reader.errorString();
+    return result;
+}
+
+}  // namespace
+
+AttendanceResult GenerateAttendance(const AttendanceRequest &request, const AttendanceProgress &progress)
+{
+    AttendanceWriter writer(request);
+    QSaveFile out(request.outputFile);
+    const ScanOutcome scan = ScanRegister(request, progress, writer, [&]() -> QString {
+        if (!out.open(QIODevice::WriteOnly))
+            return writeError(out);
+        out.write(writer.header());
+        return {};
+    });
+    if (!scan.error.isEmpty())
+        return failed(scan.error);
+    if (!scan.inRange && !scan.cancelled)
         return {AttendanceResult::Outcome::NothingAfterStart, {}};
 
-    if (!cancelled) {
+    if (!scan.cancelled) {
         for (int key = 1; key <= writer.keyCount(); ++key)
             out.write(writer.keySection(key));
     }
     if (out.isOpen() && !out.commit())
         return failed(writeError(out));
-    return {cancelled ? AttendanceResult::Outcome::Cancelled : AttendanceResult::Outcome::Written, {}};
+    return {scan.cancelled ? AttendanceResult::Outcome::Cancelled : AttendanceResult::Outcome::Written, {}};
+}
+
+AttendanceResult CollectAttendanceDays(const AttendanceRequest &request, QList<AttendanceDay> *days,
+                                       const AttendanceProgress &progress)
+{
+    AttendanceWriter writer(request);
+    const ScanOutcome scan = ScanRegister(request, progress, writer, [] { return QString(); });
+    if (!scan.error.isEmpty())
+        return failed(scan.error);
+    if (scan.cancelled)
+        return {AttendanceResult::Outcome::Cancelled, {}};
+    if (!scan.inRange)
+        return {AttendanceResult::Outcome::NothingAfterStart, {}};
+    for (int key = 1; key <= writer.keyCount(); ++key) {
+        for (const auto &[day, first, last] : writer.finish(key).rows) {
+            AttendanceDay d;
+            d.key = key;
+            d.day = Windows1250::decode(day.data(), qsizetype(day.size()));
+            d.first = Windows1250::decode(first.data(), qsizetype(first.size()));
+            d.last = Windows1250::decode(last.data(), qsizetype(last.size()));
+            const int from = writer.secondsOfDay(first);
+            const int to = writer.secondsOfDay(last);
+            if (from >= 0 && to >= 0)
+                d.minutes = (to - from) / 60;
+            days->append(d);
+        }
+    }
+    return {AttendanceResult::Outcome::Written, {}};
+}
+
+QStringList AttendanceCsvHeader()
+{
+    return {LoadText(3862), LoadText(3863), LoadText(3864), LoadText(3865), LoadText(3866), LoadText(3867)};
+}
+
+QList<QStringList> AttendanceCsvRows(const KeyList &keys, const QList<AttendanceDay> &days)
+{
+    QList<QStringList> rows;
+    rows.reserve(days.size());
+    for (const AttendanceDay &d : days) {
+        const QString owner = d.key >= 1 && d.key < keys.size() ? KeyDisplayName(keys.at(d.key)) : QString();
+        rows << QStringList{QString::number(d.key), owner, d.day, d.first, d.last,
+                            d.minutes ? QString::number(*d.minutes) : QString()};
+    }
+    return rows;
+}
+
+AttendanceResult SaveAttendanceCsv(const AttendanceRequest &request, const QString &path)
+{
+    QList<AttendanceDay> days;
+    const AttendanceResult collected = CollectAttendanceDays(request, &days);
+    if (collected.outcome != AttendanceResult::Outcome::Written)
+        return collected;
+    QString failure;
+    if (!WriteCsvFile(path, CsvDocument(AttendanceCsvHeader(), AttendanceCsvRows(request.keys, days)), &failure))
+        return failed(LoadText(3868) + QStringLiteral(" \"") + path + QStringLiteral("\"\r\n") + failure);
+    return collected;
 }

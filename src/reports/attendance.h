@@ -4,7 +4,10 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QList>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
 // What the attendance report is made from.
 struct AttendanceRequest {
@@ -39,6 +42,32 @@ using AttendanceProgress = std::function<bool(double done)>;
 // start day up to the first key event after the finish day is handed to the
 // keys whose names match (letter case ignored).
 AttendanceResult GenerateAttendance(const AttendanceRequest &request, const AttendanceProgress &progress = {});
+
+// One day line of the report: the key (its position in the list), the day
+// and the first and last time as the register has them, and the minutes
+// between them (no value when a time does not read).
+struct AttendanceDay {
+    int key = 0;
+    QString day;
+    QString first;
+    QString last;
+    std::optional<int> minutes;
+};
+
+// The same range and matching as GenerateAttendance, the day lines instead of
+// the text: keys in list order, each key's days in the order of the register.
+// Writes nothing.
+AttendanceResult CollectAttendanceDays(const AttendanceRequest &request, QList<AttendanceDay> *days,
+                                       const AttendanceProgress &progress = {});
+
+// The report as a table: key number, owner as the report names the key, day,
+// first, last, duration in minutes.
+QStringList AttendanceCsvHeader();
+QList<QStringList> AttendanceCsvRows(const KeyList &keys, const QList<AttendanceDay> &days);
+
+// Writes the table as CSV to `path`, atomically. Written, NothingAfterStart
+// (nothing written) or Failed with the reason.
+AttendanceResult SaveAttendanceCsv(const AttendanceRequest &request, const QString &path);
 
 // The duration field of a day line: last minus first as hours, minutes and
 // seconds ("8:32:00", "0:00:00"), empty when a time does not read.

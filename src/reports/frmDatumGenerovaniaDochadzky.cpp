@@ -29,6 +29,9 @@ frmDatumGenerovaniaDochadzky::frmDatumGenerovaniaDochadzky(AppContext &ctx, QWid
     OkButton = new QPushButton(LoadText(102), this);
     OkButton->setObjectName("OkButton");
     OkButton->setDefault(true);
+    cmdExportCsv = new QPushButton(LoadText(3857), this);
+    cmdExportCsv->setObjectName("cmdExportCsv");
+    cmdExportCsv->setAutoDefault(false);
     cmdCancel = new QPushButton(LoadText(103), this);
     cmdCancel->setObjectName("cmdCancel");
     cmdCancel->setAutoDefault(false);
@@ -42,6 +45,7 @@ frmDatumGenerovaniaDochadzky::frmDatumGenerovaniaDochadzky(AppContext &ctx, QWid
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(OkButton);
+    buttons->addWidget(cmdExportCsv);
     buttons->addWidget(cmdCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -50,6 +54,12 @@ frmDatumGenerovaniaDochadzky::frmDatumGenerovaniaDochadzky(AppContext &ctx, QWid
     connect(txtZaciatocnyCas, &QLineEdit::textChanged, this, [this] { checkTexts(); });
     connect(txtKonecnyCas, &QLineEdit::textChanged, this, [this] { checkTexts(); });
     connect(OkButton, &QPushButton::clicked, this, [this] { OkButton_Click(); });
+    connect(cmdExportCsv, &QPushButton::clicked, this, [this] {
+        exportCsv = true;
+        OkButton_Click();
+        if (Tag != QStringLiteral("True"))
+            exportCsv = false;
+    });
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         Tag = QStringLiteral("False");
         hide();
@@ -69,6 +79,7 @@ void frmDatumGenerovaniaDochadzky::checkTexts()
         both = both && reads;
     }
     OkButton->setEnabled(both);
+    cmdExportCsv->setEnabled(both);
 }
 
 void frmDatumGenerovaniaDochadzky::OkButton_Click()

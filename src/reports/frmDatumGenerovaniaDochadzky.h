@@ -16,10 +16,14 @@ public:
     explicit frmDatumGenerovaniaDochadzky(AppContext &ctx, QWidget *parent = nullptr);
 
     QString Tag = QStringLiteral("False");
+    // Confirmed with "Export CSV..." instead of OK: the report goes into a
+    // table file instead of the viewer.
+    bool exportCsv = false;
 
     QLineEdit *txtZaciatocnyCas;
     QLineEdit *txtKonecnyCas;
     QPushButton *OkButton;
+    QPushButton *cmdExportCsv;
     QPushButton *cmdCancel;
     std::array<QLabel *, 2> l{};
 

@@ -2,6 +2,7 @@
 
 #include "storage/lock_file.h"
 
+#include <QDateTime>
 #include <QString>
 
 struct AppContext;
@@ -11,3 +12,8 @@ class QWidget;
 // "doch.txt" from the current lock's register and opens it in the viewer.
 void RunAttendance(AppContext &ctx, const QString &lockFile, const KeyList &keys, const QString &lockCaption,
                    QWidget *parent);
+
+// The dialog's "Export CSV...": asks where, then writes the day lines of the
+// interval as a table.
+void ExportAttendanceCsv(AppContext &ctx, const QString &lockFile, const KeyList &keys, const QString &lockCaption,
+                         const QDateTime &start, const QDateTime &finish);

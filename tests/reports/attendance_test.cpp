@@ -1,6 +1,7 @@
 #include "reports/attendance.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
+#include "support/csv_read.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
@@ -183,6 +184,46 @@ TEST_F(Attendance, CancelLeavesTheHeaderAndStopsReading)
     const QStringList written = Windows1250::decode(dir.read("doch.txt")).split(QStringLiteral("\r\n"));
     ASSERT_EQ(written.size(), 7);
     EXPECT_EQ(written[0], QString::fromUtf8("Traffic for:Dom Hlavná 5"));
+}
+
+TEST_F(Attendance, CsvReadsBackWithTrickyOwners)
+{
+    request.keys = {KeyRecord{}, key("Novák, Ján", "12"), key("\"Šéf\" dvora", ""), key("Ďurčo", ""), key("Nikto", "")};
+    writeRegister({
+        QString::fromUtf8("28.2.2026\t7:00\tĎurčo"),
+        QString::fromUtf8("1.3.2026\t7:58\tNovák, Ján 12"),
+        QString::fromUtf8("1.3.2026\t8:10\t\"Šéf\" dvora"),
+        QString::fromUtf8("1.3.2026\t16:30\tNOVÁK, JÁN 12"),
+        QString::fromUtf8("1.3.2026\t17:00\t@ Ďurčo"),
+        QString::fromUtf8("2.3.2026\t9:00\tĎurčo"),
+        QString::fromUtf8("3.3.2026\t6:15\tNovák, Ján 12"),
+        QString::fromUtf8("4.3.2026\t9:00\tĎurčo"),
+    });
+    const QString path = dir.file("doch.csv");
+    const AttendanceResult result = SaveAttendanceCsv(request, path);
+    ASSERT_EQ(result.outcome, AttendanceResult::Outcome::Written) << result.error.toStdString();
+    const QByteArray bytes = dir.read("doch.csv");
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    const QList<QStringList> expected = {
+        AttendanceCsvHeader(),
+        {"1", QString::fromUtf8("Novák, Ján 12"), "1.3.2026", "7:58", "16:30", "512"},
+        {"1", QString::fromUtf8("Novák, Ján 12"), "3.3.2026", "6:15", "6:15", "0"},
+        {"2", QString::fromUtf8("\"Šéf\" dvora"), "1.3.2026", "8:10", "8:10", "0"},
+        {"3", QString::fromUtf8("Ďurčo"), "2.3.2026", "9:00", "9:00", "0"},
+    };
+    EXPECT_EQ(ParseCsv(QString::fromUtf8(bytes.mid(3))), expected);
+    EXPECT_FALSE(QFile::exists(request.outputFile));  // the text report is not touched
+
+    // Nothing on or after the start: no file.
+    request.start = QDateTime(QDate(2026, 3, 5), QTime(0, 0));
+    request.finish = request.start;
+    EXPECT_EQ(SaveAttendanceCsv(request, dir.file("none.csv")).outcome, AttendanceResult::Outcome::NothingAfterStart);
+    EXPECT_FALSE(QFile::exists(dir.file("none.csv")));
+    // A folder that is not there: the reason, and nothing else written.
+    request.start = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
+    const AttendanceResult failed = SaveAttendanceCsv(request, dir.file("missing/doch.csv"));
+    EXPECT_EQ(failed.outcome, AttendanceResult::Outcome::Failed);
+    EXPECT_TRUE(failed.error.startsWith(LoadText(3868)));
 }
 
 TEST(AttendanceDuration, HoursMinutesSeconds)

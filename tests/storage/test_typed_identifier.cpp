@@ -1,6 +1,7 @@
 #include "storage/csv_file.h"
 #include "storage/key_identifier.h"
 #include "storage/typed_identifier.h"
+#include "support/csv_read.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -24,43 +25,6 @@ QString ReverseBytes(const QString &id)
     for (int i = 14; i >= 0; i -= 2)
         out += id.mid(i, 2);
     return out;
-}
-
-// Reads comma-separated text back as a spreadsheet would (quoted fields with
-// doubled quotes and line breaks inside).
-QList<QStringList> ParseCsv(const QString &text)
-{
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            row << field;
-            field.clear();
-        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            row << field;
-            field.clear();
-            rows << row;
-            row.clear();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    return rows;
 }
 
 } // namespace

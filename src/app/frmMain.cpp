@@ -14,6 +14,7 @@
 #include "serial/frmCommDebug.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
+#include "storage/current_lock.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
@@ -60,7 +61,8 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
 {
     setObjectName("frmMain");
     setWindowIcon(AppIcon());
-    lock.NazovSuboruZamkov = IniRead(kSettingsSection, "AktualnyZamokSubor", ctx_.SettingsFile);
+    lock.NazovSuboruZamkov =
+        LockPathFromStored(IniRead(kSettingsSection, "AktualnyZamokSubor", ctx_.SettingsFile), ctx_.AppDir);
     watching_ = new EventWatching(ctx_, lock, AlarmFlag, this);
 
     buildControls();
@@ -123,6 +125,9 @@ void frmMain::buildControls()
     lblDBPopis->setFont(title);
     lblDBPopis->setStyleSheet("color: #c0161b;");
     lblDBPopis->setMinimumHeight(44);
+    // The lock's name as typed, never markup; a long one must not widen the window.
+    lblDBPopis->setTextFormat(Qt::PlainText);
+    lblDBPopis->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblZakazanePoslatNazovZamku = named<QLabel>(this, "lblZakazanePoslatNazovZamku");
     lblZakazanePoslatNazovZamku->setStyleSheet("color: #c0161b; font-weight: bold;");
 
@@ -253,6 +258,18 @@ void frmMain::buildControls()
         }
         watching_->setWarningsOnKeys(selected);
     });
+    // Tab goes through the work area first: the keys, the key buttons and the
+    // functions, then the configuration and closing the program.
+    QWidget *const order[] = {lstKluceNaZamku, cmdPridajKluc, cmdVymazKluc, cmdZmenPoznamku, cmdVytlacKluce,
+                                    cmdPridajDoAlarmov, cmdDatabazaZamkov, cmdStatistikaHlasovania, cmdUkazZaznamnik,
+                                    cmdArchivacia, cmdVarovania, cmdDochadzka, chkSledovanie,
+                                    chkPouzitProgramatorPrenosovehoMedia, cmdPosliKlucePriamo,
+                                    cmdNacitajZaznamnikPriamo, cmdNacitajKlucePriamo, cmdPrenosKlucovNaPM,
+                                    cmdNacitajZaznmnikZPM, cmdNacitajKluceZPM, cmdPripravPMNaPrenosZaznamnika,
+                                    cmdPripravaPMNaNacitanieKlucov, cmdKonfiguraciaProgramu, cmdExit};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
 }
@@ -396,7 +413,8 @@ QString frmMain::lastTouchedKey() const
 void frmMain::OpenLockDatabase()
 {
     openLockDatabase();
-    IniWrite(kSettingsSection, "AktualnyZamokSubor", lock.NazovSuboruZamkov, ctx_.SettingsFile);
+    IniWrite(kSettingsSection, "AktualnyZamokSubor", StoredLockPath(lock.NazovSuboruZamkov, ctx_.AppDir),
+             ctx_.SettingsFile);
     LoadWindow();
 }
 

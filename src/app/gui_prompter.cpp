@@ -1,6 +1,7 @@
 #include "app/gui_prompter.h"
 
 #include "app/startup.h"
+#include "storage/gui_window_placement.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -20,7 +21,10 @@ Prompter::Answer GuiPrompter::message(const QString &text, Buttons buttons, Icon
 {
     QMessageBox box(parent());
     box.setWindowTitle(ApplicationTitle());
-    box.setText(QString(text).replace("\r\n", "\n"));
+    // Names in a message are the user's: shown as typed, never as markup, and
+    // wrapped even when they have no blanks, so the whole text stays visible.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(WrapAnywhere(QString(text).replace("\r\n", "\n")));
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -65,10 +69,11 @@ std::optional<QString> GuiPrompter::inputWithTitle(const QString &title, const Q
 {
     QInputDialog dialog(parent());
     dialog.setWindowTitle(title);
-    dialog.setLabelText(QString(prompt).replace("\r\n", "\n"));
+    dialog.setLabelText(WrapAnywhere(QString(prompt).replace("\r\n", "\n")));
     dialog.setTextValue(defaultText);
     // Long prompts wrap instead of stretching the box across the screen.
     for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setMinimumWidth(440);
     }

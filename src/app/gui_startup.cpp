@@ -8,11 +8,13 @@
 #include "app/gui_app_icon.h"
 #include "app/gui_prompter.h"
 #include "app/gui_sound.h"
+#include "app/qt_translations.h"
 #include "app/startup.h"
 #include "serial/claComm6_9.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
 #include "warnings/warning_list.h"
+#include "texts/load_text.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -20,6 +22,7 @@
 int RunProgram(QApplication &app)
 {
     app.setApplicationName(ApplicationTitle());
+    InstallQtTranslations(app, TextLanguage());
     app.setWindowIcon(AppIcon());
 
     QPointer<frmSplash> splash = new frmSplash;

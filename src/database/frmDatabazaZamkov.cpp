@@ -5,6 +5,7 @@
 #include "database/frmHladajKluc.h"
 #include "database/lock_import.h"
 #include "storage/frmUdajeOZamku.h"
+#include "storage/gui_window_placement.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ frmDatabazaZamkov::frmDatabazaZamkov(AppContext &ctx, QWidget *parent)
     // A deep group path must not widen the window.
     lblRelativnaAdresa_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblRelativnaAdresa_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblRelativnaAdresa_->setTextFormat(Qt::PlainText);
 
     lstObsahSkupiny_ = new QListWidget(this);
     lstObsahSkupiny_->setObjectName("lstObsahSkupiny");
@@ -129,6 +131,7 @@ void frmDatabazaZamkov::showEvent(QShowEvent *event)
     if (!opened_) {
         opened_ = true;
         refill(db_.openOn(NazovSuboruZamkov));
+        CentreOnScreenOf(this, parentWidget());
     }
     QDialog::showEvent(event);
 }
@@ -172,8 +175,11 @@ void frmDatabazaZamkov::refill(int selectIndex)
                                                                 : parentIcon;
         lstObsahSkupiny_->addItem(new QListWidgetItem(icon, e.text));
     }
-    lblRelativnaAdresa_->setText(db_.RelativnyAdresarAktualnejSkupiny);
-    lblRelativnaAdresa_->setToolTip(db_.RelativnyAdresarAktualnejSkupiny);
+    // Groups are written with "\\" before every level, as in the list.
+    QString shownPath = db_.RelativnyAdresarAktualnejSkupiny;
+    shownPath.replace(u'/', u'\\');
+    lblRelativnaAdresa_->setText(shownPath);
+    lblRelativnaAdresa_->setToolTip(shownPath);
     lblRelativnaAdresa_->repaint();
     if (selectIndex >= 0 && selectIndex < lstObsahSkupiny_->count()) {
         lstObsahSkupiny_->setCurrentRow(selectIndex, QItemSelectionModel::ClearAndSelect);
@@ -235,14 +241,26 @@ void frmDatabazaZamkov::cmdPremenovat_Click()
     const QVector<GroupEntry> selected = selectedEntries();
     if (selected.size() != 1)
         return;
-    if (const auto renamed = db_.rename(selected.front()))
+    if (const auto renamed = db_.rename(selected.front())) {
         refill(db_.findEntry(*renamed));
+        // The button loses the focus while the list refills; Enter must open
+        // the renamed entry, as the default button says.
+        lstObsahSkupiny_->setFocus();
+    }
 }
 
 void frmDatabazaZamkov::cmdVymazSkupinuAleboZamok_Click()
 {
-    if (db_.remove(selectedEntries()))
-        refill();
+    int firstSelected = -1;
+    for (int row = 0; row < lstObsahSkupiny_->count() && firstSelected < 0; ++row) {
+        if (lstObsahSkupiny_->item(row)->isSelected())
+            firstSelected = row;
+    }
+    if (db_.remove(selectedEntries())) {
+        // The entry after the deleted ones takes their place, with the focus.
+        refill(std::min(firstSelected, int(db_.entries().size()) - 1));
+        lstObsahSkupiny_->setFocus();
+    }
 }
 
 void frmDatabazaZamkov::cmdVlastnostiZamku_Click()

@@ -1,6 +1,7 @@
 #include "storage/frmUdajeOZamku.h"
 
 #include "core/app_context.h"
+#include "storage/gui_window_placement.h"
 #include "storage/lock_file.h"
 #include "storage/lock_properties.h"
 #include "texts/load_text.h"
@@ -31,7 +32,7 @@ frmUdajeOZamku::frmUdajeOZamku(AppContext &ctx, QWidget *parent) : QDialog(paren
     titlePalette.setColor(QPalette::WindowText, Qt::red);
     lblNazov_->setPalette(titlePalette);
     lblNazov_->setAlignment(Qt::AlignCenter);
-    lblNazov_->setWordWrap(true);
+    lblNazov_->setTextFormat(Qt::PlainText);
 
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
@@ -96,6 +97,7 @@ void frmUdajeOZamku::showEvent(QShowEvent *event)
     if (!loaded_) {
         loaded_ = true;
         load();
+        CentreOnScreenOf(this, parentWidget());
     }
     QDialog::showEvent(event);
 }
@@ -103,7 +105,9 @@ void frmUdajeOZamku::showEvent(QShowEvent *event)
 void frmUdajeOZamku::load()
 {
     const LockProperties p = ReadLockProperties(NazovSuboruZamkov);
-    lblNazov_->setText(p.Popis);
+    // A long name is cut, with the whole of it in the tool tip, so that the
+    // dialog keeps its width.
+    SetElidedPlainText(lblNazov_, p.Popis, 520);
     txtKontaktnaOsoba_->setText(p.KontaktnaOsoba);
     txtUmiestnenie_->setText(p.UmiestnenieZOR);
     txtVerziaZOR_->setText(p.VerziaZOR);

@@ -16,5 +16,9 @@ std::span<const TextEntry> SlovakTextTable();
 // text for a number the table does not hold. Each build links one definition.
 QString LoadText(int number);
 
+// The language of the linked table ("en", "sk"), for what the program takes
+// from elsewhere in the same language (Qt's own button texts).
+QString TextLanguage();
+
 // Looks a number up in a table (sorted by number).
 QString LookUpText(std::span<const TextEntry> table, int number);

@@ -5,3 +5,8 @@ QString LoadText(int number)
 {
     return LookUpText(EnglishTextTable(), number);
 }
+
+QString TextLanguage()
+{
+    return QStringLiteral("en");
+}

@@ -5,3 +5,8 @@ QString LoadText(int number)
 {
     return LookUpText(SlovakTextTable(), number);
 }
+
+QString TextLanguage()
+{
+    return QStringLiteral("sk");
+}

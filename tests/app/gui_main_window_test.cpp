@@ -214,3 +214,36 @@ TEST_F(MainWindowFixture, TouchedKeyReachesTheMainWindow)
     dispatcher.DispatchReceived();
     EXPECT_EQ(w.lastTouchedKey(), "0123456789ABCDEF");
 }
+
+namespace {
+
+TEST_F(MainWindowFixture, TabGoesThroughTheWorkAreaBeforeConfigurationAndClose)
+{
+    makeLock("Office", false, 1);
+    setting("AktualnyZamokSubor", ctx.DatabaseDir + "/Office.ZM");
+    frmMain w(ctx);
+    QStringList chain;
+    for (QWidget *at = w.lstKluceNaZamku->nextInFocusChain(); at != w.lstKluceNaZamku; at = at->nextInFocusChain())
+        if (at->focusPolicy() & Qt::TabFocus)
+            chain << at->objectName();
+    const QStringList expectedStart = {"cmdPridajKluc", "cmdVymazKluc", "cmdZmenPoznamku", "cmdVytlacKluce",
+                                       "cmdPridajDoAlarmov", "cmdDatabazaZamkov"};
+    EXPECT_EQ(chain.mid(0, expectedStart.size()), expectedStart);
+    EXPECT_LT(chain.indexOf("cmdPosliKlucePriamo"), chain.indexOf("cmdKonfiguraciaProgramu"));
+    EXPECT_LT(chain.indexOf("cmdPripravaPMNaNacitanieKlucov"), chain.indexOf("cmdKonfiguraciaProgramu"));
+    EXPECT_EQ(chain.indexOf("cmdExit"), chain.indexOf("cmdKonfiguraciaProgramu") + 1);
+}
+
+// The settings keep the current lock relative to the program's folder when
+// the code page cannot hold the full path; both forms are read.
+TEST_F(MainWindowFixture, CurrentLockStoredRelativeIsFound)
+{
+    makeLock("Office", false, 2);
+    setting("AktualnyZamokSubor", "DBZamkov/Office.ZM");
+    frmMain w(ctx);
+    EXPECT_EQ(w.lock.NazovSuboruZamkov, ctx.DatabaseDir + "/Office.ZM");
+    EXPECT_EQ(w.lblDBPopis->text(), "Office");
+    EXPECT_EQ(w.lblDBPopis->textFormat(), Qt::PlainText);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -86,7 +87,7 @@ TEST_F(DatabaseWindowTest, OpensOnTheNestedGroupOfTheCurrentLock)
 {
     auto w = open(ctx.DatabaseDir + "/A/B/Gate.ZM");
     EXPECT_EQ(w->windowTitle(), LoadText(1600));
-    EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "/A/B");
+    EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "\\A\\B");
     EXPECT_EQ(items(w.get()), QStringList({"\\<Superior group>", "Gate", "Yard"}));
     EXPECT_EQ(selected(w.get()), QStringList({"Gate"}));
     EXPECT_EQ(child<QPushButton>(w.get(), "cmdVlastnostiZamku")->text(), LoadText(1602));
@@ -108,12 +109,12 @@ TEST_F(DatabaseWindowTest, EnterGoesDownAndUpAndChoosesALock)
     auto w = open(before);
     select(w.get(), {"\\A"});
     QTest::keyClick(list(w.get()), Qt::Key_Return);
-    EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "/A");
+    EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "\\A");
     select(w.get(), {"\\B"});
     const QPoint at = list(w.get())->visualItemRect(list(w.get())->selectedItems()[0]).center();
     QTest::mouseClick(list(w.get())->viewport(), Qt::LeftButton, {}, at);  // a double click starts with a press
     QTest::mouseDClick(list(w.get())->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "/A/B");
+    EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "\\A\\B");
 
     // Several entries selected: Show does nothing.
     select(w.get(), {"Gate", "Yard"});
@@ -193,6 +194,37 @@ TEST_F(DatabaseWindowTest, RenameSelectsTheNewName)
     child<QPushButton>(w.get(), "cmdPremenovat")->click();
     EXPECT_EQ(items(w.get()), QStringList({"\\Block A", "Root"}));
     EXPECT_EQ(selected(w.get()), QStringList({"\\Block A"}));
+}
+
+// The pressed button is disabled while the list refills; Enter must still do
+// what the default button says with the renamed or the next entry.
+TEST_F(DatabaseWindowTest, EnterAfterRenameOrDeleteOpensTheSelectedEntry)
+{
+    tmp.write("DBZamkov/Side.ZM", "[Inicializacia]\r\nPopis=Side\r\n");
+    auto w = open(ctx.DatabaseDir + "/Root.ZM");
+    QApplication::setActiveWindow(w.get());
+    auto press = [&](const char *button) {
+        auto *b = child<QPushButton>(w.get(), button);
+        b->setFocus();
+        QTest::keyClick(b, Qt::Key_Space);
+    };
+
+    select(w.get(), {"Root"});
+    prompter.answer(Answer::Yes);
+    prompter.answer(Answer::Yes);
+    press("cmdVymazSkupinuAleboZamok");
+    EXPECT_EQ(items(w.get()), QStringList({"\\A", "Side"}));
+    EXPECT_EQ(selected(w.get()), QStringList({"Side"}));
+    EXPECT_EQ(QApplication::focusWidget(), list(w.get()));
+
+    select(w.get(), {"\\A"});
+    prompter.answerInput("Block A");
+    press("cmdPremenovat");
+    EXPECT_EQ(selected(w.get()), QStringList({"\\Block A"}));
+    ASSERT_EQ(QApplication::focusWidget(), list(w.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "\\Block A");
 }
 
 TEST_F(DatabaseWindowTest, DeleteKeyDeletesTheSelectionAndRefusesTheParent)

@@ -8,7 +8,9 @@
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QScreen>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,6 +77,31 @@ TEST_F(LockPropertiesTest, ShowsTheEntriesAsRead)
     EXPECT_FALSE(child<QLineEdit>(d.get(), "txtKontaktnaOsoba")->isReadOnly());
     EXPECT_EQ(child<QLabel>(d.get(), "l(7)")->text(), LoadText(3109));
     EXPECT_FALSE(d->changed());
+}
+
+// Names are the user's: never markup, never wider than the screen; the
+// dialog stands in the middle of the screen.
+TEST_F(LockPropertiesTest, LongOrMarkupNamesStayPlainAndTheDialogOnTheScreen)
+{
+    const QString longName = QString(200, u'W');
+    for (const QString &name : {longName, QString("<b>Dom</b>")}) {
+        SCOPED_TRACE(name.toStdString());
+        tmp.write("Named.ZM", "[Inicializacia]\r\nPopis=" + name.toLatin1() + "\r\n");
+        auto d = open("Named.ZM");
+        QApplication::processEvents();
+        auto *label = child<QLabel>(d.get(), "lblNazov");
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        const QRect screen = d->screen()->availableGeometry();
+        EXPECT_LE(d->frameGeometry().width(), screen.width());
+        EXPECT_TRUE(screen.contains(d->frameGeometry()));
+        EXPECT_LE((d->frameGeometry().center() - screen.center()).manhattanLength(), 2);
+        if (name == longName) {
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+            EXPECT_EQ(label->toolTip(), name);
+        } else {
+            EXPECT_EQ(label->text(), name);
+        }
+    }
 }
 
 TEST_F(LockPropertiesTest, WritesOnlyWhenSomethingWasTouched)

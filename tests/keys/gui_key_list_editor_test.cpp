@@ -336,6 +336,25 @@ TEST_F(KeyListEditorTest, DeleteAsksAboutTheLineStillSelectedAfterCtrlDeselectio
     EXPECT_EQ(count->text(), LoadText(1151) + ": 1");
 }
 
+// What is pasted loses its blanks before the 16-character limit applies.
+TEST(KeyPropertiesDialog, PastedIdentifierIsTrimmedBeforeItIsCut)
+{
+    ScriptedPrompter prompter;
+    const KeyList keys{KeyRecord{}};
+    frmVlastnostiKluca dialog(keys, &prompter, nullptr, nullptr);
+    QLineEdit *box = dialog.txtIdentifikatorKluca;
+    const QString id = TestKeyId(0xC0FFEE);
+    for (const QString &pasted : {"   " + id + "  ", "\t" + id + "\n", id, id + "FF"}) {
+        box->clear();
+        QGuiApplication::clipboard()->setText(pasted);
+        box->paste();
+        EXPECT_EQ(box->text(), id) << pasted.toStdString();
+    }
+    box->clear();
+    QTest::keyClicks(box, " " + id.left(4));
+    EXPECT_EQ(box->text(), id.left(4));
+}
+
 TEST_F(KeyListEditorTest, AFailedSaveIsReportedAndTheListShowsTheFile)
 {
     const KeyRecord a = TestKey(1, "Adam"), b = TestKey(2, "Bea");

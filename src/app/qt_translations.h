@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QCoreApplication;
+
+// Qt's own texts (the standard buttons OK, Cancel, Yes, No with their
+// accelerators, the file and print dialogs) in the program's language, from
+// the translations installed with Qt. English needs none. False when the
+// language has no installed translation; Qt's texts then stay English.
+bool InstallQtTranslations(QCoreApplication &app, const QString &language);

@@ -1,5 +1,6 @@
 #include "archive/archive_file.h"
 
+#include "storage/database_paths.h"
 #include "storage/date_formats.h"
 #include "storage/profile_file.h"
 
@@ -163,14 +164,14 @@ ArchiveContents ReadArchiveFile(const QString &archiveFile)
 }
 
 FileWriteResult RestoreArchiveIntoLockFile(const QString &archiveFile, const KeyList &keys, const QString &lockFile,
-                                           const QDateTime &now)
+                                           const QDateTime &now, const QString &databaseDir)
 {
     if (lockFile.isEmpty())
         return {false, qt_error_string(ENOENT)};
     const ProfileSectionReader archive(archiveFile, kSection);
     // Everything below reaches the lock file in one atomic rewrite: a failure
     // leaves the old lock whole, never half restored.
-    ProfileBatch batch(lockFile);
+    ProfileBatch batch(lockFile, databaseDir);
     bool ok = true;
     QStringList entries = ArchivedLockEntries();
     entries << QStringLiteral("CasArchivovania");
@@ -180,12 +181,17 @@ FileWriteResult RestoreArchiveIntoLockFile(const QString &archiveFile, const Key
         else
             ok = IniWrite(kSection, entry, archive.read(entry), lockFile) && ok;
     }
-    ok = SaveLockFile(lockFile, keys, now) && ok;
+    ok = SaveLockFile(lockFile, keys, now, nullptr, databaseDir) && ok;
     errno = 0;
     if (batch.commit() && ok)
         return {true, QString()};
     const int error = errno;
+    // A link out of the database is the reason, whatever lies behind it.
+    if (LeadsOutOfDatabase(lockFile, databaseDir))
+        return {false, ProfileWriteError()};
     QString reason = writeRefusal(lockFile);
+    if (reason.isEmpty())
+        reason = ProfileWriteError();
     if (reason.isEmpty() && error != 0)
         reason = qt_error_string(error);
     return {false, reason};

@@ -55,6 +55,7 @@ ArchiveContents ReadArchiveFile(const QString &archiveFile);
 // Puts an archive's details and keys on a lock: the details are copied into
 // the lock file, keys replaces the lock's keys, and the change time becomes
 // now, all in one rewrite of the lock file. "Popis" and "DatumInstalacie" stay.
-// On failure the lock file is as it was.
+// On failure the lock file is as it was. Given the database folder, a lock whose
+// path leads through a link out of it is not written.
 FileWriteResult RestoreArchiveIntoLockFile(const QString &archiveFile, const KeyList &keys, const QString &lockFile,
-                                           const QDateTime &now);
+                                           const QDateTime &now, const QString &databaseDir = QString());

@@ -74,6 +74,7 @@ bool ArchiveCurrentLock(LockArchiveContext &context)
             context.prompter.message(LoadText(1305) + u' ' + quoted(popis) + u' ' + LoadText(1308),
                                      Prompter::Buttons::Ok, Prompter::Icon::Information);
             IniWrite(kSection, QStringLiteral("ZamokArchivAdresar"), FolderOfFile(chosen), context.settingsFile);
+            ProfileBatch lockBatch(lockFile, context.databaseDir);
             IniWrite(kSection, QStringLiteral("CasArchivovania"), DateFormats::formatGeneral(now), lockFile);
             return true;
         }
@@ -114,7 +115,7 @@ bool RestoreCurrentLock(LockArchiveContext &context)
         return false;
 
     Busy busy(context.setBusy);
-    const FileWriteResult restored = RestoreArchiveIntoLockFile(chosen, archive.keys, lockFile, context.clock.now());
+    const FileWriteResult restored = RestoreArchiveIntoLockFile(chosen, archive.keys, lockFile, context.clock.now(), context.databaseDir);
     if (!restored.ok) {
         busy.set(false);
         context.prompter.message(LoadText(1307) + u' ' + quoted(popis) + kCrLf + restored.reason, Prompter::Buttons::Ok,

@@ -20,6 +20,9 @@ struct LockArchiveContext {
     // Told when a restore has changed the lock's keys and details, before the
     // closing message, so that the main window shows them; may be empty.
     std::function<void()> lockChanged;
+    // The lock database's folder: a lock reached through a link out of it is
+    // not written (not restored, its archiving time not noted).
+    QString databaseDir = QString();
 };
 
 // The archive folder as stored: ends with "/" or is empty.

@@ -335,7 +335,7 @@ std::optional<QString> LockDatabase::newLock()
             FillGroupList();
             return std::nullopt;
         }
-        ProfileBatch batch(path);
+        ProfileBatch batch(path, ctx_.DatabaseDir);
         IniWrite(kLockSection, "Popis", name, path);
         IniWrite(kLockSection, "PocetKlucov", "0", path);
         IniWrite(kLockSection, "DatumInstalacie", DateFormats::formatShortDate(ctx_.clock->now().date()), path);
@@ -465,8 +465,8 @@ std::optional<QString> LockDatabase::rename(const GroupEntry &entry)
         return failed(ErrorDescription(error));
     if (lock) {
         const QString renamed = groupDir() + u'/' + newFileName;
-        if (!LeadsOutOfDatabase(renamed, ctx_.DatabaseDir))
-            IniWrite(kLockSection, "Popis", *newName, renamed);
+        ProfileBatch batch(renamed, ctx_.DatabaseDir);
+        IniWrite(kLockSection, "Popis", *newName, renamed);
     }
     FillGroupList();
     return lock ? *newName : u'\\' + *newName;

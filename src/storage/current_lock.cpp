@@ -1,9 +1,7 @@
 #include "storage/current_lock.h"
 
 #include "core/clock.h"
-#include "storage/database_paths.h"
 #include "storage/windows1250.h"
-#include "texts/load_text.h"
 
 void CurrentLock::load()
 {
@@ -14,12 +12,7 @@ void CurrentLock::load()
 
 bool CurrentLock::save(const Clock &clock, const QString &databaseDir, QString *failure)
 {
-    if (LeadsOutOfDatabase(NazovSuboruZamkov, databaseDir)) {
-        if (failure)
-            *failure = LoadText(3711);
-        return false;
-    }
-    return SaveLockFile(NazovSuboruZamkov, keys, clock.now(), failure);
+    return SaveLockFile(NazovSuboruZamkov, keys, clock.now(), failure, databaseDir);
 }
 
 QString StoredLockPath(const QString &lockFile, const QString &appDir)

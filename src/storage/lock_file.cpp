@@ -62,14 +62,15 @@ LoadedLock LoadLockFile(const QString &lockFile)
     return lock;
 }
 
-bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now, QString *failure)
+bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now, QString *failure,
+                  const QString &databaseDir)
 {
     if (lockFile.isEmpty()) {
         if (failure)
             *failure = QString::fromLocal8Bit(std::strerror(ENOENT));
         return false;
     }
-    ProfileBatch batch(lockFile);
+    ProfileBatch batch(lockFile, databaseDir);
     const int n = std::max(0, int(keys.size()) - 1);
     bool ok = true;
     for (int i = 1; i <= n; ++i)

@@ -42,8 +42,10 @@ LoadedLock LoadLockFile(const QString &lockFile);
 
 // Writes every key, "PocetKlucov", "CasPoslednejZmenyVUdajoch" = now and
 // "VerziaSuboru" into the lock file with one rewrite. False when the file could
-// not be written; then failure holds the system's reason.
-bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now, QString *failure = nullptr);
+// not be written; then failure holds the system's reason. Given the database
+// folder, a lock whose path leads through a link out of it is not written.
+bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now, QString *failure = nullptr,
+                  const QString &databaseDir = QString());
 
 // The message after a failed save: what was not saved, the file and why.
 QString LockNotSavedText(const QString &lockFile, const QString &failure);

@@ -1,10 +1,8 @@
 #include "storage/lock_properties.h"
 
-#include "storage/database_paths.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
-#include "texts/load_text.h"
 
 LockProperties ReadLockProperties(const QString &lockFile)
 {
@@ -29,14 +27,9 @@ LockProperties ReadLockProperties(const QString &lockFile)
 bool WriteLockProperties(const QString &lockFile, const QString &settingsFile, const LockProperties &p,
                          const QDateTime &now, const QString &databaseDir, QString *failure)
 {
-    if (LeadsOutOfDatabase(lockFile, databaseDir)) {
-        if (failure)
-            *failure = LoadText(3711);
-        return false;
-    }
     bool ok = true;
     {
-        ProfileBatch batch(lockFile);
+        ProfileBatch batch(lockFile, databaseDir);
         ok = IniWrite(kLockSection, "KontaktnaOsoba", p.KontaktnaOsoba, lockFile) && ok;
         ok = IniWrite(kLockSection, "UmiestnenieZOR", p.UmiestnenieZOR, lockFile) && ok;
         ok = IniWrite(kLockSection, "VerziaZOR", p.VerziaZOR, lockFile) && ok;

@@ -1,17 +1,21 @@
 #include "storage/profile_file.h"
 
+#include "storage/database_paths.h"
 #include "storage/windows1250.h"
+#include "texts/load_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -435,6 +439,36 @@ bool folderAcceptsWrite(const QString &file)
     return folder.isDir() && writable(folder);
 }
 
+// The copies of interrupted saves in an open folder; see RemoveStaleSaveCopies.
+void removeStaleSaveCopiesAt(int fd, const std::function<bool(QStringView name)> &isSavedFile)
+{
+    const int listing = ::dup(fd);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    const std::time_t staleBefore = std::time(nullptr) - 60;
+    while (const dirent *entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        // The random part of the copy's name: six letters or digits.
+        const qsizetype dot = name.size() - 7;
+        if (dot <= 0 || name[dot] != u'.')
+            continue;
+        bool random = true;
+        for (qsizetype i = dot + 1; i < name.size() && random; ++i)
+            random = name[i].unicode() < 0x80 && name[i].isLetterOrNumber();
+        if (!random || !isSavedFile(QStringView(name).left(dot)))
+            continue;
+        struct stat st {};
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_mtime < staleBefore)
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 bool replaceFile(const QString &file, const QByteArray &bytes)
 {
     const QFileInfo info(file);
@@ -460,6 +494,134 @@ bool replaceFile(const QString &file, const QByteArray &bytes)
         return failWrite(out);  // the temporary file is removed, the old file stays
     if (!out.commit())
         return failWrite(out);
+    return true;
+}
+
+// Where a file of the lock database really lies: its folder with every link
+// resolved, relative to the database folder resolved the same way, and its
+// name. Nothing when that folder does not lie inside the database.
+struct PlaceInDatabase {
+    QString root;    // the database folder without links
+    QString folder;  // "/level/level" below it, "" for the database folder itself
+    QString name;
+};
+
+std::optional<PlaceInDatabase> placeInDatabase(const QString &file, const QString &databaseDir)
+{
+    const QFileInfo info(file);
+    // The database folder may be a link the user made, and a link inside that
+    // stays inside is harmless: both are resolved here, once. The walk down
+    // the resolved folder then refuses any link it meets, so a link swapped
+    // in after this point is never followed.
+    const QString root = QFileInfo(databaseDir).canonicalFilePath();
+    if (root.isEmpty() || info.fileName().isEmpty())
+        return std::nullopt;
+    auto below = [](const QString &path, const QString &top) -> std::optional<QString> {
+        if (path != top && !path.startsWith(top + u'/'))
+            return std::nullopt;
+        return path.mid(top.size());
+    };
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    // A folder that cannot be resolved (missing, or a dangling link on the
+    // way) is walked as named; the walk then says why it cannot be written.
+    const std::optional<QString> relative =
+        folder.isEmpty() ? below(QDir::cleanPath(info.absolutePath()),
+                                 QDir::cleanPath(QFileInfo(databaseDir).absoluteFilePath()))
+                         : below(folder, root);
+    if (!relative)
+        return std::nullopt;
+    return PlaceInDatabase{root, *relative, info.fileName()};
+}
+
+bool failLeavingDatabase()
+{
+    lastWriteError() = LoadText(3711);
+    return false;
+}
+
+bool modeWritable(const struct stat &st)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+}
+
+// replaceFile for a file of the lock database. Its folder is opened level by
+// level without following a link, and everything after that is done relative
+// to that one open folder: the copy is created there, written, synced and
+// renamed over the file's name. A link swapped in for a folder on the way is
+// refused; one swapped in for the file itself is replaced, never written
+// through; either way nothing outside the database is touched.
+bool replaceFileInDatabase(const QString &file, const QString &databaseDir, const QByteArray &bytes)
+{
+    const std::optional<PlaceInDatabase> place = placeInDatabase(file, databaseDir);
+    if (!place)
+        return failLeavingDatabase();
+    const FolderHandle folder(OpenDatabaseFolder(place->root, place->folder));
+    if (!folder.ok())
+        return errno == ELOOP || errno == ENOTDIR ? failLeavingDatabase() : failWrite(errno);
+    struct stat st {};
+    if (::fstat(folder.fd(), &st) != 0)
+        return failWrite(errno);
+    if (::faccessat(folder.fd(), ".", W_OK, 0) != 0 || !modeWritable(st))
+        return failWrite(EACCES);
+
+    const QByteArray name = QFile::encodeName(place->name);
+    mode_t mode = 0666;
+    if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return failLeavingDatabase();
+        if (S_ISDIR(st.st_mode))
+            return failWrite(EISDIR);
+        if (::faccessat(folder.fd(), name.constData(), W_OK, 0) != 0 || !modeWritable(st))
+            return failWrite(EACCES);
+        mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return failWrite(errno);
+    }
+    const QString saved = place->name;
+    removeStaleSaveCopiesAt(folder.fd(), [&saved](QStringView copyOf) { return copyOf == saved; });
+
+    // "<name>.XXXXXX", the form of every copy of an interrupted save.
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray copy;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        copy = name + '.';
+        for (int i = 0; i < 6; ++i)
+            copy += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        fd = ::openat(folder.fd(), copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return failWrite(errno);
+    }
+    if (fd < 0)
+        return failWrite(EEXIST);
+    auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlinkat(folder.fd(), copy.constData(), 0);
+        return failWrite(error);
+    };
+    // The old file's access rights go to the new one.
+    if (mode != 0666 && ::fchmod(fd, mode) != 0)
+        return abandon(errno);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return abandon(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    if (::fsync(fd) != 0)
+        return abandon(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlinkat(folder.fd(), copy.constData(), 0);
+        return failWrite(error);
+    }
+    if (::renameat(folder.fd(), copy.constData(), folder.fd(), name.constData()) != 0) {
+        const int error = errno;
+        ::unlinkat(folder.fd(), copy.constData(), 0);
+        return failWrite(error);
+    }
     return true;
 }
 
@@ -489,6 +651,10 @@ struct BatchState {
     bool dirty = false;
     int users = 0;
     QStringList spellings;
+    // Set for a file of the lock database: it is written only inside it.
+    QString databaseDir;
+    QString confinedFile;  // the file as the confining caller named it
+    bool leavesDatabase = false;
 };
 
 struct BatchRegistry {
@@ -521,7 +687,9 @@ bool flush(const QString &key, BatchState &state)
 {
     if (!state.dirty)
         return true;
-    if (!replaceFile(key, state.doc.serialize()))
+    const QByteArray bytes = state.doc.serialize();
+    if (state.databaseDir.isEmpty() ? !replaceFile(key, bytes)
+                                    : !replaceFileInDatabase(state.confinedFile, state.databaseDir, bytes))
         return false;
     state.dirty = false;
     return true;
@@ -570,6 +738,8 @@ bool IniWrite(const QString &section, const QString &key, const QString &value, 
     if (!validName(section, true) || !validName(key, false))
         return failWrite(EINVAL);
     if (BatchState *state = liveBatch(file)) {
+        if (state->leavesDatabase)
+            return failLeavingDatabase();
         if (state->read == ReadStatus::Failed) {
             lastWriteError() = state->readFailure;
             return false;
@@ -630,24 +800,32 @@ void IniFlush(const QString &file)
         flush(batchKey(file), *state);
 }
 
-ProfileBatch::ProfileBatch(const QString &file)
+ProfileBatch::ProfileBatch(const QString &file, const QString &databaseDir)
 {
-    if (BatchState *joined = liveBatch(file)) {
-        file_ = joined->key;
-        ++joined->users;
-        return;
+    BatchState *state = liveBatch(file);
+    if (state) {
+        file_ = state->key;
+        ++state->users;
+    } else {
+        file_ = batchKey(file);
+        if (file_.isEmpty())
+            return;
+        auto &slot = registry().byKey[file_];
+        if (!slot) {
+            slot = std::make_unique<BatchState>();
+            slot->key = file_;
+            slot->read = readProfile(file_, slot->doc, &slot->readFailure);
+            slot->folderOk = folderAcceptsWrite(file_);
+        }
+        ++slot->users;
+        state = slot.get();
     }
-    file_ = batchKey(file);
-    if (file_.isEmpty())
-        return;
-    auto &slot = registry().byKey[file_];
-    if (!slot) {
-        slot = std::make_unique<BatchState>();
-        slot->key = file_;
-        slot->read = readProfile(file_, slot->doc, &slot->readFailure);
-        slot->folderOk = folderAcceptsWrite(file_);
+    if (!databaseDir.isEmpty() && state->databaseDir.isEmpty()) {
+        state->databaseDir = databaseDir;
+        state->confinedFile = file;
+        // Said at the first write; the write itself does not rely on it.
+        state->leavesDatabase = LeadsOutOfDatabase(file, databaseDir);
     }
-    ++slot->users;
 }
 
 ProfileBatch::~ProfileBatch()
@@ -676,6 +854,8 @@ bool ProfileBatch::commit()
     if (it == registry().byKey.end())
         return false;
     BatchState &state = *it->second;
+    if (state.leavesDatabase)
+        return failLeavingDatabase();
     if (state.users > 1) {  // nested: the enclosing batch writes once for all
         if (!state.dirty)
             return true;
@@ -736,32 +916,7 @@ void RemoveStaleSaveCopies(const QString &folder, const std::function<bool(QStri
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    const int listing = ::dup(fd);
-    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        ::close(fd);
-        return;
-    }
-    const std::time_t staleBefore = std::time(nullptr) - 60;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        // The random part of the copy's name: six letters or digits.
-        const qsizetype dot = name.size() - 7;
-        if (dot <= 0 || name[dot] != u'.')
-            continue;
-        bool random = true;
-        for (qsizetype i = dot + 1; i < name.size() && random; ++i)
-            random = name[i].unicode() < 0x80 && name[i].isLetterOrNumber();
-        if (!random || !isSavedFile(QStringView(name).left(dot)))
-            continue;
-        struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_mtime < staleBefore)
-            ::unlinkat(fd, entry->d_name, 0);
-    }
-    ::closedir(dir);
+    removeStaleSaveCopiesAt(fd, isSavedFile);
     ::close(fd);
 }
 

@@ -36,9 +36,15 @@ void IniFlush(const QString &file);
 // commit() of a joined batch writes nothing and only says whether its writes
 // were taken. IniFlush writes at once. A batch is also the cheap way to make
 // many reads of one large file.
+//
+// Given the lock database's folder, the batch writes the file only inside it:
+// its folders are opened level by level without following a link and the file
+// is replaced relative to the open folder, never written through a link. A file
+// whose path leads out of the database is not written; the writes fail with
+// that reason.
 class ProfileBatch {
 public:
-    explicit ProfileBatch(const QString &file);
+    explicit ProfileBatch(const QString &file, const QString &databaseDir = QString());
     ~ProfileBatch();
     ProfileBatch(const ProfileBatch &) = delete;
     ProfileBatch &operator=(const ProfileBatch &) = delete;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -272,6 +273,43 @@ TEST_F(ArchiveTest, RestoringTheWindowsArchivePutsItsKeysAndDetailsOnTheLock)
     EXPECT_EQ(IniRead(S, "Popis", lockFile), kPopis);
     EXPECT_EQ(IniRead(S, "DatumInstalacie", lockFile), "5.3.2023");
     EXPECT_EQ(IniRead(S, "ZamokArchivAdresar", settings), QStringLiteral(ZOR_TEST_DATA "/"));
+}
+
+// A lock reached through a link out of the database is not restored, and the
+// file behind the link stays as it was.
+TEST_F(ArchiveTest, RestoreFollowsNoLinkOutOfTheDatabase)
+{
+    const QString db = dir.file("DBZamkov");
+    QDir().mkpath(dir.file("outside"));
+    lock.NazovSuboruZamkov = dir.file(u8("outside/Kancelária 12.ZM"));
+    makeLock(kPopis, {KeyRecord{}, {"0100000000000000", "Old", "", false, "", "", ""}}, {});
+    const QByteArray outside = readAll(lock.NazovSuboruZamkov);
+    auto link = [&](const QString &target, const QString &name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(db + name).constData()), 0);
+    };
+    link(lock.NazovSuboruZamkov, u8("/Kancelária 12.ZM"));
+    link(dir.file("outside"), "/Linked");
+
+    for (const QString &path : {db + u8("/Kancelária 12.ZM"), db + u8("/Linked/Kancelária 12.ZM")}) {
+        SCOPED_TRACE(path.toStdString());
+        lock.NazovSuboruZamkov = path;
+        lock.load();
+        const KeyList before = lock.keys;
+        prompter.answerFile(kFixture);
+        prompter.answer(Answer::Yes);
+        LockArchiveContext c = context();
+        c.databaseDir = db;
+        bool changed = false;
+        c.lockChanged = [&] { changed = true; };
+
+        EXPECT_FALSE(RestoreCurrentLock(c));
+
+        EXPECT_EQ(prompter.messageTexts().last(), LoadText(1307) + " \"" + kPopis + "\"\r\n" + LoadText(3711));
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(lock.keys, before);
+    }
+    EXPECT_EQ(readAll(dir.file(u8("outside/Kancelária 12.ZM"))), outside);
+    EXPECT_EQ(QDir(dir.file("outside")).entryList(QDir::Files | QDir::Hidden), QStringList({u8("Kancelária 12.ZM")}));
 }
 
 TEST_F(ArchiveTest, ArchiveThenRestoreGivesBackTheLockByteForByte)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,6 +312,80 @@ TEST_F(LockFileTest, SaveRefusesALockReachedThroughALinkOutOfTheDatabase)
     EXPECT_FALSE(QFileInfo::exists(dir.file("outside/gone")));
     EXPECT_TRUE(LeadsOutOfDatabase(dir.file("outside/lock.ZM"), db));
     EXPECT_FALSE(LeadsOutOfDatabase(dir.file("outside/lock.ZM"), QString()));
+}
+
+// The path is looked at when the save starts; a link swapped in before the
+// file is written must not be followed: not for a folder on the way, not for
+// the lock file itself.
+TEST_F(LockFileTest, SaveFollowsNoLinkSwappedInAfterItsPathWasChecked)
+{
+    const QByteArray original = readAll(kFixture);
+    const QString db = dir.file("DBZamkov");
+    auto encoded = [](const QString &path) { return QFile::encodeName(path); };
+    const struct {
+        const char *what;
+        std::function<void()> swap;
+    } cases[] = {
+        {"the folder",
+         [&] {
+             ASSERT_EQ(::rename(encoded(db + "/G").constData(), encoded(dir.file("moved")).constData()), 0);
+             ASSERT_EQ(::symlink(encoded(dir.file("outside")).constData(), encoded(db + "/G").constData()), 0);
+         }},
+        {"the lock file",
+         [&] {
+             ASSERT_EQ(::unlink(encoded(db + "/G/lock.ZM").constData()), 0);
+             ASSERT_EQ(::symlink(encoded(dir.file("outside/lock.ZM")).constData(),
+                                 encoded(db + "/G/lock.ZM").constData()),
+                       0);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(dir.file("moved")).removeRecursively();
+        QFile::remove(db + "/G");
+        dir.write("DBZamkov/G/lock.ZM", original);
+        dir.write("outside/lock.ZM", original);
+        const QString lockFile = db + "/G/lock.ZM";
+        {
+            // A save under way: its path was found inside the database.
+            // A save under way: its path was looked at, its entries wait in
+            // the batch until the file is written.
+            ProfileBatch underWay(lockFile, db);
+            const KeyList keys{KeyRecord{}};
+            EXPECT_TRUE(SaveLockFile(lockFile, keys, QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)), nullptr, db));
+            c.swap();
+            EXPECT_FALSE(underWay.commit());
+            EXPECT_EQ(ProfileWriteError(), LoadText(3711));
+        }
+        EXPECT_EQ(dir.read("outside/lock.ZM"), original);
+        EXPECT_EQ(QDir(dir.file("outside")).entryList(QDir::Files | QDir::Hidden), QStringList({"lock.ZM"}));
+    }
+}
+
+// The database folder itself may be a link, and a lock may be named through
+// it or through the folder it points to.
+TEST_F(LockFileTest, SaveWritesThroughTheDatabaseFolderTheUserLinked)
+{
+    dir.write("real/DB/G/lock.ZM", readAll(kFixture));
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.file("real/DB")).constData(),
+                        QFile::encodeName(dir.file("DBZamkov")).constData()),
+              0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.file("real/DB/G/lock.ZM")).constData(), 0640), 0);
+    const FakeClock clock;
+    for (const QString &path : {dir.file("DBZamkov/G/lock.ZM"), dir.file("real/DB/G/lock.ZM")}) {
+        SCOPED_TRACE(path.toStdString());
+        CurrentLock lock;
+        lock.NazovSuboruZamkov = path;
+        lock.load();
+        lock.keys.append(KeyRecord{"0100000000000000", "New", "", false, "", "", ""});
+        QString failure;
+        EXPECT_TRUE(lock.save(clock, dir.file("DBZamkov"), &failure)) << failure.toStdString();
+        EXPECT_EQ(LoadLockFile(path).keys, lock.keys);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.file("real/DB/G/lock.ZM")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the access rights stay";
+    EXPECT_EQ(QDir(dir.file("real/DB/G")).entryList(QDir::Files | QDir::Hidden), QStringList({"lock.ZM"}));
 }
 
 TEST(StoredLockPath, KeptRelativeToTheProgramOnlyWhenTheCodePageCannotHoldIt)

@@ -5,6 +5,7 @@
 #include "database/key_search.h"
 #include "serial/receive_dispatcher.h"
 #include "storage/key_identifier.h"
+#include "storage/gui_identifier_box.h"
 #include "storage/typed_identifier.h"
 #include "texts/load_text.h"
 
@@ -39,7 +40,7 @@ frmHladajKluc::frmHladajKluc(AppContext &ctx, QWidget *parent) : QDialog(parent)
 
     txtIdentifikatorKluca = new QLineEdit(this);
     txtIdentifikatorKluca->setObjectName(QStringLiteral("txtIdentifikatorKluca"));
-    txtIdentifikatorKluca->setMaxLength(40);  // room for separators between digit groups
+    MakeIdentifierBox(txtIdentifikatorKluca);
     txtIdentifikatorKluca->setAlignment(Qt::AlignRight);
     txtIdentifikatorKluca->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Room for the whole identifier with the box's frame and margins.

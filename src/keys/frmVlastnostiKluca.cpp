@@ -1,6 +1,7 @@
 #include "keys/frmVlastnostiKluca.h"
 
 #include "core/prompter.h"
+#include "storage/gui_identifier_box.h"
 #include "storage/typed_identifier.h"
 #include "keys/frmVlozExistujucehoMajitela.h"
 #include "serial/receive_dispatcher.h"
@@ -50,8 +51,7 @@ frmVlastnostiKluca::frmVlastnostiKluca(const KeyList &keys, Prompter *prompter, 
     setWindowTitle(LoadText(3300));
 
     txtIdentifikatorKluca = Box("txtIdentifikatorKluca", this);
-    // Room for the separators people type between digit groups.
-    txtIdentifikatorKluca->setMaxLength(40);
+    MakeIdentifierBox(txtIdentifikatorKluca);
     txtIdentifikatorKluca->setAlignment(Qt::AlignRight);
     txtMajitelKluca = Box("txtMajitelKluca", this);
     txtPoradoveCislo = Box("txtPoradoveCislo", this);

@@ -4,16 +4,47 @@
 #include "storage/key_identifier.h"
 #include "texts/load_text.h"
 
+#include <algorithm>
+
+namespace {
+
+bool isSeparator(QChar c)
+{
+    return c.isSpace() || c == u'-' || c == u':';
+}
+
+} // namespace
+
 QString NormalizeTypedIdentifier(const QString &typed)
 {
     QString out;
     out.reserve(typed.size());
     for (const QChar c : typed) {
-        if (c.isSpace() || c == u'-' || c == u':')
+        if (isSeparator(c))
             continue;
         out += c;
     }
     return out.toUpper();
+}
+
+QString FitTypedIdentifier(const QString &typed, int *cursor)
+{
+    // Digit groups may be parted by a blank, a dash or a colon each; more than
+    // that is not an identifier any more.
+    constexpr qsizetype kMaxLength = 40;
+    qsizetype lead = 0;
+    while (lead < typed.size() && typed[lead].isSpace())
+        ++lead;
+    qsizetype end = lead;
+    int digits = 0;
+    while (end < typed.size() && digits < 16 && end - lead < kMaxLength) {
+        if (!isSeparator(typed[end]))
+            ++digits;
+        ++end;
+    }
+    if (cursor)
+        *cursor = int(std::clamp<qsizetype>(*cursor - lead, 0, end - lead));
+    return typed.mid(lead, end - lead);
 }
 
 std::optional<QString> EngravedIdentifierReading(const QString &identifier)

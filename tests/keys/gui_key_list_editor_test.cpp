@@ -344,11 +344,18 @@ TEST(KeyPropertiesDialog, PastedIdentifierIsTrimmedBeforeItIsCut)
     frmVlastnostiKluca dialog(keys, &prompter, nullptr, nullptr);
     QLineEdit *box = dialog.txtIdentifikatorKluca;
     const QString id = TestKeyId(0xC0FFEE);
-    for (const QString &pasted : {"   " + id + "  ", "\t" + id + "\n", id, id + "FF"}) {
+    QString grouped;
+    for (int i = 0; i < 16; i += 2)
+        grouped += (i ? "-" : "") + id.mid(i, 2);
+    const struct {
+        QString pasted, kept;
+    } cases[] = {{"   " + id + "  ", id}, {"\t" + id + "\n", id}, {id, id}, {id + "FF", id},
+                 {"  " + grouped + "  ", grouped}};
+    for (const auto &c : cases) {
         box->clear();
-        QGuiApplication::clipboard()->setText(pasted);
+        QGuiApplication::clipboard()->setText(c.pasted);
         box->paste();
-        EXPECT_EQ(box->text(), id) << pasted.toStdString();
+        EXPECT_EQ(box->text(), c.kept) << c.pasted.toStdString();
     }
     box->clear();
     QTest::keyClicks(box, " " + id.left(4));

@@ -79,6 +79,34 @@ TEST(TypedIdentifier, OfferNamesTheReversedFormAndNoKeepsAsking)
     EXPECT_EQ(plain.prompts[0].text, LoadText(3525));
 }
 
+// What an identifier box keeps: blanks before it go, the text ends with the
+// 16th digit, separators between digit groups stay and do not count.
+TEST(TypedIdentifier, BoxKeepsOneIdentifierTrimmedBeforeTheLimit)
+{
+    const QString id = "0123456789ABCDEF";
+    const struct {
+        QString typed, kept;
+        int cursor, keptCursor;
+    } cases[] = {
+        {"   " + id + "   ", id, 22, 16},
+        {"\t" + id + "\n", id, 1, 0},
+        {id + "FF", id, 18, 16},
+        {"01-23-45-67-89-AB-CD-EF ", "01-23-45-67-89-AB-CD-EF", 24, 23},
+        {"01:23:45:67:89:AB:CD:EF", "01:23:45:67:89:AB:CD:EF", 5, 5},
+        {" 01 23", "01 23", 6, 5},
+        {"01 ", "01 ", 3, 3},  // still typing: the blank before the next group stays
+        {"", "", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        int cursor = c.cursor;
+        EXPECT_EQ(FitTypedIdentifier(c.typed, &cursor), c.kept);
+        EXPECT_EQ(cursor, c.keptCursor);
+        EXPECT_EQ(NormalizeTypedIdentifier(c.kept), NormalizeTypedIdentifier(c.typed).left(16))
+            << "nothing of the identifier is lost";
+    }
+}
+
 TEST(CsvFile, TrickyFieldsReadBack)
 {
     const QStringList header = {QStringLiteral("Date"), QStringLiteral("Owner")};

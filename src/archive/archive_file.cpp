@@ -190,9 +190,9 @@ FileWriteResult RestoreArchiveIntoLockFile(const QString &archiveFile, const Key
     if (LeadsOutOfDatabase(lockFile, databaseDir))
         return {false, ProfileWriteError()};
     QString reason = writeRefusal(lockFile);
-    if (reason.isEmpty())
-        reason = ProfileWriteError();
     if (reason.isEmpty() && error != 0)
         reason = qt_error_string(error);
+    if (reason.isEmpty())
+        reason = ProfileWriteError();
     return {false, reason};
 }

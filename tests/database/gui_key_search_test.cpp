@@ -167,7 +167,7 @@ TEST_F(KeySearchWindowTest, DatabaseWindowImportsIntoTheShownGroup)
     for (int i = 0; i < list->count(); ++i)
         items << list->item(i)->text();
     EXPECT_EQ(items, QStringList({"\\<Superior group>", "Gate", "Lobby"}));
-    EXPECT_EQ(database.findChild<QLabel *>("lblRelativnaAdresa")->text(), "/A");
+    EXPECT_EQ(database.findChild<QLabel *>("lblRelativnaAdresa")->text(), "\\A");
     EXPECT_TRUE(database.findChild<QPushButton *>("cmdHladajKluc")->isEnabled());
 }
 

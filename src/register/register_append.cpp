@@ -81,7 +81,12 @@ RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool vot
     const std::optional<int> reference =
         image.hasClockReading() ? std::optional<int>(image.clockReading()) : std::nullopt;
     RegisterStoreResult result;
-    in.pcMinutes = MinutesBeforeDownload(in.newestFirst, reference, ClockRange(voting), &result.counterSuspect);
+    in.pcMinutes = MinutesBeforeDownload(in.newestFirst, reference, ClockRange(voting));
+    // A reading beyond the counter's range cannot come from a working counter.
+    // A newest record ahead of the reading is not reported: the counter
+    // starting again since the last event gives the same readings, and a
+    // voting lock's counter does that every few days.
+    result.counterSuspect = reference && *reference > ClockRange(voting);
 
     stage(2516);
     const NewestStored stored = NewestStoredMoment(registerFile);

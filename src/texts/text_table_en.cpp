@@ -409,7 +409,7 @@ const TextEntry kTable[] = {
     {3853, "The keys could not be read back from the unit to verify them."},
     {3854, "The lock's register was full; events between %1 and %2 are lost; download this lock more often."},
     {3855, "Events between %1 and %2 are lost: the lock's register was full"},
-    {3856, "The unit's minute counter looks wrong: its newest event would lie after the download. The events were stored with the times computed from it; check them."},
+    {3856, "The unit's minute counter looks wrong: at the download it read beyond its range. The events were stored with the times computed from it; check them."},
     {3857, "Export CSV..."},
     {3858, "CSV files"},
     {3859, "Type"},

@@ -409,7 +409,7 @@ const TextEntry kTable[] = {
     {3853, "Kľúče sa nepodarilo načítať späť z jednotky, preto neboli overené."},
     {3854, "Záznamník zámku bol plný; udalosti medzi %1 a %2 sa stratili; načítavajte tento zámok častejšie."},
     {3855, "Udalosti medzi %1 a %2 sa stratili: záznamník zámku bol plný"},
-    {3856, "Počítadlo minút jednotky vyzerá chybne: jej najnovšia udalosť by ležala po čase načítania. Udalosti sa uložili s časmi z neho vypočítanými; skontrolujte ich."},
+    {3856, "Počítadlo minút jednotky vyzerá chybne: pri načítaní ukazovalo hodnotu mimo svojho rozsahu. Udalosti sa uložili s časmi z neho vypočítanými; skontrolujte ich."},
     {3857, "Export do CSV..."},
     {3858, "Súbory CSV"},
     {3859, "Druh"},

@@ -287,13 +287,23 @@ TEST(RegisterAppend, EventsLostWhileTheRingWasFull)
         EXPECT_EQ(lines.last(), "13.12.2026\t8:00\tAnn");
     }
 
-    // A reading at the read-out behind the newest event's is reported.
-    ImageBuilder behind = wrapped;
-    behind.header(5, 1000);
-    TempDir dir;
-    EXPECT_TRUE(StoreDownloadedRegister(behind.image(), false, keys, {2026, 12, 13, 8, 0}, QDateTime(),
-                                        dir.file("lock.log"))
-                    .counterSuspect);
+    // A reading at the read-out beyond the counter's range is reported; one
+    // behind the newest event's is the counter starting again, and is not.
+    const struct {
+        int reading;
+        bool voting;
+        bool suspect;
+    } readings[] = {{1000, false, false}, {32767, false, false}, {40000, false, true}, {8192, true, true}};
+    for (const auto &c : readings) {
+        ImageBuilder image = wrapped;
+        image.header(5, c.reading);
+        TempDir dir;
+        EXPECT_EQ(StoreDownloadedRegister(image.image(), c.voting, keys, {2026, 12, 13, 8, 0}, QDateTime(),
+                                          dir.file("lock.log"))
+                      .counterSuspect,
+                  c.suspect)
+            << c.reading;
+    }
     DateFormats::setLocale(QLocale::system());
 }
 

@@ -1,6 +1,7 @@
 // An archive from another machine: any file is read without a crash, an
 // absurd key count reads no keys, and restoring what was read onto a lock
-// puts exactly those keys and details into the lock file.
+// puts exactly those keys and details into the lock file (a line break inside
+// a value is written as a blank, so that the entry stays on its line).
 #include "fuzz_target.h"
 #include "archive/archive_file.h"
 #include "storage/profile_file.h"
@@ -14,6 +15,22 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A value as the lock file holds it after the restore.
+QString AsWritten(QString value)
+{
+    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return TrimBlanks(value);
+}
+
+KeyList AsWritten(KeyList keys)
+{
+    for (KeyRecord &k : keys) {
+        for (QString *field : {&k.Identifier, &k.Owner, &k.Note, &k.OrdinalNumber, &k.Floor, &k.ApartmentNumber})
+            *field = AsWritten(*field);
+    }
+    return keys;
 }
 
 } // namespace
@@ -38,7 +55,7 @@ ZOR_FUZZ_TARGET(archive_file)
     const QDateTime now(QDate(2026, 3, 14), QTime(10, 30));
     if (!RestoreArchiveIntoLockFile(archiveFile, contents.keys, lockFile, now).ok)
         return;
-    FUZZ_CHECK(LoadLockFile(lockFile).keys == contents.keys);
+    FUZZ_CHECK(LoadLockFile(lockFile).keys == AsWritten(contents.keys));
     const QString section = QString::fromLatin1(kLockSection);
     FUZZ_CHECK(IniRead(section, QStringLiteral("Popis"), lockFile) == QStringLiteral("Oak street 5"));
     for (const QString &entry : ArchivedLockEntries()) {
@@ -47,6 +64,6 @@ ZOR_FUZZ_TARGET(archive_file)
         if (entry == u"HlasovaciMod")
             FUZZ_CHECK(IniReadBool(section, entry, lockFile, false) == IniReadBool(section, entry, archiveFile, false));
         else
-            FUZZ_CHECK(IniRead(section, entry, lockFile) == IniRead(section, entry, archiveFile));
+            FUZZ_CHECK(IniRead(section, entry, lockFile) == AsWritten(IniRead(section, entry, archiveFile)));
     }
 }

@@ -1,7 +1,8 @@
 // The register viewer's paging over any file: every page holds at most its
 // size and is exactly the run of shown lines that starts at its first line;
 // paging forward from the start meets every shown line once, in order, and
-// paging back from the end walks the same lines in reverse, one at a time.
+// paging back from the end walks the same lines in reverse, one at a time;
+// a new page size keeps the first line and fills the rest.
 #include "fuzz_target.h"
 #include "register/register_pager.h"
 #include "register/register_reader.h"
@@ -108,4 +109,10 @@ ZOR_FUZZ_TARGET(register_pager)
         FUZZ_CHECK(before == first - 1);
         first = before;
     }
+
+    const RegisterLine top = pager.page().value(0);
+    pager.setPageSize(1 + (data[0] >> 5));
+    pager.refill();
+    FUZZ_CHECK(CheckPage(pager, shown) == first);
+    FUZZ_CHECK(pager.page().isEmpty() || Same(pager.page().first(), top));
 }

@@ -17,17 +17,20 @@ bool WriteFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// A value as the lock file holds it after the restore.
-QString AsWritten(QString value)
+QString BreaksAsBlanks(QString value)
 {
-    value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return TrimBlanks(value);
+    return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
+
+// A value as the lock file holds it after the restore.
+QString AsWritten(const QString &value) { return TrimBlanks(BreaksAsBlanks(value)); }
 
 KeyList AsWritten(KeyList keys)
 {
     for (KeyRecord &k : keys) {
-        for (QString *field : {&k.Identifier, &k.Owner, &k.Note, &k.OrdinalNumber, &k.Floor, &k.ApartmentNumber})
+        // The identifier keeps its 16 characters, blanks included.
+        k.Identifier = BreaksAsBlanks(k.Identifier);
+        for (QString *field : {&k.Owner, &k.Note, &k.OrdinalNumber, &k.Floor, &k.ApartmentNumber})
             *field = AsWritten(*field);
     }
     return keys;

@@ -1,7 +1,8 @@
 // An archive from another machine: any file is read without a crash, an
 // absurd key count reads no keys, and restoring what was read onto a lock
 // puts exactly those keys and details into the lock file (a line break inside
-// a value is written as a blank, so that the entry stays on its line).
+// a value is written as a blank, so that the entry stays on its line, and
+// enclosing quotation marks go as on any read).
 #include "fuzz_target.h"
 #include "archive/archive_file.h"
 #include "storage/profile_file.h"
@@ -22,8 +23,16 @@ QString BreaksAsBlanks(QString value)
     return value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-// A value as the lock file holds it after the restore.
-QString AsWritten(const QString &value) { return TrimBlanks(BreaksAsBlanks(value)); }
+// A value as the lock file gives it back after the restore: values are
+// stored without quoting, so a value that is itself enclosed in quotation
+// marks loses that pair when it is read again.
+QString AsWritten(const QString &value)
+{
+    const QString v = TrimBlanks(BreaksAsBlanks(value));
+    if (v.size() >= 2 && v.front() == v.back() && (v.front() == u'"' || v.front() == u'\''))
+        return v.sliced(1, v.size() - 2);
+    return v;
+}
 
 KeyList AsWritten(KeyList keys)
 {

@@ -10,6 +10,9 @@
 #include "transfers/prepare_medium.h"
 #include "transfers/send_keys.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cctype>
 #include <gtest/gtest.h>
 
 TEST(OverPty, HeaderWithTwoLeadingLinesAtWireSpeed)
@@ -149,3 +152,116 @@ TEST(OverPty, RoundTripsThroughTheProgrammer)
     EXPECT_EQ(b.prompter.messageTexts().last(), LoadText(1178) + " \"Oak street 5\"");
     EXPECT_TRUE(b.run("show medium").contains("type 2"));
 }
+
+namespace {
+
+// One button's flow over the pseudo-terminal with a fault typed on the
+// simulator's command input just before the click.
+struct PtyFault {
+    const char *name;
+    std::function<void(PtyBench &)> devices;       // before the line starts
+    bool keysInFile;
+    QString fault;
+    QList<Prompter::Answer> answers;               // question, retry
+    std::function<void(TransferSession &)> click;
+    QList<int> prompts;                            // texts asked before the closing message
+    int closing;
+    const char *stalledLabel;                      // where "not applied" shows while the medium is off
+    int stalledText;
+};
+
+void LockOnLine(PtyBench &b) { b.line.lock().setName("Oak street 5"); }
+
+void ProgrammerWithBlankMedium(PtyBench &b)
+{
+    LockOnLine(b);
+    b.line.connect(sim::SimLine::Device::Programmer);
+    b.line.applyMedium();
+}
+
+void ProgrammerWithLockKeys(PtyBench &b)
+{
+    LockOnLine(b);
+    b.line.lock().setKeys({sim::makeKeyId(0x01, 0x7701), sim::makeKeyId(0x01, 0x7702), sim::makeKeyId(0x01, 0x7703)});
+    sim::TransferMedium m;
+    sim::MediumHeader h;
+    h.type = '3';
+    m.setHeader(h);
+    b.line.setMedium(m, sim::SimLine::MediumPlace::InHand);
+    b.line.carryMedium();
+    b.line.connect(sim::SimLine::Device::Programmer);
+    b.line.applyMedium();
+}
+
+const auto Yes = Prompter::Answer::Yes;
+
+const PtyFault kPtyFaults[] = {
+    {"send to the unit, reply dropped", LockOnLine, true, "fault drop", {Yes, Yes},
+     [](TransferSession &s) { SendKeysButton(s, false); }, {1164, 2708}, 1168, nullptr, 0},
+    {"download from the unit, count garbled",
+     [](PtyBench &b) {
+         LockOnLine(b);
+         b.line.lock().setKeys({sim::makeKeyId(0x01, 0x7701), sim::makeKeyId(0x01, 0x7702), sim::makeKeyId(0x01, 0x7703)});
+     },
+     false, "fault garble", {Yes}, [](TransferSession &s) { DownloadKeysButton(s, false); }, {2402}, 1152, nullptr, 0},
+    {"send to the medium, medium lifted", ProgrammerWithBlankMedium, true, "medium stall 2", {Yes},
+     [](TransferSession &s) { SendKeysButton(s, true); }, {1166}, 1167, "lblLog", 2706},
+    {"download from the medium, medium lifted", ProgrammerWithLockKeys, false, "medium stall 2", {},
+     [](TransferSession &s) { DownloadKeysButton(s, true); }, {}, 1152, "lblLogPM", 2603},
+    {"prepare for keys, reply garbled", ProgrammerWithBlankMedium, false, "fault garble", {Yes, Yes},
+     [](TransferSession &s) { PrepareMediumButton(s, 3); }, {1174, 2805}, 1175, nullptr, 0},
+    {"prepare for the register, medium lifted", ProgrammerWithBlankMedium, false, "medium stall 2", {Yes},
+     [](TransferSession &s) { PrepareMediumButton(s, 2); }, {1177}, 1178, nullptr, 0},
+};
+
+class OverPtyFaults : public ::testing::TestWithParam<PtyFault> {};
+
+} // namespace
+
+TEST_P(OverPtyFaults, EndsWellAfterTheRetryOrTheWait)
+{
+    const PtyFault &c = GetParam();
+    PtyBench b;
+    c.devices(b);
+    ASSERT_TRUE(b.start()) << b.failure.toStdString();
+    const QList<KeyRecord> keys = PtyKeys(3);
+    PtyLock lock(b, "Oak street 5", c.keysInFile ? keys : QList<KeyRecord>{});
+    for (Prompter::Answer a : c.answers)
+        b.prompter.answer(a);
+    // The operator reads each question for a moment; meanwhile the rest of a
+    // spoilt reply still comes in and is dropped.
+    b.prompter.whileAnswering = [] {
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 150)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    EXPECT_FALSE(b.run(c.fault).startsWith("error"));
+    c.click(lock.session);
+
+    QStringList asked = b.prompter.messageTexts();
+    ASSERT_FALSE(asked.isEmpty());
+    const QString closing = asked.takeLast();
+    EXPECT_TRUE(closing.startsWith(LoadText(c.closing))) << closing.toStdString();
+    ASSERT_EQ(asked.size(), c.prompts.size()) << asked.join(" | ").toStdString();
+    for (qsizetype i = 0; i < asked.size(); ++i)
+        EXPECT_TRUE(asked[i].startsWith(LoadText(c.prompts[i]))) << asked[i].toStdString();
+    if (c.stalledLabel) {
+        const RecordedRun &run = b.host.runs.back();
+        const QStringList shown = QString(c.stalledLabel) == "lblLog" ? run.logs : run.labels.value(c.stalledLabel);
+        EXPECT_TRUE(shown.contains(LoadText(c.stalledText))) << "the medium lifted off the probe is shown";
+        EXPECT_GT(run.bells, 0);
+    }
+    if (!c.keysInFile && c.closing == 1152) {
+        EXPECT_EQ(lock.identifiers(), IdsOf(keys));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, OverPtyFaults, ::testing::ValuesIn(kPtyFaults),
+                         [](const ::testing::TestParamInfo<PtyFault> &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });

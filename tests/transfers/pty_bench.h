@@ -35,7 +35,7 @@ struct PtyBench {
     std::unique_ptr<SerialPort> port;
     ReceiveDispatcher link{clock};
     std::unique_ptr<LinkPoller> poller;
-    ScriptedPrompter prompter;
+    OperatorPrompter prompter;
     TempDir dir;
     RecordingHost host{link, prompter, MakeEventLoopYield()};
     QString failure;

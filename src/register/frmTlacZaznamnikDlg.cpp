@@ -1,6 +1,7 @@
 #include "register/frmTlacZaznamnikDlg.h"
 
 #include "register/frmLoggerViewer.h"
+#include "register/gui_criteria_dialog.h"
 #include "register/gui_print.h"
 #include "register/register_filter.h"
 #include "register/register_printout.h"
@@ -11,8 +12,6 @@
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -39,28 +38,18 @@ frmTlacZaznamnikDlg::frmTlacZaznamnikDlg(AppContext &ctx, frmLoggerViewer &viewe
     setWindowIcon(viewer.windowIcon());
 
     const QDate today = ctx_.clock ? ctx_.clock->now().date() : QDate::currentDate();
-    auto *l0 = new QLabel(LoadText(3001), this);
-    l0->setObjectName("l(0)");
-    txtZaciatocnyCas = new QLineEdit(BoxText(QDateTime(today, QTime(0, 0))), this);
-    txtZaciatocnyCas->setObjectName("txtZaciatocnyCas");
-    auto *l1 = new QLabel(LoadText(3002), this);
-    l1->setObjectName("l(1)");
-    txtKonecnyCas = new QLineEdit(BoxText(QDateTime(today, QTime(23, 59, 59))), this);
-    txtKonecnyCas->setObjectName("txtKonecnyCas");
-    auto *l2 = new QLabel(LoadText(3003), this);
-    l2->setObjectName("l(2)");
-    txtUdalost = new QLineEdit(viewer.LogHladanaUdalost, this);
-    txtUdalost->setObjectName("txtUdalost");
+    auto *l0 = CriteriaCaption(this, 3001, "l(0)");
+    txtZaciatocnyCas = CriteriaBox(this, BoxText(QDateTime(today, QTime(0, 0))), "txtZaciatocnyCas");
+    auto *l1 = CriteriaCaption(this, 3002, "l(1)");
+    txtKonecnyCas = CriteriaBox(this, BoxText(QDateTime(today, QTime(23, 59, 59))), "txtKonecnyCas");
+    auto *l2 = CriteriaCaption(this, 3003, "l(2)");
+    txtUdalost = CriteriaBox(this, viewer.LogHladanaUdalost, "txtUdalost");
     chkUkazSystemoveSpravy = new QCheckBox(LoadText(3004), this);
     chkUkazSystemoveSpravy->setObjectName("chkUkazSystemoveSpravy");
     chkUkazSystemoveSpravy->setChecked(viewer.UkazSystemoveSpravy);
-    cmdTlacLogger = new QPushButton(LoadText(3005), this);
-    cmdTlacLogger->setObjectName("cmdTlacLogger");
+    cmdTlacLogger = CriteriaButton(this, 3005, "cmdTlacLogger");
     cmdTlacLogger->setDefault(true);
-    cmdCancel = new QPushButton(LoadText(103), this);
-    cmdCancel->setObjectName("cmdCancel");
-    for (QLabel *l : {l0, l1, l2})
-        l->setTextFormat(Qt::PlainText);
+    cmdCancel = CriteriaButton(this, 103, "cmdCancel");
 
     auto *grid = new QGridLayout;
     grid->addWidget(l0, 0, 0);
@@ -70,16 +59,7 @@ frmTlacZaznamnikDlg::frmTlacZaznamnikDlg(AppContext &ctx, frmLoggerViewer &viewe
     grid->addWidget(l2, 2, 0);
     grid->addWidget(txtUdalost, 2, 1);
     grid->addWidget(chkUkazSystemoveSpravy, 3, 1);
-    grid->setColumnStretch(1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdTlacLogger);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addSpacing(6);
-    layout->addLayout(buttons);
-    setMinimumWidth(460);
+    LayOutCriteriaDialog(this, grid, nullptr, cmdTlacLogger, cmdCancel);
 
     for (QLineEdit *box : {txtZaciatocnyCas, txtKonecnyCas}) {
         connect(box, &QLineEdit::textChanged, this, [this, box] { colourBox(box); });
@@ -94,9 +74,7 @@ frmTlacZaznamnikDlg::frmTlacZaznamnikDlg(AppContext &ctx, frmLoggerViewer &viewe
 void frmTlacZaznamnikDlg::colourBox(QLineEdit *box)
 {
     qint64 moment = 0;
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, ReadMoment(box->text(), &moment) ? QColor(Qt::white) : QColor(Qt::yellow));
-    box->setPalette(p);
+    MarkDateBox(box, ReadMoment(box->text(), &moment), Qt::yellow);
 }
 
 void frmTlacZaznamnikDlg::TlacLogger()

@@ -11,6 +11,8 @@
 #include "database/key_search.h"
 #include "sim/sim_util.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,19 +32,6 @@ constexpr int kChains = 10;        // top-level groups
 constexpr int kDepth = 10;         // groups nested in each: 100 groups in all
 constexpr int kLocksPerGroup = 20;  // 2,000 locks
 constexpr int kKeysPerLock = 300;
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Processor time (user and system) of this process or of its finished
 // children: on a machine shared with other work the wall clock says little.
@@ -149,12 +138,12 @@ int main(int argc, char **argv)
 
     const int runs = 7;
     const double grepCpu0 = cpuMs(RUSAGE_CHILDREN);
-    const double grepMs = medianMs(runs, grep);
+    const double grepMs = bench::medianMs(runs, grep);
     const double grepCpu = (cpuMs(RUSAGE_CHILDREN) - grepCpu0) / runs;
     const double searchCpu0 = cpuMs(RUSAGE_SELF);
-    const double searchMs = medianMs(runs, [&] { search(root, {}); });
+    const double searchMs = bench::medianMs(runs, [&] { search(root, {}); });
     const double searchCpu = (cpuMs(RUSAGE_SELF) - searchCpu0) / runs;
-    const double plainMs = medianMs(3, [&] { search(root, plain); });
+    const double plainMs = bench::medianMs(3, [&] { search(root, plain); });
     std::printf("database: %d locks in %d groups, %d keys each; %lld result lines\n", kChains * kDepth * kLocksPerGroup,
                 kChains * kDepth, kKeysPerLock, qlonglong(fast.size()));
     std::printf("                     wall (median)   processor time (mean)\n");

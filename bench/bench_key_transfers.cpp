@@ -5,10 +5,8 @@
 //  - 500 keys downloaded from a unit: time from the last character of the
 //    reply to the refreshed key list.
 #include "core/clock.h"
-#include "serial/claComm6_9.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
-#include "sim/pty_server.h"
 #include "sim/sim_util.h"
 #include "storage/current_lock.h"
 #include "storage/lock_file.h"
@@ -17,23 +15,15 @@
 #include "transfers/send_keys.h"
 #include "transfers/transfer_session.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 namespace {
-
-class SilentPrompter : public Prompter {
-public:
-    Answer message(const QString &, Buttons, Icon, Answer) override { return Answer::Yes; }
-    std::optional<QString> input(const QString &, const QString &) override { return std::nullopt; }
-    QString openFile(const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &) override { return {}; }
-};
 
 class PlainHost : public TransferHost {
 public:
@@ -62,18 +52,9 @@ int main(int argc, char **argv)
 
     sim::SimLine line;
     line.setPaced(true);
-    sim::PtyServer server(line);
-    QString error;
-    if (!server.open(&error)) {
-        std::fprintf(stderr, "pty: %s\n", qPrintable(error));
+    bench::PtySim device(line);
+    if (!device.start())
         return 1;
-    }
-    QString failure;
-    std::unique_ptr<SerialPort> port = OpenSerialLink(server.devicePath(), &failure);
-    if (!port) {
-        std::fprintf(stderr, "open %s: %s\n", qPrintable(server.devicePath()), qPrintable(failure));
-        return 1;
-    }
 
     QTemporaryDir dir;
     KeyList keys{KeyRecord{}};
@@ -87,17 +68,11 @@ int main(int argc, char **argv)
     SaveLockFile(sendFile, keys, QDateTime::currentDateTime());
     IniWrite(kLockSection, "Popis", "Bench street 1", sendFile);
 
-    std::atomic<bool> stop{false};
-    std::thread device([&] {
-        while (!stop.load())
-            server.step(20);
-    });
-
     SystemClock clock;
     ReceiveDispatcher link(clock);
-    link.setPort(port.get());
+    link.setPort(device.port());
     LinkPoller poller(link);
-    SilentPrompter prompter;
+    bench::SilentPrompter prompter(Prompter::Answer::Yes);
     PlainHost host(link, prompter, MakeEventLoopYield());
 
     // Sending.
@@ -137,7 +112,6 @@ int main(int argc, char **argv)
     std::printf("download %d keys: %s, %d in the list, last character to refreshed list %.2f ms (target under 20)\n",
                 kKeys, downloaded ? "ok" : "FAILED", list.count(), refreshMs);
 
-    stop = true;
-    device.join();
+    device.stop();
     return sent && downloaded ? 0 : 1;
 }

@@ -6,6 +6,8 @@
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,19 +20,6 @@
 #include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 KeyList makeKeys(int n)
 {
@@ -59,20 +48,20 @@ void run(int n, int runs, const QString &folder)
     in.close();
 
     bool ok = true;
-    const double save = medianMs(runs, [&] { ok = SaveLockFile(file, keys, now) && ok; });
-    const double load = medianMs(runs, [&] { ok = LoadLockFile(file).keys.size() == n + 1 && ok; });
-    const double rawWrite = medianMs(runs, [&] {
+    const double save = bench::medianMs(runs, [&] { ok = SaveLockFile(file, keys, now) && ok; });
+    const double load = bench::medianMs(runs, [&] { ok = LoadLockFile(file).keys.size() == n + 1 && ok; });
+    const double rawWrite = bench::medianMs(runs, [&] {
         QSaveFile out(file);
         out.open(QIODevice::WriteOnly);
         out.write(bytes);
         ok = out.commit() && ok;
     });
-    const double rawRead = medianMs(runs, [&] {
+    const double rawRead = bench::medianMs(runs, [&] {
         QFile f(file);
         f.open(QIODevice::ReadOnly);
         ok = f.readAll().size() == bytes.size() && ok;
     });
-    const double oneRead = medianMs(runs, [&] {
+    const double oneRead = bench::medianMs(runs, [&] {
         ok = !IniRead(QString::fromLatin1(kLockSection), QStringLiteral("PocetKlucov"), file).isEmpty() && ok;
     });
 

@@ -5,38 +5,23 @@
 // files of growing size.
 #include "core/app_context.h"
 #include "register/register_append.h"
-#include "serial/claComm6_9.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
-#include "sim/pty_server.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "transfers/gui_register_download.h"
 #include "transfers/register_download.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 namespace {
-
-class SilentPrompter : public Prompter {
-public:
-    int asked = 0;
-    Answer message(const QString &, Buttons, Icon, Answer) override
-    {
-        ++asked;
-        return Answer::No;
-    }
-    std::optional<QString> input(const QString &, const QString &) override { return std::nullopt; }
-    QString openFile(const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &) override { return {}; }
-};
 
 void fillRing(sim::LockUnit &lock)
 {
@@ -63,28 +48,14 @@ double directDownload(const QString &dir)
     line.lock().setName("Bench 1");
     fillRing(line.lock());
     line.setPaced(true);
-    sim::PtyServer server(line);
-    QString error;
-    if (!server.open(&error)) {
-        std::fprintf(stderr, "pty: %s\n", qPrintable(error));
+    bench::PtySim device(line, 5);
+    if (!device.start())
         return -1;
-    }
-    QString failure;
-    std::unique_ptr<SerialPort> port = OpenSerialLink(server.devicePath(), &failure);
-    if (!port) {
-        std::fprintf(stderr, "open: %s\n", qPrintable(failure));
-        return -1;
-    }
-    std::atomic<bool> stop{false};
-    std::thread device([&] {
-        while (!stop.load())
-            server.step(5);
-    });
 
     SystemClock clock;
-    SilentPrompter prompter;
+    bench::SilentPrompter prompter(Prompter::Answer::No);
     ReceiveDispatcher link(clock);
-    link.setPort(port.get());
+    link.setPort(device.port());
     LinkPoller poller(link);
     AppContext ctx;
     ctx.AppDir = dir + "/";
@@ -99,8 +70,7 @@ double directDownload(const QString &dir)
     t.start();
     const bool ok = DownloadRegister(ctx, lock, false, RegisterDownloadWindows{});
     const double seconds = double(t.nsecsElapsed()) / 1e9;
-    stop = true;
-    device.join();
+    device.stop();
     if (!ok || prompter.asked) {
         std::fprintf(stderr, "the download failed\n");
         return -1;

@@ -12,6 +12,8 @@
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 
+#include "bench_support.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,19 +30,6 @@
 namespace {
 
 const QString kAwkFolder = QStringLiteral(ZOR_BENCH_AWK_DIR);
-
-double medianMs(int runs, const std::function<void()> &work)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 KeyList makeKeys(int n)
 {
@@ -139,7 +128,7 @@ int main(int argc, char **argv)
                                    QStringLiteral("to=202612312359"), QStringLiteral("-f"),
                                    kAwkFolder + QStringLiteral("/vote_statistics.awk"), registerFile};
         QByteArray awkVotes;
-        const double awkVoteMs = medianMs(runs, [&] { awkVotes = runAwk(awk, voteArgs); });
+        const double awkVoteMs = bench::medianMs(runs, [&] { awkVotes = runAwk(awk, voteArgs); });
         std::printf("%-5s voting statistics pass: %8.1f ms   (%s)\n", qPrintable(awk), awkVoteMs,
                     awkVotes.trimmed().constData());
 
@@ -149,7 +138,7 @@ int main(int argc, char **argv)
                                          QStringLiteral("to=20261231"), QStringLiteral("-f"),
                                          kAwkFolder + QStringLiteral("/attendance.awk"), registerFile};
         QByteArray awkAttendance;
-        const double awkAttendanceMs = medianMs(runs, [&] { awkAttendance = runAwk(awk, attendanceArgs); });
+        const double awkAttendanceMs = bench::medianMs(runs, [&] { awkAttendance = runAwk(awk, attendanceArgs); });
         std::printf("%-5s attendance pass:        %8.1f ms\n", qPrintable(awk), awkAttendanceMs);
         if (awk == QStringLiteral("awk"))
             writeFile(dir.filePath(QStringLiteral("awk_attendance")), awkAttendance);
@@ -157,7 +146,7 @@ int main(int argc, char **argv)
 
     const KeyList working = VoteWorkingKeyList(keys);
     VoteResult result;
-    const double voteMs = medianMs(runs, [&] {
+    const double voteMs = bench::medianMs(runs, [&] {
         QFile f(registerFile);
         f.open(QIODevice::ReadOnly);
         EvaluateVotes(f, working, start, finish, result);
@@ -176,7 +165,7 @@ int main(int argc, char **argv)
     int progressCalls = 0;
     QElapsedTimer sinceProgress;
     double longestGapMs = 0;
-    const double attendanceMs = medianMs(runs, [&] {
+    const double attendanceMs = bench::medianMs(runs, [&] {
         sinceProgress.start();
         GenerateAttendance(request, [&](double) {
             longestGapMs = std::max(longestGapMs, sinceProgress.nsecsElapsed() / 1e6);

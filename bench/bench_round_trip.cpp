@@ -1,17 +1,15 @@
 // Round trip "@V" -> ReplyOk through the real port class, the receive
 // dispatcher with its link poller and wait, and the unpaced simulator on a
 // pseudo-terminal. Prints median and spread over 1000 round trips.
-#include "serial/claComm6_9.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
-#include "sim/pty_server.h"
+
+#include "bench_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 int main(int argc, char **argv)
@@ -20,27 +18,13 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
 
     sim::SimLine line;
-    sim::PtyServer server(line);
-    QString error;
-    if (!server.open(&error)) {
-        std::fprintf(stderr, "pty: %s\n", qPrintable(error));
+    bench::PtySim device(line);
+    if (!device.start())
         return 1;
-    }
-    QString failure;
-    std::unique_ptr<SerialPort> port = OpenSerialLink(server.devicePath(), &failure);
-    if (!port) {
-        std::fprintf(stderr, "open %s: %s\n", qPrintable(server.devicePath()), qPrintable(failure));
-        return 1;
-    }
-    std::atomic<bool> stop{false};
-    std::thread device([&] {
-        while (!stop.load())
-            server.step(20);
-    });
 
     SystemClock clock;
     ReceiveDispatcher link(clock);
-    link.setPort(port.get());
+    link.setPort(device.port());
     LinkPoller poller(link);
     const auto yield = MakeEventLoopYield();
 
@@ -58,8 +42,7 @@ int main(int argc, char **argv)
             ++failures;
         ms.push_back(elapsed);
     }
-    stop = true;
-    device.join();
+    device.stop();
 
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))]; };

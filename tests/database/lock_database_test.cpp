@@ -1,16 +1,12 @@
 #include "database/lock_database.h"
 
-#include "core/app_context.h"
+#include "database_fixture.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
-#include "support/fake_clock.h"
-#include "support/scripted_prompter.h"
-#include "support/temp_dir.h"
 #include "texts/load_text.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -29,18 +25,12 @@ namespace {
 
 using Answer = Prompter::Answer;
 
-// A database on a temporary folder; "outside" is a sibling that must never change.
-class LockDatabaseTest : public ::testing::Test {
+class LockDatabaseTest : public DatabaseFixture {
 protected:
     LockDatabaseTest()
     {
         DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        ctx.DatabaseDir = tmp.file("DBZamkov");
         ctx.SettingsFile = tmp.file("ModulZOR.INI");
-        ctx.prompter = &prompter;
-        ctx.clock = &clock;
-        QDir().mkpath(ctx.DatabaseDir);
-        tmp.write("outside/keep.ZM", "[Inicializacia]\r\nPopis=keep\r\n");
     }
 
     void lock(const QString &relative, const QByteArray &popis = "x")
@@ -64,21 +54,8 @@ protected:
         return db.entries()[std::max(i, 0)];
     }
     // Every path in the temporary folder, to show that nothing appeared or vanished.
-    QStringList tree() const
-    {
-        QStringList out;
-        QDirIterator it(tmp.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << it.next().mid(tmp.path().size());
-        out.sort();
-        return out;
-    }
+    QStringList tree() const { return tmp.tree(); }
 
-    TempDir tmp;
-    ScriptedPrompter prompter;
-    FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
-    AppContext ctx;
     LockDatabase db{ctx};
 };
 

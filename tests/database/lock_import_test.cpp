@@ -1,14 +1,10 @@
 #include "database/lock_import.h"
 
-#include "core/app_context.h"
+#include "database_fixture.h"
 #include "sim/sim_util.h"
-#include "support/fake_clock.h"
-#include "support/scripted_prompter.h"
-#include "support/temp_dir.h"
 #include "texts/load_text.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -59,16 +55,9 @@ QByteArray cp1250(const QByteArray &utf8)
     return out;
 }
 
-class LockImportTest : public ::testing::Test {
+class LockImportTest : public DatabaseFixture {
 protected:
-    LockImportTest()
-    {
-        ctx.DatabaseDir = tmp.file("DBZamkov");
-        ctx.prompter = &prompter;
-        ctx.clock = &clock;
-        QDir().mkpath(ctx.DatabaseDir + "/Group");
-        tmp.write("outside/keep.ZM", "[Inicializacia]\r\nPopis=keep\r\n");
-    }
+    LockImportTest() { QDir().mkpath(ctx.DatabaseDir + "/Group"); }
 
     QString group() const { return ctx.DatabaseDir + "/Group"; }
     QString source(const QByteArray &bytes)
@@ -79,22 +68,8 @@ protected:
     bool run(const QString &file) { return LockImport(ctx, hooks).run(file, group()); }
     QByteArray inGroup(const QString &relative) const { return tmp.read("DBZamkov/Group/" + relative); }
 
-    // Every path under the temporary folder.
-    QStringList tree() const
-    {
-        QStringList out;
-        QDirIterator it(tmp.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            out << it.next().mid(tmp.path().size());
-        out.sort();
-        return out;
-    }
+    QStringList tree() const { return tmp.tree(); }
 
-    TempDir tmp;
-    ScriptedPrompter prompter;
-    FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
-    AppContext ctx;
     ImportHooks hooks;
 };
 

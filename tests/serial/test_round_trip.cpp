@@ -1,20 +1,16 @@
 // Every command the devices answer, sent by the program side (dispatcher and
 // its waits) to the simulated devices: in-process on a fake clock, and over a
 // real pseudo-terminal with the real port class.
-#include "serial/claComm6_9.h"
-#include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
-#include "sim/pty_server.h"
 #include "support/fake_clock.h"
+#include "support/pty_devices.h"
 #include "support/sim_port.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <ctime>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -152,25 +148,10 @@ TEST(RoundTrip, OverAPseudoTerminalWithTheRealPort)
 {
     sim::SimLine line;
     line.lock().setName("Oak street 5");
-    sim::PtyServer server(line);
-    QString error;
-    ASSERT_TRUE(server.open(&error)) << error.toStdString();
-
-    QString failure;
-    std::unique_ptr<SerialPort> port = OpenSerialLink(server.devicePath(), &failure);
-    ASSERT_TRUE(port) << failure.toStdString();
-
-    std::atomic<bool> stop{false};
-    std::thread device([&] {
-        while (!stop.load())
-            server.step(5);
-    });
-
-    SystemClock clock;
-    ReceiveDispatcher link(clock);
-    link.setPort(port.get());
-    LinkPoller poller(link);
-    EXPECT_EQ(poller.mode(), LinkPoller::Mode::Notifier);
+    PtyDevices devices(line);
+    ASSERT_TRUE(devices.start()) << devices.failure.toStdString();
+    ReceiveDispatcher &link = devices.link;
+    EXPECT_EQ(devices.poller->mode(), LinkPoller::Mode::Notifier);
     const auto yield = MakeEventLoopYield();
 
     auto command = [&](const QString &c, float seconds) {
@@ -197,8 +178,7 @@ TEST(RoundTrip, OverAPseudoTerminalWithTheRealPort)
     link.CaptureOn = false;
     EXPECT_TRUE(AllHexLines(link.CaptureBuffer, 510, 32));
 
-    stop = true;
-    device.join();
+    devices.stop();
 }
 
 TEST(RoundTrip, DeviceGoneOverAPseudoTerminal)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A temporary folder for one test, with small helpers for files in it.
@@ -13,6 +14,9 @@ public:
     QString file(const QString &name) const;
     void write(const QString &name, const QByteArray &bytes) const;
     QByteArray read(const QString &name) const;
+    // Every path below the folder, hidden ones included, relative ("/a/b") and
+    // sorted: compared before and after, it shows that nothing appeared or vanished.
+    QStringList tree() const;
 
 private:
     QTemporaryDir dir_;

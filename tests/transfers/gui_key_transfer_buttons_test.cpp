@@ -2,14 +2,8 @@
 // frame of its layout (direct or through the programmer), and a click runs its
 // exchange against the simulated devices to the closing message.
 #include "app/frmMain.h"
-#include "app/startup.h"
-#include "serial/receive_dispatcher.h"
+#include "main_window_over_sim.h"
 #include "storage/lock_file.h"
-#include "storage/profile_file.h"
-#include "support/fake_clock.h"
-#include "support/scripted_prompter.h"
-#include "support/sim_port.h"
-#include "support/temp_dir.h"
 #include "texts/load_text.h"
 
 #include <QPushButton>
@@ -18,8 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QByteArray kUnitKey = "01112C1B0A00004E";
 
 struct ButtonCase {
     const char *button;
@@ -61,39 +53,7 @@ const ButtonCase kButtons[] = {
     {"cmdPripravPMNaPrenosZaznamnika", true, false, ProgrammerWithMedium, {"@O=%1", "@T=2", "@A"}, 1178, true, true},
 };
 
-class KeyButtons : public ::testing::TestWithParam<ButtonCase> {
-protected:
-    TempDir dir;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    ReceiveDispatcher dispatcher{clock};
-    AppContext ctx;
-    SimPort *port = nullptr;
-    QString lockFile;
-
-    void SetUp() override
-    {
-        FixProcessValues(ctx, dir.path());
-        PrepareDatabaseAndOptions(ctx);
-        ctx.prompter = &prompter;
-        ctx.clock = &clock;
-        ctx.dispatcher = &dispatcher;
-        auto p = std::make_unique<SimPort>();
-        port = p.get();
-        port->bindClock(&clock);
-        ctx.SerialLink = std::move(p);
-        dispatcher.setPort(port);
-        ctx.yield = [this] {
-            clock.advanceMs(1);
-            dispatcher.DispatchReceived();
-        };
-        lockFile = ctx.DatabaseDir + "/Pine 7.ZM";
-        IniWrite("Inicializacia", "Popis", "Pine 7", lockFile);
-        IniWrite("Inicializacia", "AktualnyZamokSubor", lockFile, ctx.SettingsFile);
-        port->line().lock().setName("Pine 7");
-        port->line().lock().setKeys({kUnitKey});
-    }
-};
+class KeyButtons : public MainWindowOverSim, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(KeyButtons, ShownInItsLayoutAndAClickRunsItsExchange)
 {

@@ -1,14 +1,8 @@
 // The register buttons of the main window with frmNacitajLogger, and the
 // download-time dialog, driven as an operator would.
 #include "app/frmMain.h"
-#include "app/startup.h"
-#include "serial/receive_dispatcher.h"
+#include "main_window_over_sim.h"
 #include "storage/date_formats.h"
-#include "storage/profile_file.h"
-#include "support/fake_clock.h"
-#include "support/scripted_prompter.h"
-#include "support/sim_port.h"
-#include "support/temp_dir.h"
 #include "texts/load_text.h"
 #include "transfers/frmCasNacitaniaLoggera.h"
 
@@ -23,38 +17,12 @@
 
 namespace {
 
-struct RegisterButtons : ::testing::Test {
-    TempDir dir;
-    FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))};
-    ScriptedPrompter prompter;
-    ReceiveDispatcher dispatcher{clock};
-    AppContext ctx;
-    SimPort *port = nullptr;
-
+struct RegisterButtons : MainWindowOverSim {
     void SetUp() override
     {
         DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
-        FixProcessValues(ctx, dir.path());
-        PrepareDatabaseAndOptions(ctx);
-        ctx.prompter = &prompter;
-        ctx.clock = &clock;
-        ctx.dispatcher = &dispatcher;
-        auto p = std::make_unique<SimPort>();
-        port = p.get();
-        port->bindClock(&clock);
-        ctx.SerialLink = std::move(p);
-        dispatcher.setPort(port);
-        ctx.yield = [this] {
-            clock.advanceMs(1);
-            dispatcher.DispatchReceived();
-        };
-        const QString lockFile = ctx.DatabaseDir + "/Pine 7.ZM";
-        IniWrite("Inicializacia", "Popis", "Pine 7", lockFile);
         IniWrite("Inicializacia", "PocetKlucov", "1", lockFile);
         IniWrite("Inicializacia", "1", "01112C1B0A00004E Novák", lockFile);
-        IniWrite("Inicializacia", "AktualnyZamokSubor", lockFile, ctx.SettingsFile);
-        port->line().lock().setName("Pine 7");
-        port->line().lock().setKeys({"01112C1B0A00004E"});
         port->line().lock().setCounter(300);
         port->line().lock().insertEvent(0, 7, 0);
     }

@@ -5,47 +5,35 @@
 // devices run on a thread of their own; once it runs, the test changes them
 // only through the simulator's command input, as an operator would.
 
-#include "serial/claComm6_9.h"
-#include "serial/link_poller.h"
-#include "serial/receive_dispatcher.h"
 #include "sim/command_shell.h"
-#include "sim/pty_server.h"
-#include "sim/sim_line.h"
+#include "support/pty_devices.h"
 #include "transfer_bench.h"
 
 #include <QThread>
 #include <atomic>
-#include <memory>
 #include <mutex>
-#include <thread>
 #include <unistd.h>
 
 struct PtyBench {
     sim::SimLine line;
-    sim::PtyServer server{line};
+    PtyDevices devices{line, 2};
     sim::CommandShell shell{line};
     int commandPipe[2] = {-1, -1};
-    std::atomic<bool> stop{false};
     std::atomic<int> handled{0};
     std::mutex outputLock;
     QString lastOutput;
-    std::thread device;
 
-    SystemClock clock;
-    std::unique_ptr<SerialPort> port;
-    ReceiveDispatcher link{clock};
-    std::unique_ptr<LinkPoller> poller;
+    SystemClock &clock = devices.clock;
+    ReceiveDispatcher &link = devices.link;
     OperatorPrompter prompter;
     TempDir dir;
     RecordingHost host{link, prompter, MakeEventLoopYield()};
-    QString failure;
+    QString &failure = devices.failure;
 
     PtyBench() { line.setPaced(true); }
     ~PtyBench()
     {
-        stop = true;
-        if (device.joinable())
-            device.join();
+        devices.stop();
         for (int fd : commandPipe)
             if (fd >= 0)
                 ::close(fd);
@@ -54,9 +42,9 @@ struct PtyBench {
     // Opens the pseudo-terminal and the program's port, and starts the devices.
     bool start()
     {
-        if (::pipe(commandPipe) != 0 || !server.open(&failure))
+        if (::pipe(commandPipe) != 0)
             return false;
-        server.watchInput(commandPipe[0], [this](const QByteArray &text) {
+        devices.server.watchInput(commandPipe[0], [this](const QByteArray &text) {
             const QString out = shell.execute(QString::fromLocal8Bit(text));
             {
                 std::lock_guard<std::mutex> guard(outputLock);
@@ -65,16 +53,7 @@ struct PtyBench {
             ++handled;
             return true;
         });
-        port = OpenSerialLink(server.devicePath(), &failure);
-        if (!port)
-            return false;
-        link.setPort(port.get());
-        poller = std::make_unique<LinkPoller>(link);
-        device = std::thread([this] {
-            while (!stop.load())
-                server.step(2);
-        });
-        return true;
+        return devices.start();
     }
     // A line for the simulator's command input; returns what it answered.
     QString run(const QString &text)

@@ -460,12 +460,7 @@ TEST(RegisterDownload, ReadOutChecks)
     }
 }
 
-#include "serial/claComm6_9.h"
-#include "serial/link_poller.h"
-#include "sim/pty_server.h"
-
-#include <atomic>
-#include <thread>
+#include "support/pty_devices.h"
 
 TEST(RegisterDownload, DirectOverAPseudoTerminalWithTheRealPort)
 {
@@ -477,31 +472,16 @@ TEST(RegisterDownload, DirectOverAPseudoTerminalWithTheRealPort)
     for (int i = 0; i < 2600; ++i)  // past the ring's size
         line.lock().recordEvent(i % 2, 900 - (2600 - i) / 4, 0);
     line.setPaced(false);
-    sim::PtyServer server(line);
-    QString error;
-    ASSERT_TRUE(server.open(&error)) << error.toStdString();
-    QString failure;
-    std::unique_ptr<SerialPort> port = OpenSerialLink(server.devicePath(), &failure);
-    ASSERT_TRUE(port) << failure.toStdString();
-    std::atomic<bool> stop{false};
-    std::thread device([&] {
-        while (!stop.load())
-            server.step(5);
-    });
-
-    SystemClock clock;
-    ReceiveDispatcher link(clock);
-    link.setPort(port.get());
-    LinkPoller poller(link);
+    PtyDevices devices(line);
+    ASSERT_TRUE(devices.start()) << devices.failure.toStdString();
     RegisterDownload::Setup setup;
     setup.lockFile = f.lockFile;
     setup.keys = f.keys;
     setup.appDir = f.dir.path() + "/";
-    setup.clock = &clock;
-    RegisterDownload transfer(link, f.prompter, MakeEventLoopYield(), std::move(setup));
+    setup.clock = &devices.clock;
+    RegisterDownload transfer(devices.link, f.prompter, MakeEventLoopYield(), std::move(setup));
     const bool ok = runTransfer(transfer, f.ui);
-    stop = true;
-    device.join();
+    devices.stop();
 
     ASSERT_TRUE(ok);
     EXPECT_TRUE(f.prompter.prompts.empty());

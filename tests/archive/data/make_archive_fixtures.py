@@ -11,30 +11,15 @@ report_lock.ZM      a lock for the key-list report: equal owners, an owner
 report_lock_en.TXT  the text export of report_lock.ZM by the English build."""
 
 import os
+import sys
 
 here = os.path.dirname(os.path.abspath(__file__))
-
-
-def crc8(data):
-    crc = 0
-    for byte in data:
-        for _ in range(8):
-            mix = (crc ^ byte) & 1
-            crc >>= 1
-            if mix:
-                crc ^= 0x8C
-            byte >>= 1
-    return crc
-
-
-def identifier(family, serial):
-    body = bytes([family]) + serial.to_bytes(6, "little")
-    return (body + bytes([crc8(body)])).hex().upper()
+sys.path.insert(0, os.path.join(here, "..", "..", "support"))
+from windows_files import identifier, write_lines  # noqa: E402
 
 
 def write(name, lines):
-    with open(os.path.join(here, name), "wb") as f:
-        f.write(b"".join(line.encode("cp1250") + b"\r\n" for line in lines))
+    write_lines(os.path.join(here, name), lines)
 
 
 def key_entries(keys):

@@ -5,24 +5,11 @@ undefined, an entry with blanks around "=", a blank line, the entries of a
 fourth key left over from a longer list, and a last line without a line end."""
 
 import os
+import sys
 
-
-def crc8(data):
-    crc = 0
-    for byte in data:
-        for _ in range(8):
-            mix = (crc ^ byte) & 1
-            crc >>= 1
-            if mix:
-                crc ^= 0x8C
-            byte >>= 1
-    return crc
-
-
-def identifier(family, serial):
-    body = bytes([family]) + serial.to_bytes(6, "little")
-    return (body + bytes([crc8(body)])).hex().upper()
-
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "support"))
+from windows_files import identifier, write_lines  # noqa: E402
 
 # A key saved with an empty owner keeps the blank after its identifier.
 keys = [
@@ -53,7 +40,5 @@ for i, (ident, owner, note, vote, pck, po, cb) in enumerate(keys + [stale], star
     if i == 3:
         lines += ["", "\x00"]  # a blank line and the place of the odd comment
 
-body = b"\r\n".join(
-    b"; pozn\xe1mka \x98 z Windows" if line == "\x00" else line.encode("cp1250") for line in lines)
-with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "lock_sk.ZM"), "wb") as f:
-    f.write(body)  # no line end after the last line
+lines = [b"; pozn\xe1mka \x98 z Windows" if line == "\x00" else line for line in lines]
+write_lines(os.path.join(here, "lock_sk.ZM"), lines, last_line_end=False)

@@ -89,7 +89,7 @@ bool DownloadKeys(TransferSession &session, bool ViaMedium)
     const QString &file = session.lock.NazovSuboruZamkov;
     // Every entry the download writes reaches the disk in one rewrite, on
     // every way out: success, refusal, Cancel or a failed walk.
-    ProfileBatch batch(file);
+    ProfileBatch batch(file, session.databaseDir);
     bool result = false;
     if (!ViaMedium)
         result = session.host.show(TransferKind::NacitajKluceZoZamku,

@@ -64,6 +64,7 @@ void KeyTransferButtons::run(Action action)
         return;
     DialogTransferHost host(*ctx_.dispatcher, *ctx_.prompter, ctx_.yield, window_);
     TransferSession session(host, *ctx_.clock, lock_, ctx_.NoLockNameOnSend, ctx_.OverPoOdoslani);
+    session.databaseDir = ctx_.DatabaseDir;
     session.pmHeader = pmHeader;
     action(session);
     pmHeader = session.pmHeader;

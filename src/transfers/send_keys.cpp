@@ -143,8 +143,10 @@ bool SendKeys(TransferSession &session, bool ViaMedium)
         stamp += QStringLiteral(" - ") + LoadText(1169);
         session.prompter().message(LoadText(1170), Prompter::Buttons::Ok, Prompter::Icon::Warning);
     }
+    ProfileBatch batch(session.lock.NazovSuboruZamkov, session.databaseDir);
     IniWrite(QString::fromLatin1(kLockSection), QStringLiteral("CasPoslednejAktualizacie"), stamp,
              session.lock.NazovSuboruZamkov);
+    batch.commit();
     return result;
 }
 

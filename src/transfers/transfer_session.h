@@ -22,6 +22,9 @@ struct TransferSession {
     bool NoLockNameOnSend = false;
     // After a successful direct send, read the keys back and compare.
     bool OverPoOdoslani = false;
+    // The lock database's folder: what the transfers write into the lock
+    // file never follows a link out of it. Empty: no such check.
+    QString databaseDir;
     PmHeader pmHeader;
 
     Prompter &prompter() const { return host.prompter; }

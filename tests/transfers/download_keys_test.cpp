@@ -7,6 +7,10 @@
 #include "transfers/download_keys.h"
 #include "transfers/medium_keys.h"
 #include "transfers/prepare_medium.h"
+#include "transfers/send_keys.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -417,4 +421,30 @@ TEST(PrepareMedium, NoAnswerAndRefusal)
     PrepareMediumButton(c.session, 3);
     EXPECT_TRUE(c.commands().isEmpty());
     EXPECT_EQ(c.prompter.messageTexts().size(), 1);
+}
+
+// A lock file that is a link out of the database is read but never written:
+// neither the downloaded keys nor the stamp of a send reach the file outside.
+TEST(DownloadKeysDirect, NothingWrittenThroughALinkOutOfTheDatabase)
+{
+    TransferBench b;
+    b.makeLock("Oak street 5");
+    const QString outside = b.dir.file("outside.ZM");
+    ASSERT_TRUE(QFile::rename(b.lock.NazovSuboruZamkov, outside));
+    ASSERT_TRUE(QDir(b.dir.path()).mkdir("db"));
+    const QString linked = b.dir.file("db/Oak street 5.ZM");
+    ASSERT_TRUE(QFile::link(outside, linked));
+    b.lock.NazovSuboruZamkov = linked;
+    b.lock.load();
+    b.session.databaseDir = b.dir.file("db");
+    const QByteArray before = b.lockBytes();
+
+    b.line().lock().setKeys(UnitKeys(2));
+    EXPECT_FALSE(DownloadKeysButton(b.session, false));
+    EXPECT_EQ(b.lockBytes(), before);
+
+    b.prompter.answer(A::Yes);
+    SendKeysButton(b.session, false);
+    EXPECT_EQ(b.lockBytes(), before);
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
 }

@@ -193,7 +193,7 @@ const TextEntry kTable[] = {
     {2208, "Event"},
     {2209, "Start"},
     {2210, "End"},
-    {2211, "Search specifications:"},
+    {2211, "Search criteria:"},
     {2212, "none"},
     {2300, "Download the heading of  the transmitting medium"},
     {2301, "Reading the table. Apply the transmitting medium to the probe!!!"},

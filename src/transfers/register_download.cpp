@@ -135,11 +135,19 @@ bool RegisterDownload::readUnitName(QString *name)
     SendCommand(QStringLiteral("S"));
     // The unit sends its name and a status; the whole second is waited out.
     WaitUntil(1.0f, [] { return false; });
-    const qsizetype end = link().CaptureBuffer.indexOf(kCrLf);
-    if (end < 0)
+    const std::optional<QString> found = UnitNameInReply(link().CaptureBuffer);
+    if (!found)
         return false;
-    *name = link().CaptureBuffer.left(end);
+    *name = *found;
     return true;
+}
+
+std::optional<QString> RegisterDownload::UnitNameInReply(const QString &captured)
+{
+    const qsizetype end = captured.indexOf(kCrLf);
+    if (end < 0)
+        return std::nullopt;
+    return captured.left(end);
 }
 
 bool RegisterDownload::readOutDirect(QString *lines)

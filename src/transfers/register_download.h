@@ -44,6 +44,9 @@ public:
     // character is not hexadecimal, the header cannot be decoded or its write
     // index lies outside the ring.
     static std::optional<RegisterImage> CheckReadOut(const QString &lines, PmHeader &header);
+    // The unit's name in its "@S" reply: the text before the first CR LF, or
+    // no value while no line has ended.
+    static std::optional<QString> UnitNameInReply(const QString &captured);
     // The read-out lines inside a whole medium reply: "#" CR LF, the lines,
     // "OK" CR LF, MediumReplyLength characters in all. No value otherwise.
     static std::optional<QString> MediumReadOutLines(const QString &reply);

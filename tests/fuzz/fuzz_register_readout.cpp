@@ -1,8 +1,9 @@
-// A register read out over the line, straight from a unit ("@D") or from a
-// medium ("@N"). Any text is judged without a crash, and an image is only
-// made from 510 lines of 32 hexadecimal digits that spell exactly its bytes,
-// with a header that decodes and a write index inside the ring. An image
-// written out as lines, bare or in the medium's frame, reads back whole.
+// A register read out over the line, straight from a unit ("@S" for its
+// name, "@D") or from a medium ("@N"). Any text is judged without a crash,
+// and an image is only made from 510 lines of 32 hexadecimal digits that
+// spell exactly its bytes, with a header that decodes and a write index
+// inside the ring. An image written out as lines, bare or in the medium's
+// frame, reads back whole.
 #include "fuzz_target.h"
 #include "transfers/register_download.h"
 
@@ -37,6 +38,10 @@ ZOR_FUZZ_TARGET(register_readout)
     if (data[0] & 1) {
         // Text as it came: a bare read-out or a medium reply.
         const QString text = QString::fromLatin1(bytes);
+        // Taken as the "@S" reply: the name is all before the first line end.
+        const std::optional<QString> unitName = RegisterDownload::UnitNameInReply(text);
+        FUZZ_CHECK(unitName.has_value() == text.contains(kCrLf));
+        FUZZ_CHECK(!unitName || (!unitName->contains(kCrLf) && text.startsWith(*unitName + kCrLf)));
         const std::optional<QString> framed = RegisterDownload::MediumReadOutLines(text);
         FUZZ_CHECK(!framed || framed->size() == RegisterDownload::DirectReplyLength);
         const QString lines = framed.value_or(text);

@@ -12,16 +12,11 @@ QStringList RegisterCsvHeader()
 QList<QStringList> RegisterCsvRows(QFile &file, ViewerFilter filter, bool voting)
 {
     QList<QStringList> rows;
-    ForwardLineReader reader(file, 0);
-    qint64 start = 0;
-    QByteArrayView line;
-    while (reader.next(start, line)) {
-        if (!filter.accepts(line))
-            continue;
+    ForEachAcceptedLine(file, filter, [&rows, voting](qint64 start, QByteArrayView line) {
         const RegisterLine parsed = ParseRegisterBytes(start + 1, line);
         const bool system = IsSystemLine(parsed);
         rows << QStringList{parsed.Date, parsed.Time, voting && !system ? VoteText(parsed.Vote) : QString(),
                             EventDisplayText(parsed), LoadText(system ? 3860 : 3861)};
-    }
+    });
     return rows;
 }

@@ -49,13 +49,8 @@ QString CriteriaText(const QString &dateText, const QString &eventText)
 qint64 CountPrintableLines(QFile &file, PrintFilter &filter)
 {
     filter.restart();
-    ForwardLineReader reader(file, 0);
-    qint64 start = 0;
-    QByteArrayView line;
     qint64 count = 0;
-    while (reader.next(start, line))
-        if (filter.accepts(line))
-            ++count;
+    ForEachAcceptedLine(file, filter, [&count](qint64, QByteArrayView) { ++count; });
     return count;
 }
 
@@ -95,12 +90,7 @@ Printout RegisterPrintout(QFile &file, PrintFilter &filter, const QString &capti
     out.setBold(false);
 
     filter.restart();
-    ForwardLineReader reader(file, 0);
-    qint64 start = 0;
-    QByteArrayView line;
-    while (reader.next(start, line)) {
-        if (!filter.accepts(line))
-            continue;
+    ForEachAcceptedLine(file, filter, [&out, voting](qint64, QByteArrayView line) {
         const RegisterLine record = ParseRegisterBytes(0, line);
         out.print(kIndent + record.Date);
         out.nextZone();
@@ -111,6 +101,6 @@ Printout RegisterPrintout(QFile &file, PrintFilter &filter, const QString &capti
             out.nextZone();
         }
         out.printLine(EventDisplayText(record));
-    }
+    });
     return out;
 }

@@ -52,5 +52,18 @@ private:
     qint64 blockSize_;
 };
 
+// Walks the whole file from its start and hands each line the filter accepts
+// to fn(start, line). The filter is anything with accepts(QByteArrayView).
+template <typename Filter, typename Fn>
+void ForEachAcceptedLine(QFile &file, Filter &filter, Fn fn)
+{
+    ForwardLineReader reader(file, 0);
+    qint64 start = 0;
+    QByteArrayView line;
+    while (reader.next(start, line))
+        if (filter.accepts(line))
+            fn(start, line);
+}
+
 // The line that starts at offset, read on its own.
 QByteArray ReadLineAt(QFile &file, qint64 offset);

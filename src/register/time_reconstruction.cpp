@@ -21,10 +21,8 @@ qint64 CounterToPcMinutes(qint64 counterMinutes)
 }
 
 QVector<qint64> MinutesBeforeDownload(const QVector<RegisterRecord> &newestFirst, std::optional<int> reference,
-                                      int clockRange, bool *newestAhead)
+                                      int clockRange)
 {
-    if (newestAhead)
-        *newestAhead = false;
     const qsizetype count = newestFirst.size();
     if (count == 0)
         return {};
@@ -58,11 +56,10 @@ QVector<qint64> MinutesBeforeDownload(const QVector<RegisterRecord> &newestFirst
     qint64 back = 0;
     int newer = newest;
     int offset = r - newest;
-    if (offset < 0) {
+    // A newest reading ahead of the read-out: the counter started again once
+    // in between.
+    if (offset < 0)
         offset += span;
-        if (newestAhead)
-            *newestAhead = true;
-    }
     for (qsizetype k = 0; k < count; ++k) {
         const int u = v[count - 1 - k];
         if (k > 0)

@@ -12,14 +12,12 @@
 //
 // reference: the counter reading at the read-out, when the header gives one;
 // without it the newest record is taken to have happened at the read-out.
-//
-// newestAhead, when given, tells whether the newest record's reading lay
-// ahead of the reference (by more than the slack of a reset): taken as it
-// stands, the newest event would have happened after the read-out. The
-// minutes then count it almost a whole counter range back, as if the counter
-// had started again once in between.
+// A newest reading ahead of the reference (by more than the slack of a
+// reset) would put the newest event after the read-out; it is counted almost
+// a whole counter range back instead, as if the counter had started again
+// once in between.
 QVector<qint64> MinutesBeforeDownload(const QVector<RegisterRecord> &newestFirst, std::optional<int> reference,
-                                      int clockRange, bool *newestAhead = nullptr);
+                                      int clockRange);
 
 // Counter minutes to PC minutes: the unit's counter runs slightly slow, by a
 // fixed factor 1.00029733. Rounded to the nearest minute, halves to even.

@@ -171,15 +171,14 @@ TEST(TimeReconstruction, CounterReadingsToMinutesBeforeTheDownload)
     EXPECT_TRUE(MinutesBeforeDownload({}, 5, 32767).isEmpty());
 
     // The newest reading ahead of the reading at the read-out: taken as it
-    // stands the newest event lies after the download.
-    const std::pair<std::optional<int>, bool> ahead[] = {
-        {105, false}, {std::nullopt, false}, {101, false} /* a reset's slack */, {90, true}, {2, true},
+    // stands the newest event would lie after the download, so it is counted
+    // almost a whole range back; a reset's slack moves the reading instead.
+    const std::pair<std::optional<int>, qint64> ahead[] = {
+        {105, 5}, {std::nullopt, 0}, {101, 1}, {95, 5}, {90, CounterToPcMinutes(32758)}, {2, CounterToPcMinutes(32670)},
     };
-    for (const auto &[reference, expected] : ahead) {
-        bool newestAhead = !expected;
-        MinutesBeforeDownload(records({100, 90}), reference, 32767, &newestAhead);
-        EXPECT_EQ(newestAhead, expected) << reference.value_or(-1);
-    }
+    for (const auto &[reference, newest] : ahead)
+        EXPECT_EQ(MinutesBeforeDownload(records({100, 90}), reference, 32767).value(0), newest)
+            << reference.value_or(-1);
 }
 
 TEST(TimeReconstruction, RateCorrectionRoundsHalvesToEven)

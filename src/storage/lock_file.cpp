@@ -27,6 +27,33 @@ QString FixedIdentifier(const QString &identifier)
     return identifier.leftJustified(16, u' ', true);
 }
 
+namespace {
+
+// A key's identifier and owner share one entry: the identifier in its first
+// 16 characters, the owner after a blank.
+void SplitKeyEntry(const QString &entry, KeyRecord &key)
+{
+    key.Identifier = FixedIdentifier(entry);
+    key.Owner = entry.size() > 17 ? TrimBlanks(entry.mid(17)) : QString();
+}
+
+// The entry of a key as written. A read trims the blanks around an entry and
+// takes off enclosing quotation marks, which moves the place of the split
+// when the identifier starts with a blank or a quotation mark (never one a
+// unit accepts, but an archive or a pasted list may hold it); such an entry
+// is written in quotation marks, which the read takes off again.
+QString KeyEntry(const KeyRecord &record)
+{
+    const QString entry = FixedIdentifier(record.Identifier) + u' ' + TrimBlanks(record.Owner);
+    KeyRecord plain, quoted;
+    SplitKeyEntry(ProfileValueAsRead(entry), plain);
+    const QString quotedEntry = u'"' + entry + u'"';
+    SplitKeyEntry(ProfileValueAsRead(quotedEntry), quoted);
+    return plain.Identifier == quoted.Identifier && plain.Owner == quoted.Owner ? entry : quotedEntry;
+}
+
+}  // namespace
+
 LoadedLock LoadLockFile(const QString &lockFile)
 {
     LoadedLock lock;
@@ -50,9 +77,7 @@ LoadedLock LoadLockFile(const QString &lockFile)
     for (int i = 1; i <= n; ++i) {
         const QString number = QString::number(i);
         KeyRecord &key = lock.keys[i];
-        const QString entry = reader.read(number);
-        key.Identifier = FixedIdentifier(entry);
-        key.Owner = entry.size() > 17 ? TrimBlanks(entry.mid(17)) : QString();
+        SplitKeyEntry(reader.read(number), key);
         key.Note = TrimBlanks(reader.read(entryName(u"_P", number)));
         key.VotingRight = reader.readBool(entryName(u"_H", number), false);
         key.OrdinalNumber = reader.read(entryName(u"_PCK", number));
@@ -95,7 +120,7 @@ bool WriteKeyRecord(const KeyRecord &record, int i, const QString &section, cons
     // A batch makes the six entries one rewrite; inside a caller's batch it
     // simply joins it.
     ProfileBatch batch(file);
-    bool ok = IniWrite(section, number, FixedIdentifier(record.Identifier) + u' ' + TrimBlanks(record.Owner), file);
+    bool ok = IniWrite(section, number, KeyEntry(record), file);
     ok = IniWrite(section, QStringLiteral("_P") + number, TrimBlanks(record.Note), file) && ok;
     ok = IniWriteBool(section, QStringLiteral("_H") + number, record.VotingRight, file) && ok;
     ok = IniWrite(section, QStringLiteral("_PCK") + number, TrimBlanks(record.OrdinalNumber), file) && ok;

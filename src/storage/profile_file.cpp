@@ -43,6 +43,17 @@ QStringView trimBlanks(QStringView s)
     return s.sliced(begin, end - begin);
 }
 
+// What a read gives for the text after an entry's "=": the blanks around it
+// trimmed, one pair of enclosing quotation marks taken off, cut to the
+// longest value the format reads.
+QStringView storedValueAsRead(QStringView stored)
+{
+    QStringView value = trimBlanks(stored);
+    if (value.size() >= 2 && value.front() == value.back() && (value.front() == u'"' || value.front() == u'\''))
+        value = value.sliced(1, value.size() - 2);
+    return value.left(kMaxValueLength);
+}
+
 // ---------------------------------------------------------------------------
 // Names compared ignoring case, hashed without building folded copies: saving
 // a lock looks up tens of thousands of keys.
@@ -191,11 +202,7 @@ public:
         const Line *line = find(section, key);
         if (!line)
             return QString();
-        QStringView value = trimBlanks(text(*line).sliced(line->equals + 1));
-        if (value.size() >= 2 && value.front() == value.back()
-            && (value.front() == u'"' || value.front() == u'\''))
-            value = value.sliced(1, value.size() - 2);
-        return value.left(kMaxValueLength).toString();
+        return storedValueAsRead(text(*line).sliced(line->equals + 1)).toString();
     }
 
     // True when the entry's line already reads key "=" value exactly as a
@@ -711,6 +718,12 @@ bool validName(const QString &name, bool section)
 }
 
 }  // namespace
+
+QString ProfileValueAsRead(const QString &value)
+{
+    const QString line = entryLine(QString(), value);
+    return storedValueAsRead(QStringView(line).sliced(1)).toString();
+}
 
 QString TrimBlanks(const QString &text)
 {

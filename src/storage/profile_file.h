@@ -90,3 +90,8 @@ int CreateFolderPath(const QString &path);
 // Blanks (spaces and tabs) removed at both ends, as the profile format and the
 // lock file trim values.
 QString TrimBlanks(const QString &text);
+// The value a read of the file gives back for a value written: line breaks
+// as blanks, characters outside the code page lost, the blanks around it
+// trimmed, one pair of enclosing quotation marks taken off, cut to the
+// longest value the format reads.
+QString ProfileValueAsRead(const QString &value);

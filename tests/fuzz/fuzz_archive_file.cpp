@@ -37,9 +37,11 @@ QString AsWritten(const QString &value)
 KeyList AsWritten(KeyList keys)
 {
     for (KeyRecord &k : keys) {
-        // The identifier keeps its 16 characters, blanks included.
+        // The identifier keeps its 16 characters, blanks included, and the
+        // owner sharing its entry keeps any quotation marks.
         k.Identifier = BreaksAsBlanks(k.Identifier);
-        for (QString *field : {&k.Owner, &k.Note, &k.OrdinalNumber, &k.Floor, &k.ApartmentNumber})
+        k.Owner = TrimBlanks(BreaksAsBlanks(k.Owner));
+        for (QString *field : {&k.Note, &k.OrdinalNumber, &k.Floor, &k.ApartmentNumber})
             *field = AsWritten(*field);
     }
     return keys;

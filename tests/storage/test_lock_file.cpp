@@ -215,6 +215,38 @@ TEST(WriteKeyRecord, WritesTheSixEntriesOnly)
     EXPECT_FALSE(WriteKeyRecord(KeyRecord{}, 1, "Sekcia", dir.file("missing/w.ZM")));
 }
 
+// Identifiers no unit accepts, as an archive or a pasted list may bring them:
+// the identifier and the owner come back as they were, and an ordinary key
+// keeps its plain form.
+TEST(WriteKeyRecord, KeyEntryReadsBackWhateverTheIdentifierStartsWith)
+{
+    struct Row {
+        const char *identifier, *owner, *line;
+    };
+    const Row rows[] = {
+        {"ABCDEF0123456789", "Jano", "1=ABCDEF0123456789 Jano"},
+        {"ABCDEF0123456789", "", "1=ABCDEF0123456789 "},
+        {"", "", "1=                 "},
+        {"", "Jano", "1=\"                 Jano\""},
+        {" *", "", "1=\" *               \""},
+        {"  ABCDEF01234567", "Jano", "1=\"  ABCDEF01234567 Jano\""},
+        {"\"ABCDEF012345678", "Jano\"", "1=\"\"ABCDEF012345678 Jano\"\""},
+        {"'ABCDEF012345678", "Jano", "1='ABCDEF012345678 Jano"},
+        {"\rBCDEF0123456789", "Jano", "1=\" BCDEF0123456789 Jano\""},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.line);
+        TempDir dir;
+        const QString f = dir.file("w.ZM");
+        ASSERT_TRUE(IniWrite(S, "PocetKlucov", "1", f));
+        ASSERT_TRUE(WriteKeyRecord(key(r.identifier, r.owner), 1, S, f));
+        EXPECT_TRUE(dir.read("w.ZM").contains(QByteArray(r.line) + "\r\n"));
+        const KeyRecord back = LoadLockFile(f).keys.value(1);
+        EXPECT_EQ(back.Identifier, FixedIdentifier(QString(r.identifier).replace(u'\r', u' ')));
+        EXPECT_EQ(back.Owner, r.owner);
+    }
+}
+
 TEST_F(LockFileTest, SortKeysByOwnerIsStableAndIgnoresCase)
 {
     KeyList keys{KeyRecord{}};

@@ -66,6 +66,12 @@ ZOR_FUZZ_TARGET(archive_file)
         return;
     }
 
+    // A count of tens of thousands restores as many keys, mostly empty: the
+    // same work over and over, many seconds under the fuzzer's
+    // instrumentation. The tests and benchmarks time large restores.
+    if (contents.keys.size() > 2001)
+        return;
+
     const QDateTime now(QDate(2026, 3, 14), QTime(10, 30));
     if (!RestoreArchiveIntoLockFile(archiveFile, contents.keys, lockFile, now).ok)
         return;

@@ -53,6 +53,12 @@ bool PrepareMedium(TransferHost &host, const QString &lockFile, int HodnotaT)
 void PrepareMediumButton(TransferSession &session, int HodnotaT)
 {
     const bool forKeys = HodnotaT == 3;
+    // Keys come down from the medium only into an empty lock: say so here,
+    // before the user carries the medium to the door and back for nothing.
+    if (forKeys && session.lock.keyCount() > 0) {
+        session.prompter().message(LoadText(1154), Prompter::Buttons::Ok, Prompter::Icon::Critical);
+        return;
+    }
     const auto answer = session.prompter().message(LoadText(forKeys ? 1174 : 1177), Prompter::Buttons::YesNoCancel,
                                                    Prompter::Icon::Question, Prompter::Answer::No);
     if (answer != Prompter::Answer::Yes)

@@ -423,6 +423,29 @@ TEST(PrepareMedium, NoAnswerAndRefusal)
     EXPECT_EQ(c.prompter.messageTexts().size(), 1);
 }
 
+// Keys can only come down into an empty lock: a lock with keys is refused
+// before the medium is prepared, not after the trip to the door. The register
+// preparation does not care about keys.
+TEST(PrepareMedium, ForKeysOnlyWithAnEmptyLock)
+{
+    TransferBench b;
+    b.makeLock("Oak", {TestKey(7, "Ann")});
+    b.line().connect(sim::SimLine::Device::Programmer);
+    b.line().applyMedium();
+    PrepareMediumButton(b.session, 3);
+    EXPECT_EQ(b.prompter.messageTexts(), QStringList{LoadText(1154)});
+    EXPECT_EQ(b.prompter.prompts[0].icon, Prompter::Icon::Critical);
+    EXPECT_TRUE(b.commands().isEmpty());
+
+    TransferBench c;
+    c.makeLock("Oak", {TestKey(7, "Ann")});
+    c.line().connect(sim::SimLine::Device::Programmer);
+    c.line().applyMedium();
+    c.prompter.answer(A::Yes);
+    PrepareMediumButton(c.session, 2);
+    EXPECT_EQ(c.prompter.messageTexts().last(), LoadText(1178) + " \"Oak\"");
+}
+
 // A lock file that is a link out of the database is read but never written:
 // neither the downloaded keys nor the stamp of a send reach the file outside.
 TEST(DownloadKeysDirect, NothingWrittenThroughALinkOutOfTheDatabase)

@@ -146,7 +146,7 @@ bool PrintToPdf(const Printout &printout, const QString &pdfPath)
 bool PrintWithDialog(QWidget *parent, const Printout &printout, const QString &documentName)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(documentName);
+    printer.setDocName(PrintDocumentName(documentName));
     SetDefaultMargins(printer);
 
     // The preview paints through the same path as the printer; the last

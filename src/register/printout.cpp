@@ -49,3 +49,18 @@ QStringList Printout::plainLines() const
         lines.append(current);
     return lines;
 }
+
+QString PrintDocumentName(const QString &title)
+{
+    QString name;
+    name.reserve(title.size() + 2);
+    for (const QChar c : title) {
+        if (c == u':')
+            name += QStringLiteral(" - ");
+        else if (c.category() == QChar::Other_Control || QStringLiteral("/\\*?\"<>|").contains(c))
+            name += u' ';
+        else
+            name += c;
+    }
+    return name.simplified().replace(QStringLiteral(" - -"), QStringLiteral(" -"));
+}

@@ -44,3 +44,9 @@ private:
     bool bold_ = false;
     double size_ = 10.0;
 };
+
+// The name a printout goes by in the print queue and as the suggested PDF
+// file: the document's title without the characters a file name cannot hold
+// on this desktop or on a shared Windows folder ("Register: House" becomes
+// "Register - House").
+QString PrintDocumentName(const QString &title);

@@ -208,3 +208,30 @@ TEST(PrintRenderer, CancelledPreviewPrintsNothing)
     EXPECT_FALSE(PrintWithDialog(nullptr, Table(2), QStringLiteral("Register")));
     EXPECT_TRUE(sawPreview);
 }
+
+// The document name becomes the suggested PDF file name: no colon or slash in it.
+TEST(PrintRenderer, DocumentNameIsAUsableFileName)
+{
+    const struct {
+        const char *title;
+        const char *name;
+    } cases[] = {
+        {"Register: Demo House 12", "Register - Demo House 12"},
+        {"Záznamník: Bytový dom 1/2", "Záznamník - Bytový dom 1 2"},
+        {"A:B", "A - B"},
+        {"Demo House 12", "Demo House 12"},
+        {"a*b?c\"d<e>f|g\\h", "a b c d e f g h"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PrintDocumentName(QString::fromUtf8(c.title)), QString::fromUtf8(c.name)) << c.title;
+
+    QString docName;
+    QTimer::singleShot(0, [&] {
+        if (auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget())) {
+            docName = preview->printer()->docName();
+            preview->reject();
+        }
+    });
+    PrintWithDialog(nullptr, Table(2), QStringLiteral("Register: Demo House 12"));
+    EXPECT_EQ(docName, QStringLiteral("Register - Demo House 12"));
+}

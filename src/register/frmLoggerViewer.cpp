@@ -6,6 +6,7 @@
 #include "register/register_export.h"
 #include "register/register_printout.h"
 #include "storage/csv_file.h"
+#include "storage/export_folder.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
@@ -252,8 +253,7 @@ void frmLoggerViewer::exportCsv()
 {
     if (!ctx_.prompter || !fnum.isOpen())
         return;
-    const QString initial = QFileInfo(registerPath_).path() + QLatin1Char('/') +
-                            QFileInfo(registerPath_).completeBaseName() + QStringLiteral(".csv");
+    const QString initial = ProposedExportPath(QFileInfo(registerPath_).completeBaseName() + QStringLiteral(".csv"));
     const QString path = ctx_.prompter->saveFile(initial, LoadText(3858) + QStringLiteral(" (*.csv)"));
     if (path.isEmpty())
         return;

@@ -5,6 +5,7 @@
 #include "reports/frmGenerujDochadzku.h"
 #include "reports/attendance.h"
 #include "storage/date_formats.h"
+#include "storage/export_folder.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
@@ -16,7 +17,7 @@ void ExportAttendanceCsv(AppContext &ctx, const QString &lockFile, const KeyList
 {
     if (!ctx.prompter)
         return;
-    const QString path = ctx.prompter->saveFile(ctx.AppDir + QStringLiteral("doch.csv"),
+    const QString path = ctx.prompter->saveFile(ProposedExportPath(QStringLiteral("doch.csv")),
                                                 LoadText(3858) + QStringLiteral(" (*.csv)"));
     if (path.isEmpty())
         return;

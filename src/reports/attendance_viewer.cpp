@@ -64,6 +64,7 @@ bool OpenAttendanceReport(const QString &settingsFile, const QString &reportPath
     if (start(command.program, command.arguments, &why))
         return true;
     if (reason)
-        *reason = LoadText(3775) + QStringLiteral(" \"") + command.program + QStringLiteral("\"\r\n") + why;
+        *reason = LoadText(3775) + QStringLiteral(" \"") + command.program + QStringLiteral("\"\r\n") + why +
+                  QStringLiteral("\r\n") + LoadText(4400) + QStringLiteral(" \"") + reportPath + QStringLiteral("\"");
     return false;
 }

@@ -422,6 +422,7 @@ const TextEntry kTable[] = {
     {3866, "Last"},
     {3867, "Duration (minutes)"},
     {3868, "The export could not be written:"},
+    {4400, "The report was written to"},
 };
 }  // namespace
 

@@ -422,6 +422,7 @@ const TextEntry kTable[] = {
     {3866, "Posledný"},
     {3867, "Trvanie (minúty)"},
     {3868, "Export sa nepodarilo zapísať:"},
+    {4400, "Správa bola zapísaná do súboru"},
 };
 }  // namespace
 

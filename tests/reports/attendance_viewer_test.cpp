@@ -71,7 +71,9 @@ TEST(AttendanceViewer, EmptySettingIsFilledWithTheDesktopDefault)
                                           *why = QStringLiteral("No such file or directory");
                                           return false;
                                       }));
-    EXPECT_EQ(reason, LoadText(3775) + QStringLiteral(" \"xdg-open\"\r\nNo such file or directory"));
+    // The report was written all the same: the message says where to find it.
+    EXPECT_EQ(reason, LoadText(3775) + QStringLiteral(" \"xdg-open\"\r\nNo such file or directory\r\n") +
+                          LoadText(4400) + QStringLiteral(" \"") + dir.file("doch.txt") + QStringLiteral("\""));
 }
 
 // A real program started from the setting: it gets the report's path as one

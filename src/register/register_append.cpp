@@ -1,7 +1,9 @@
 #include "register/register_append.h"
 
 #include "register/register_file.h"
+#include "register/local_moments.h"
 #include "register/register_line.h"
+#include "register/register_overlap.h"
 #include "register/time_reconstruction.h"
 #include "storage/date_formats.h"
 #include "texts/load_text.h"
@@ -16,26 +18,50 @@ QString EventOwnerText(const KeyList &keys, int keyIndex)
     return RegisterOwnerText(QString(), slot, QString());
 }
 
+QVector<QDateTime> EventMomentsUtc(const RegisterAppend &in)
+{
+    // The unit counts real minutes: they are taken from the true moment of
+    // the download, not from its wall-clock reading.
+    const DateParts basis = DateParts::fromDateTime(WallClockToUtc(in.downloadedAt.toDateTime()));
+    const qsizetype count = qMin(in.newestFirst.size(), in.pcMinutes.size());
+    QVector<QDateTime> moments(count);
+    const bool stretch = in.storedIndex >= 0 && in.stretchRead > 0 && in.stretchStored > 0;
+    for (qsizetype k = 0; k < count; ++k) {
+        DateParts when = basis;
+        const qint64 minutes = in.pcMinutes.at(k);
+        SubtractMinutes(when, stretch && k < in.storedIndex ? StretchedMinutes(minutes, in.stretchRead, in.stretchStored)
+                                                            : minutes);
+        moments[k] = when.toDateTime();
+    }
+    return moments;
+}
+
+QDateTime StoredMomentUtc(const QDateTime &newestStored)
+{
+    if (!newestStored.isValid() || newestStored <= ZeroDate())
+        return QDateTime();
+    return WallClockToUtc(newestStored);
+}
+
 QStringList ComposeDownloadLines(const RegisterAppend &in, const KeyList &keys, const QString &processingText,
                                  const QString &downloadText)
 {
     QStringList lines;
     lines.reserve(in.newestFirst.size() + 2);
-    lines << ComposeSystemLine(in.processedAt, processingText);
-    lines << ComposeSystemLine(in.downloadedAt.toDateTime(), downloadText);
+    lines << ComposeSystemLine(in.processedAt, processingText, in.style);
+    lines << ComposeSystemLine(in.downloadedAt.toDateTime(), downloadText, in.style);
     if (!in.lostEventsText.isEmpty()) {
         if (const std::optional<LostEvents> lost = FindLostEvents(in))
-            lines << ComposeSystemLine(lost->oldestRead, in.lostEventsText);
+            lines << ComposeSystemLine(lost->oldestRead, in.lostEventsText, in.style);
     }
-    const qsizetype count = qMin(in.newestFirst.size(), in.pcMinutes.size());
-    for (qsizetype k = count - 1; k >= 0; --k) {
-        DateParts when = in.downloadedAt;
-        SubtractMinutes(when, in.pcMinutes.at(k));
-        const QDateTime moment = when.toDateTime();
-        if (moment <= in.newestStored)
+    const QVector<QDateTime> moments = EventMomentsUtc(in);
+    const QDateTime stored = StoredMomentUtc(in.newestStored);
+    for (qsizetype k = moments.size() - 1; k >= 0; --k) {
+        if (in.storedIndex >= 0 ? k >= in.storedIndex : stored.isValid() && moments.at(k) <= stored)
             continue;
         const RegisterRecord &r = in.newestFirst.at(k);
-        lines << ComposeEventLine(moment, EventOwnerText(keys, r.KeyIndex), in.voting, r.Vote);
+        lines << ComposeEventLine(UtcToWallClock(moments.at(k)), EventOwnerText(keys, r.KeyIndex), in.voting, r.Vote,
+                                  in.style);
     }
     return lines;
 }
@@ -47,21 +73,23 @@ QString MomentText(const QDateTime &moment)
 
 std::optional<LostEvents> FindLostEvents(const RegisterAppend &in)
 {
+    const QDateTime stored = StoredMomentUtc(in.newestStored);
     if (in.newestFirst.size() < RegisterImage::Records || in.pcMinutes.size() != in.newestFirst.size() ||
-        in.newestStored <= ZeroDate())
+        !stored.isValid() || in.storedIndex >= 0)
         return std::nullopt;
-    DateParts oldest = in.downloadedAt;
-    SubtractMinutes(oldest, in.pcMinutes.last());
-    const QDateTime moment = oldest.toDateTime();
-    if (moment <= in.newestStored)
+    const QDateTime oldest = EventMomentsUtc(in).last();
+    if (oldest <= stored)
         return std::nullopt;
-    return LostEvents{in.newestStored, moment};
+    return LostEvents{in.newestStored, UtcToWallClock(oldest)};
 }
 
 RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys,
                                             const DateParts &downloadedAt, const QDateTime &processedAt,
                                             const QString &registerFile,
-                                            const std::function<void(int textNumber)> &progress)
+                                            const std::function<void(int textNumber)> &progress,
+                                            const std::function<bool(const QString &question)> &appendAnyway,
+                                            const std::function<DisagreementAnswer(const QString &question)>
+                                                &askDisagreement)
 {
     auto stage = [&](int text) {
         if (progress)
@@ -96,6 +124,68 @@ RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool vot
         return result;
     }
     in.newestStored = stored.moment;
+    in.style = stored.style;
+    // A newest line that cannot be read, or one later than this download,
+    // leaves the events to append a guess: the operator decides.
+    QString doubt;
+    if (stored.hasLine && !stored.momentRead)
+        doubt = LoadText(4100);
+    else if (stored.momentRead && StoredMomentUtc(stored.moment) > WallClockToUtc(downloadedAt.toDateTime()))
+        doubt = LoadText(4101).arg(MomentText(downloadedAt.toDateTime()));
+    if (!doubt.isEmpty()) {
+        doubt += QStringLiteral("\r\n\"") + stored.line + QStringLiteral("\"");
+        if (!appendAnyway || !appendAnyway(doubt + QStringLiteral("\r\n") + LoadText(4102))) {
+            result.stopped = true;
+            result.error = doubt;
+            return result;
+        }
+        in.newestStored = ZeroDate();
+    }
+    if (!stored.recentEvents.isEmpty() && in.newestStored > ZeroDate()) {
+        const QVector<QDateTime> moments = EventMomentsUtc(in);
+        QStringList owners;
+        for (const RegisterRecord &r : in.newestFirst)
+            owners << EventOwnerText(keys, r.KeyIndex);
+        const StoredEventMatch match = FindStoredEvent(moments, owners, stored.recentEvents);
+        // Another record of the owner than the one at the stored minute is
+        // taken for the stored event only when the older lines agree with its
+        // neighbours, or when what parts them is what a counter does: going
+        // round unseen (whole ranges) or running at another rate (a small
+        // share of the time since then). A full ring may have overwritten the
+        // stored event, so there only the neighbours count.
+        bool trusted = match.index >= 0 &&
+                       (match.disagreement() == 0 ||
+                        FindStoredEventRun(moments, owners, stored.recentEvents, match.index) >= 2);
+        if (match.index >= 0 && !trusted && in.newestFirst.size() < RegisterImage::Records) {
+            const qint64 span = CounterToPcMinutes(qint64(ClockRange(voting)) + 1);
+            const qint64 since = match.storedUtc.secsTo(WallClockToUtc(downloadedAt.toDateTime())) / 60;
+            const qint64 off = qAbs(match.disagreement());
+            const qint64 rounds = (off + span / 2) / span;
+            trusted = qAbs(off - rounds * span) <= since / 1000 + 2 + rounds;
+        }
+        if (trusted) {
+            in.storedIndex = match.index;
+            result.disagreement = match.disagreement();
+        }
+        if (trusted && result.disagreement != 0) {
+            const QString question =
+                LoadText(4105).arg(stored.recentEvents.first().owner, MomentText(UtcToWallClock(match.readUtc)),
+                                   MomentText(stored.recentEvents.first().moment))
+                    .arg(qAbs(result.disagreement)) +
+                QStringLiteral("\r\n") + LoadText(4106);
+            const DisagreementAnswer answer = askDisagreement ? askDisagreement(question) : DisagreementAnswer::AsRead;
+            if (answer == DisagreementAnswer::Stop) {
+                result.stopped = true;
+                result.error = question;
+                return result;
+            }
+            if (answer == DisagreementAnswer::MeetStored) {
+                const QDateTime basis = WallClockToUtc(downloadedAt.toDateTime());
+                in.stretchRead = match.readUtc.secsTo(basis) / 60;
+                in.stretchStored = match.storedUtc.secsTo(basis) / 60;
+            }
+        }
+    }
     result.lost = FindLostEvents(in);
     if (result.lost)
         in.lostEventsText = LoadText(3855).arg(MomentText(result.lost->newestStored), MomentText(result.lost->oldestRead));

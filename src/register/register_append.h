@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/date_parts.h"
+#include "register/register_dates.h"
 #include "register/register_image.h"
 #include "storage/lock_file.h"
 
@@ -16,8 +17,17 @@ struct RegisterAppend {
     QVector<qint64> pcMinutes;            // minutes before the download, same order
     DateParts downloadedAt;               // when the register left the lock
     QDateTime processedAt;                // the PC's clock now
-    QDateTime newestStored;               // the last moment already in the file
+    QDateTime newestStored;               // the last moment already in the file, a wall-clock reading
     bool voting = false;
+    RegisterDateStyle style;              // how the file writes dates; not valid for a new file
+    // The record (newest-first index) that is the file's newest event: only
+    // the records newer than it are appended. -1: the times decide.
+    qsizetype storedIndex = -1;
+    // When both are set, the minutes of the records newer than storedIndex
+    // are stretched so that the matched record's `stretchRead` minutes before
+    // the download become `stretchStored`, the file's.
+    qint64 stretchRead = 0;
+    qint64 stretchStored = 0;
     // Set when events were overwritten in the lock before they could be read:
     // the system line about the gap, written before the first new event.
     QString lostEventsText;
@@ -33,6 +43,13 @@ struct LostEvents {
 };
 std::optional<LostEvents> FindLostEvents(const RegisterAppend &in);
 
+// The true moments (UTC) of the records read out, newest first: the download's
+// wall-clock reading taken to its true moment, the minutes subtracted there.
+QVector<QDateTime> EventMomentsUtc(const RegisterAppend &in);
+// The true moment of the file's newest line; no value (invalid) when the file
+// has none.
+QDateTime StoredMomentUtc(const QDateTime &newestStored);
+
 // The owner text of an event: KeyList entry KeyIndex + 1, or "!slot!" when the
 // list has no such entry.
 QString EventOwnerText(const KeyList &keys, int keyIndex);
@@ -43,14 +60,25 @@ QString EventOwnerText(const KeyList &keys, int keyIndex);
 QStringList ComposeDownloadLines(const RegisterAppend &in, const KeyList &keys, const QString &processingText,
                                  const QString &downloadText);
 
+// What the operator decides when the file's newest event comes out of the
+// read-out at another time than stored.
+enum class DisagreementAnswer { MeetStored, AsRead, Stop };
+
 struct RegisterStoreResult {
     bool ok = false;
     QString error;      // the platform's description when the file could not be read or written
+    // Nothing was written: the file's newest line could not be read or lies
+    // after the download, and appending was not confirmed; `error` says why.
+    bool stopped = false;
     int linesWritten = 0;
     std::optional<LostEvents> lost;
     // The newest event's counter reading lay ahead of the unit's counter at
     // the read-out: the dates stored are likely wrong.
     bool counterSuspect = false;
+    // The file's newest event was found in the read-out this many minutes
+    // away from its stored moment (+: the file's is later); 0 when they agree
+    // or it was not found.
+    qint64 disagreement = 0;
 };
 
 // "<short date> <short time>", as the messages about a download name moments.
@@ -59,8 +87,16 @@ QString MomentText(const QDateTime &moment);
 // Everything after a read-out has passed its checks: the records in ring
 // order, their times counted back from `downloadedAt`, and the new ones
 // appended to the register file after the two lines about the download.
-// `progress` hears the text number of each stage (it may be empty).
+// `progress` hears the text number of each stage (it may be empty). When the
+// file's newest line cannot be read or lies after `downloadedAt`,
+// `appendAnyway` is asked whether to append every event read out; without it
+// the download stops there. When the file's newest event comes out of the
+// read-out at another time, `askDisagreement` decides (without it the events
+// are stored as read); the events at or before it are never appended again.
 RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys,
                                             const DateParts &downloadedAt, const QDateTime &processedAt,
                                             const QString &registerFile,
-                                            const std::function<void(int textNumber)> &progress = {});
+                                            const std::function<void(int textNumber)> &progress = {},
+                                            const std::function<bool(const QString &question)> &appendAnyway = {},
+                                            const std::function<DisagreementAnswer(const QString &question)>
+                                                &askDisagreement = {});

@@ -145,13 +145,21 @@ RegisterLine ParseRegisterBytes(qint64 position, QByteArrayView line)
     return record;
 }
 
+void MomentReader::setOrder(SlashOrder order)
+{
+    if (order == order_)
+        return;
+    order_ = order;
+    lastDate_ = QByteArray();
+}
+
 bool MomentReader::read(QByteArrayView date, QByteArrayView time, qint64 *moment)
 {
     if (date != QByteArrayView(lastDate_) || lastDate_.isNull()) {
         lastDate_ = date.toByteArray();
         if (lastDate_.isNull())
             lastDate_ = QByteArray("");
-        const QDate day = DateFormats::parseShortDate(Decode(date));
+        const QDate day = ReadRegisterDate(date, order_);
         lastDateOk_ = day.isValid();
         lastDay_ = lastDateOk_ ? day.toJulianDay() : 0;
     }
@@ -162,8 +170,7 @@ bool MomentReader::read(QByteArrayView date, QByteArrayView time, qint64 *moment
     if (it != times_.constEnd()) {
         seconds = it.value();
     } else {
-        const QTime value = DateFormats::parseTime(Decode(time));
-        seconds = value.isValid() ? value.msecsSinceStartOfDay() / 1000 : -1;
+        seconds = ReadRegisterTime(time);
         if (times_.size() >= kTimeCacheLimit)
             times_.clear();
         times_.insert(time.toByteArray(), seconds);
@@ -180,6 +187,7 @@ bool ViewerFilter::accepts(QByteArrayView line)
     if (fields.system)
         return showSystemMessages;
     if (!dateText.isEmpty()) {
+        moments_.setOrder(dateOrder);
         qint64 moment = 0;
         if (!moments_.read(fields.date, fields.time, &moment))
             return false;
@@ -194,6 +202,7 @@ bool ViewerFilter::accepts(QByteArrayView line)
 bool PrintFilter::accepts(QByteArrayView line)
 {
     const RawRegisterFields fields = SplitRegisterBytes(line);
+    moments_.setOrder(dateOrder);
     qint64 moment = 0;
     if (moments_.read(fields.date, fields.time, &moment))
         previousMoment_ = moment;

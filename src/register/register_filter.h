@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/register_dates.h"
 #include "register/register_line.h"
 
 #include <QByteArray>
@@ -63,11 +64,15 @@ RawRegisterFields SplitRegisterBytes(QByteArrayView line);
 RegisterLine ParseRegisterBytes(qint64 position, QByteArrayView line);
 
 // Dates and times of a register repeat a lot; each distinct text is read once.
+// Dates are read in every style the register files use; `setOrder` says
+// which of day and month comes first in a date with slashes.
 class MomentReader {
 public:
+    void setOrder(SlashOrder order);
     bool read(QByteArrayView date, QByteArrayView time, qint64 *moment);
 
 private:
+    SlashOrder order_ = SlashOrder::Unknown;
     QByteArray lastDate_;
     qint64 lastDay_ = 0;
     bool lastDateOk_ = false;
@@ -85,6 +90,8 @@ public:
     DateBounds dateBounds;
     QString eventText;  // empty: no event criterion
     QStringList alternatives;
+    // Day or month first in the file's dates with slashes (SlashOrderOfFile).
+    SlashOrder dateOrder = SlashOrder::Unknown;
 
     bool accepts(QByteArrayView line);
 
@@ -105,6 +112,7 @@ public:
     bool includeSystem = false;
     QString eventText;
     QStringList alternatives;
+    SlashOrder dateOrder = SlashOrder::Unknown;
 
     // Starts a new pass from the first line of the file.
     void restart() { previousMoment_ = kBeforeAnyInterval; }

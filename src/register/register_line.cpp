@@ -54,17 +54,18 @@ QString RegisterOwnerText(const QString &owner, int slot, const QString &ordinal
     return text;
 }
 
-QString ComposeEventLine(const QDateTime &when, const QString &ownerText, bool votingLock, int vote)
+QString ComposeEventLine(const QDateTime &when, const QString &ownerText, bool votingLock, int vote,
+                         const RegisterDateStyle &style)
 {
-    QString line = DateFormats::formatShortDate(when.date()) + QLatin1Char('\t') +
-                   DateFormats::formatShortTime(when.time()) + QLatin1Char('\t') + ownerText;
+    QString line = WriteRegisterDate(when.date(), style) + QLatin1Char('\t') + WriteRegisterTime(when.time(), style) +
+                   QLatin1Char('\t') + ownerText;
     if (votingLock)
         line += QLatin1Char('\t') + QString::number(vote);
     return line;
 }
 
-QString ComposeSystemLine(const QDateTime &when, const QString &text)
+QString ComposeSystemLine(const QDateTime &when, const QString &text, const RegisterDateStyle &style)
 {
-    return DateFormats::formatShortDate(when.date()) + QLatin1Char('\t') +
-           DateFormats::formatShortTime(when.time()) + QLatin1Char('\t') + kSystemPrefix + text;
+    return WriteRegisterDate(when.date(), style) + QLatin1Char('\t') + WriteRegisterTime(when.time(), style) +
+           QLatin1Char('\t') + kSystemPrefix + text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/register_dates.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -31,6 +33,8 @@ QString EventDisplayText(const RegisterLine &line);
 QString RegisterOwnerText(const QString &owner, int slot, const QString &ordinalNumber);
 
 // The lines a download writes, without their CR LF, dates and times in the
-// short formats. The vote is written only for a lock in voting mode.
-QString ComposeEventLine(const QDateTime &when, const QString &ownerText, bool votingLock, int vote);
-QString ComposeSystemLine(const QDateTime &when, const QString &text);
+// file's style (the regional short formats for a new file). The vote is
+// written only for a lock in voting mode.
+QString ComposeEventLine(const QDateTime &when, const QString &ownerText, bool votingLock, int vote,
+                         const RegisterDateStyle &style = {});
+QString ComposeSystemLine(const QDateTime &when, const QString &text, const RegisterDateStyle &style = {});

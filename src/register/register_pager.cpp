@@ -26,6 +26,7 @@ void RegisterPager::fillFrom(qint64 offset, bool skipFirst)
 
 void RegisterPager::goToEnd()
 {
+    filter.dateOrder = SlashOrderOfFile(file_);
     page_.clear();
     // The last line stands alone, unfiltered, until the move back replaces it.
     BackwardLineReader reader(file_, file_.size());
@@ -96,6 +97,7 @@ bool RegisterPager::stepBack()
 void RegisterPager::backward(int n)
 {
     if (n == 0) {
+        filter.dateOrder = SlashOrderOfFile(file_);
         page_.clear();
         fillFrom(0, false);
         return;

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QFile>
 
+#include "register/register_dates.h"
+
 // Reading a register file line by line from any byte offset, forward or
 // backward, in blocks that grow as a pass goes on: a page costs a few small
 // reads, a pass over the whole file runs at the speed of reading it once.
@@ -53,10 +55,12 @@ private:
 };
 
 // Walks the whole file from its start and hands each line the filter accepts
-// to fn(start, line). The filter is anything with accepts(QByteArrayView).
+// to fn(start, line). The filter is anything with accepts(QByteArrayView) and
+// a dateOrder, which is set from the file's own dates first.
 template <typename Filter, typename Fn>
 void ForEachAcceptedLine(QFile &file, Filter &filter, Fn fn)
 {
+    filter.dateOrder = SlashOrderOfFile(file);
     ForwardLineReader reader(file, 0);
     qint64 start = 0;
     QByteArrayView line;

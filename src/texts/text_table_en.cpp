@@ -422,6 +422,13 @@ const TextEntry kTable[] = {
     {3866, "Last"},
     {3867, "Duration (minutes)"},
     {3868, "The export could not be written:"},
+    {4100, "The newest line of the register file cannot be read, so it is not known which events are stored already; nothing was written:"},
+    {4101, "The newest line of the register file lies after the time of this download (%1); nothing was written:"},
+    {4102, "Append every event read from the lock anyway?"},
+    {4103, "%1 lines of the register could not be read (their date or time is in no known form) and were left out."},
+    {4104, "This time lies after the PC's clock: the medium cannot have copied the register later than now."},
+    {4105, "The newest event already stored, \"%1\" at %3, comes out of this read-out at %2: the two disagree by %4 minutes. The lock stood unread longer than its counter's range, its counter ran at another rate, or the PC's clock was wrong. The events up to that one are not stored again."},
+    {4106, "Yes: move the times of the new events so that they meet the stored event. No: store them at the times read out. Cancel: store nothing."},
     {4400, "The report was written to"},
 };
 }  // namespace

@@ -422,6 +422,13 @@ const TextEntry kTable[] = {
     {3866, "Posledný"},
     {3867, "Trvanie (minúty)"},
     {3868, "Export sa nepodarilo zapísať:"},
+    {4100, "Najnovší riadok súboru záznamníka sa nedá prečítať, preto nie je známe, ktoré udalosti sú už uložené; nič sa nezapísalo:"},
+    {4101, "Najnovší riadok súboru záznamníka je neskôr ako čas tohto načítania (%1); nič sa nezapísalo:"},
+    {4102, "Pripojiť aj tak všetky udalosti načítané zo zámku?"},
+    {4103, "%1 riadkov záznamníka sa nedalo prečítať (ich dátum alebo čas nemá známy tvar) a boli vynechané."},
+    {4104, "Tento čas je neskôr ako hodiny počítača: médium nemohlo skopírovať záznamník neskôr ako teraz."},
+    {4105, "Najnovšia už uložená udalosť, \"%1\" o %3, vychádza z tohto načítania o %2: líšia sa o %4 minút. Zámok nebol načítaný dlhšie ako rozsah jeho počítadla, jeho počítadlo bežalo inou rýchlosťou alebo hodiny počítača išli zle. Udalosti až po túto sa znova neukladajú."},
+    {4106, "Áno: posunúť časy nových udalostí tak, aby nadviazali na uloženú udalosť. Nie: uložiť ich s načítanými časmi. Zrušiť: neuložiť nič."},
     {4400, "Správa bola zapísaná do súboru"},
 };
 }  // namespace

@@ -20,7 +20,12 @@ bool readNumber(const QString &text, int *value)
 
 } // namespace
 
-DownloadTimeCheck CheckDownloadTime(const QString &text)
+QDateTime DownloadMoment(const DownloadTime &time)
+{
+    return QDateTime(QDate(time.year, time.month, time.day), QTime(time.hour, time.minute, time.second));
+}
+
+DownloadTimeCheck CheckDownloadTime(const QString &text, const QDateTime &now)
 {
     // The second may end at the text's end: a closing ":" is added for it.
     const QString t = text + QLatin1Char(':');
@@ -54,6 +59,8 @@ DownloadTimeCheck CheckDownloadTime(const QString &text)
         result.complaint = 1411;
     else if (v.second > 59)
         result.complaint = 1412;
+    else if (now.isValid() && DownloadMoment(v) > now)
+        result.complaint = 4104;
     result.ok = result.complaint == 0;
     return result;
 }

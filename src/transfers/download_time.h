@@ -21,8 +21,12 @@ struct DownloadTimeCheck {
 };
 
 // Reads and checks the text; blanks around each part are allowed and leading
-// zeros are not needed.
-DownloadTimeCheck CheckDownloadTime(const QString &text);
+// zeros are not needed. Given the PC's clock, a moment after it is refused:
+// the medium cannot have copied the register later than now.
+DownloadTimeCheck CheckDownloadTime(const QString &text, const QDateTime &now = QDateTime());
+
+// The typed moment as a local date and time.
+QDateTime DownloadMoment(const DownloadTime &time);
 
 // The PC's time in the same form, without leading zeros: 5.3.2001-14:7:9.
 QString DownloadTimeText(const QDateTime &moment);

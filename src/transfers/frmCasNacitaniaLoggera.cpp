@@ -35,7 +35,7 @@ QLabel *plainLabel(QWidget *parent, const char *name)
 } // namespace
 
 frmCasNacitaniaLoggera::frmCasNacitaniaLoggera(const Clock &clock, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), clock_(clock)
 {
     setObjectName("frmCasNacitaniaLoggera");
     setWindowTitle(QString());
@@ -101,7 +101,7 @@ frmCasNacitaniaLoggera::frmCasNacitaniaLoggera(const Clock &clock, QWidget *pare
 
 void frmCasNacitaniaLoggera::check()
 {
-    const DownloadTimeCheck c = CheckDownloadTime(txtCas->text());
+    const DownloadTimeCheck c = CheckDownloadTime(txtCas->text(), clock_.now());
     if (c.ok) {
         lblDen->setText(QString::number(c.value.day));
         lblMesiac->setText(QString::number(c.value.month));

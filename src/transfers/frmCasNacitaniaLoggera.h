@@ -44,4 +44,6 @@ protected:
 
 private:
     void check();
+
+    const Clock &clock_;
 };

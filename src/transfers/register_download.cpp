@@ -100,6 +100,10 @@ Transfer::Outcome RegisterDownload::attempt()
         const std::optional<DownloadTime> when = setup_.askDownloadTime ? setup_.askDownloadTime() : std::nullopt;
         if (!when)
             return Outcome::Failed;
+        if (DownloadMoment(*when) > setup_.clock->now()) {
+            prompter().message(LoadText(4104), Prompter::Buttons::Ok, Prompter::Icon::Critical);
+            return Outcome::Failed;
+        }
         basis = {when->year, when->month, when->day, when->hour, when->minute};
     } else {
         basis = DateParts::fromDateTime(now);
@@ -107,7 +111,24 @@ Transfer::Outcome RegisterDownload::attempt()
 
     const RegisterStoreResult stored = StoreDownloadedRegister(
         *image, setup_.HlasovaniePovolene, setup_.keys, basis, setup_.clock->now(),
-        RegisterFileName(setup_.lockFile), [this](int text) { ui().setLog(LoadText(text)); });
+        RegisterFileName(setup_.lockFile), [this](int text) { ui().setLog(LoadText(text)); },
+        [this](const QString &question) {
+            return prompter().message(question, Prompter::Buttons::YesNo, Prompter::Icon::Warning,
+                                      Prompter::Answer::No) == Prompter::Answer::Yes;
+        },
+        [this](const QString &question) {
+            switch (prompter().message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Warning,
+                                       Prompter::Answer::No)) {
+            case Prompter::Answer::Yes:
+                return DisagreementAnswer::MeetStored;
+            case Prompter::Answer::No:
+                return DisagreementAnswer::AsRead;
+            default:
+                return DisagreementAnswer::Stop;
+            }
+        });
+    if (stored.stopped)
+        return Outcome::GiveUp;
     if (!stored.ok) {
         prompter().message(LoadText(3750) + " \"" + RegisterFileName(setup_.lockFile) + "\"" + kCrLf + stored.error,
                            Prompter::Buttons::Ok, Prompter::Icon::Critical);

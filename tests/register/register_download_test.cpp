@@ -314,15 +314,16 @@ TEST(RegisterFile, NewestStoredMomentFromTheLastLine)
         const char *name;
         QByteArray content;
         QDateTime moment;
+        bool read = true;  // a line whose date is known, or no line at all
     };
     const QDateTime zero = ZeroDate();
     const Row rows[] = {
         {"event line", "1.2.2026\t7:00\ta\r\n13.12.2026\t8:05\tb\r\n", QDateTime(QDate(2026, 12, 13), QTime(8, 5), Qt::UTC)},
-        {"no line end at the end", "13.12.2026\t8:05\tb", QDateTime(QDate(2026, 12, 13), QTime(8, 5), Qt::UTC)},
-        {"time that cannot be read is midnight", "13.12.2026\tlater\tb\r\n", QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC)},
-        {"one TAB: date and event", "13.12.2026\tb\r\n", QDateTime(QDate(2026, 12, 13), QTime(0, 0), Qt::UTC)},
-        {"last line not a date", "13.12.2026\t8:05\tb\r\nrubbish\r\n", zero},
-        {"empty last line", "13.12.2026\t8:05\tb\r\n\r\n", zero},
+        {"the only line has no line end", "13.12.2026\t8:05\tb", zero},
+        {"time that cannot be read", "13.12.2026\tlater\tb\r\n", zero, false},
+        {"one TAB: date and event", "13.12.2026\tb\r\n", zero, false},
+        {"last line not a date", "13.12.2026\t8:05\tb\r\nrubbish\r\n", zero, false},
+        {"blank lines at the end are passed over", "13.12.2026\t8:05\tb\r\n\r\n \r\n", QDateTime(QDate(2026, 12, 13), QTime(8, 5), Qt::UTC)},
         {"empty file", "", zero},
         {"only a line end", "\r\n", zero},
         {"last line longer than one read", "13.12.2026\t8:05\t" + QByteArray(10000, 'x') + "\r\n",
@@ -338,6 +339,7 @@ TEST(RegisterFile, NewestStoredMomentFromTheLastLine)
         const NewestStored s = NewestStoredMoment(path);
         EXPECT_TRUE(s.readable);
         EXPECT_EQ(s.moment, r.moment);
+        EXPECT_EQ(s.momentRead || !s.hasLine, r.read);
     }
     EXPECT_EQ(NewestStoredMoment(dir.path() + "/missing.log").moment, zero);
     // A folder in place of the file cannot be read: the download must not guess.

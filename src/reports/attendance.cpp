@@ -181,10 +181,9 @@ QString writeError(const QSaveFile &out)
 
 QString AttendanceDuration(const QString &firstTime, const QString &lastTime)
 {
-    const QTime first = DateFormats::parseTime(firstTime);
-    const QTime last = DateFormats::parseTime(lastTime);
-    return durationText(first.isValid() ? first.msecsSinceStartOfDay() / 1000 : -1,
-                        last.isValid() ? last.msecsSinceStartOfDay() / 1000 : -1);
+    const QByteArray first = firstTime.toLatin1();
+    const QByteArray last = lastTime.toLatin1();
+    return durationText(ReadRegisterTime(first), ReadRegisterTime(last));
 }
 
 namespace {
@@ -192,6 +191,7 @@ namespace {
 struct ScanOutcome {
     bool inRange = false;  // a key event on or after the start day was found
     bool cancelled = false;
+    int unreadable = 0;    // key events of the range whose time does not read
     QString error;         // set on failure
 };
 
@@ -214,8 +214,8 @@ ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgr
     const QDate firstDay = request.start.time() == QTime(0, 0) ? request.start.date() : request.start.date().addDays(1);
     const QDate lastDay = request.finish.date();
 
+    RegisterDateReader dates(SlashOrderOfFile(registerFile));
     RegisterLineReader reader(registerFile);
-    RegisterDateReader dates;
     std::string date;  // a line without these fields keeps those of the line before
     std::string time;
     QByteArrayView line;
@@ -256,6 +256,8 @@ ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgr
         } else if (!result.inRange) {
             continue;
         }
+        if (!systemMessage && dates.secondsOfDay(QByteArrayView(time.data(), qsizetype(time.size()))) < 0)
+            ++result.unreadable;
         for (int key : writer.keysOf(f.event))
             writer.add(key, date, time);
     }
@@ -284,10 +286,14 @@ AttendanceResult GenerateAttendance(const AttendanceRequest &request, const Atte
     if (!scan.cancelled) {
         for (int key = 1; key <= writer.keyCount(); ++key)
             out.write(writer.keySection(key));
+        if (scan.unreadable > 0)
+            out.write(Windows1250::encode(QStringLiteral("\r\n") + LoadText(4103).arg(scan.unreadable) +
+                                          QStringLiteral("\r\n")));
     }
     if (out.isOpen() && !out.commit())
         return failed(writeError(out));
-    return {scan.cancelled ? AttendanceResult::Outcome::Cancelled : AttendanceResult::Outcome::Written, {}};
+    return {scan.cancelled ? AttendanceResult::Outcome::Cancelled : AttendanceResult::Outcome::Written, {},
+            scan.unreadable};
 }
 
 AttendanceResult CollectAttendanceDays(const AttendanceRequest &request, QList<AttendanceDay> *days,
@@ -315,7 +321,7 @@ AttendanceResult CollectAttendanceDays(const AttendanceRequest &request, QList<A
             days->append(d);
         }
     }
-    return {AttendanceResult::Outcome::Written, {}};
+    return {AttendanceResult::Outcome::Written, {}, scan.unreadable};
 }
 
 QStringList AttendanceCsvHeader()

@@ -29,6 +29,9 @@ struct AttendanceResult {
     };
     Outcome outcome = Outcome::Failed;
     QString error;
+    // Key events of the range whose time does not read: their days show no
+    // duration. The text report ends with a line saying how many.
+    int unreadable = 0;
 };
 
 // Called now and then while the register is read, with how far the reading

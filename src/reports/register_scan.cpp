@@ -142,9 +142,7 @@ QDate RegisterDateReader::date(QByteArrayView text)
     lastDateText_ = toStdString(text);
     auto found = dates_.find(lastDateText_);
     if (found == dates_.end())
-        found = dates_.emplace(lastDateText_,
-                               DateFormats::parseShortDate(Windows1250::decode(text.data(), text.size())))
-                    .first;
+        found = dates_.emplace(lastDateText_, ReadRegisterDate(text, order_)).first;
     lastDate_ = found->second;
     haveLastDate_ = true;
     return lastDate_;
@@ -155,8 +153,7 @@ int RegisterDateReader::secondsOfDay(QByteArrayView text)
     std::string key = toStdString(text);
     auto found = times_.find(key);
     if (found == times_.end()) {
-        const QTime time = DateFormats::parseTime(Windows1250::decode(text.data(), text.size()));
-        found = times_.emplace(std::move(key), time.isValid() ? time.msecsSinceStartOfDay() / 1000 : -1).first;
+        found = times_.emplace(std::move(key), ReadRegisterTime(text)).first;
     }
     return found->second;
 }

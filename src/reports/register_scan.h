@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/register_dates.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
@@ -51,14 +53,17 @@ struct RegisterFields {
 };
 RegisterFields SplitRegisterFields(QByteArrayView line);
 
-// Dates and times of the register read with the regional formats; a file
-// holds few distinct texts, so each is read once.
+// Dates and times of the register read in every style the register files
+// use, whatever the desktop's language; a file holds few distinct texts, so
+// each is read once. `order` tells day or month first in dates with slashes.
 class RegisterDateReader {
 public:
+    explicit RegisterDateReader(SlashOrder order = SlashOrder::Unknown) : order_(order) {}
     QDate date(QByteArrayView text);  // invalid when it does not read
     int secondsOfDay(QByteArrayView text);  // -1 when it does not read
 
 private:
+    SlashOrder order_;
     std::string lastDateText_;
     QDate lastDate_;
     bool haveLastDate_ = false;

@@ -109,21 +109,28 @@ bool EvaluateVotes(QIODevice &registerFile, const KeyList &working, const QDateT
     std::vector<int> votes(size_t(keyCount) + 1, 0);
     const qint64 from = momentKey(start);
     const qint64 to = momentKey(finish);
+    RegisterDateReader dates(SlashOrderOfFile(registerFile));
     RegisterLineReader reader(registerFile);
-    RegisterDateReader dates;
     QByteArrayView line;
     qint64 position = 0;
     while (reader.next(line, position)) {
         const RegisterFields f = SplitRegisterFields(line);
-        if (f.vote <= 0 || !f.hasTime)
+        if (f.event.startsWith("@ "))
+            continue;
+        // An event whose moment does not read is left out, and counted.
+        const bool unreadable = !f.hasTime || !dates.date(f.date).isValid() || dates.secondsOfDay(f.time) < 0;
+        if (unreadable) {
+            if (!line.trimmed().isEmpty())
+                ++result.unreadable;
+            continue;
+        }
+        if (f.vote <= 0)
             continue;
         const auto found = keysByName.find(std::string_view(f.event.data(), size_t(f.event.size())));
         if (found == keysByName.end())
             continue;
         const QDate date = dates.date(f.date);
         const int seconds = dates.secondsOfDay(f.time);
-        if (!date.isValid() || seconds < 0)
-            continue;
         const qint64 moment = momentKey(date, seconds);
         if (moment < from || moment > to)
             continue;
@@ -179,6 +186,8 @@ QStringList VoteReportLines(const QString &heading, const QDateTime &start, cons
     lines << resultLine(LoadText(3503) + u':', result.no, result.total);
     lines << resultLine(LoadText(3501) + u':', result.noVote, result.total);
     lines << resultLine(LoadText(2913), result.total, result.keys);
+    if (result.unreadable > 0)
+        lines << QString() << LoadText(4103).arg(result.unreadable);
     return lines;
 }
 

@@ -37,17 +37,18 @@ struct VoteResult {
     int noVote = 0;
     int total = 0;  // keys with a voting right
     int keys = 0;
+    int unreadable = 0;  // event lines left out because their date or time does not read
 };
 
 // Takes the last vote of each key within start..finish (both included) from
 // the register, read from the device's current position to its end, and sums
-// the votes of the keys with a voting right. Lines whose date or time does not
-// read are left out. False when the register cannot be read.
+// the votes of the keys with a voting right. Event lines whose date or time
+// does not read are left out and counted in `unreadable`. False when the register cannot be read.
 bool EvaluateVotes(QIODevice &registerFile, const KeyList &working, const QDateTime &start,
                    const QDateTime &finish, VoteResult &result, QString *error = nullptr);
 
 // The report as lines: heading, interval, the per-owner list when showNames,
-// the result lines.
+// the result lines, and how many lines could not be read when there were any.
 QStringList VoteReportLines(const QString &heading, const QDateTime &start, const QDateTime &finish,
                             const KeyList &working, const VoteResult &result, bool showNames);
 

@@ -205,3 +205,25 @@ TEST_F(VoteStatistics, PrintoutHasABoldHeadingAndNoNamesHeading)
     EXPECT_FALSE(p.runs()[2].bold);
     EXPECT_EQ(p.runs()[2].pointSize, 12.0);
 }
+
+TEST_F(VoteStatistics, RegisterOfAnotherRegionReadAndUnreadableLinesCounted)
+{
+    // A Slovak register read with the desktop in US English: every vote
+    // counts; lines that read in no style are counted, not silently dropped.
+    DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const KeyList working = VoteWorkingKeyList({KeyRecord{}, key("Ann", "", true), key("Bob", "", true)});
+    const QByteArray reg = registerOf({
+        "1. 3. 2026\t10:00\tAnn\t2",
+        "1.3.2026\t11:00\tBob\t1",
+        "1.3.2026\t11:0",       // an append cut short
+        "sometime\t11:00\tBob\t2",
+        "1.3.2026\t12:00\t@ system line",
+    });
+    const VoteResult r = evaluate(reg, working, kMorning, kDayEnd);
+    EXPECT_EQ(r.yes, 1);
+    EXPECT_EQ(r.no, 1);
+    EXPECT_EQ(r.noVote, 0);
+    EXPECT_EQ(r.unreadable, 2);
+    const QStringList lines = VoteReportLines("h", kMorning, kDayEnd, working, r, false);
+    EXPECT_EQ(lines.last(), LoadText(4103).arg(2));
+}

@@ -168,6 +168,12 @@ NewestStored NewestStoredMoment(const QString &registerFile)
         }
         return result;
     }
+    if (from > 0) {
+        // Nothing but a cut line and blanks in the part read: the lines
+        // before it are too far back to be the register's newest.
+        result.hasLine = true;
+        result.line = Windows1250::decode(tail.left(kShownLine));
+    }
     return result;
 }
 

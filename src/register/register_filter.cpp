@@ -138,10 +138,11 @@ RawRegisterFields SplitRegisterBytes(QByteArrayView line)
     return fields;
 }
 
-RegisterLine ParseRegisterBytes(qint64 position, QByteArrayView line)
+RegisterLine ParseRegisterBytes(qint64 position, QByteArrayView line, bool cut)
 {
     RegisterLine record;
-    ParseRegisterLine(record, position, Decode(line));
+    ParseRegisterLine(record, position, Decode(line.first(std::min(line.size(), kKeptLineBytes))));
+    record.Cut = cut || line.size() > kKeptLineBytes;
     return record;
 }
 

@@ -60,8 +60,11 @@ struct RawRegisterFields {
 };
 RawRegisterFields SplitRegisterBytes(QByteArrayView line);
 
-// The parsed line, Position as given.
-RegisterLine ParseRegisterBytes(qint64 position, QByteArrayView line);
+// The parsed line, Position as given. Of a line longer than kKeptLineBytes
+// only that much is kept, and the line is marked as cut, as it is when `cut`
+// says it is a piece of a longer line.
+constexpr qsizetype kKeptLineBytes = 4096;
+RegisterLine ParseRegisterBytes(qint64 position, QByteArrayView line, bool cut = false);
 
 // Dates and times of a register repeat a lot; each distinct text is read once.
 // Dates are read in every style the register files use; `setOrder` says

@@ -41,7 +41,8 @@ bool IsSystemLine(const RegisterLine &line) { return line.Event.startsWith(kSyst
 
 QString EventDisplayText(const RegisterLine &line)
 {
-    return IsSystemLine(line) ? line.Event.mid(kSystemPrefix.size()) : line.Event;
+    const QString text = IsSystemLine(line) ? line.Event.mid(kSystemPrefix.size()) : line.Event;
+    return line.Cut ? text + QStringLiteral(" [...]") : text;
 }
 
 QString RegisterOwnerText(const QString &owner, int slot, const QString &ordinalNumber)

@@ -15,6 +15,8 @@ struct RegisterLine {
     QString Time;
     QString Event;
     int Vote = 0;  // 0 no vote, 1 no, 2 yes, 3 cancel; 0 without a fourth field
+    // Only part of the line is here: it was far longer than any register line.
+    bool Cut = false;
 };
 
 // Fills `record` from one line without its line end. Never fails: fields that
@@ -24,7 +26,8 @@ void ParseRegisterLine(RegisterLine &record, qint64 position, const QString &lin
 
 // Whether the line is one the program wrote about a download, not an event.
 bool IsSystemLine(const RegisterLine &line);
-// The event text as shown: a system line without its "@ ".
+// The event text as shown: a system line without its "@ ", a cut line with a
+// mark at its end.
 QString EventDisplayText(const RegisterLine &line);
 
 // The owner text of an event: the trimmed owner, or "!slot!" when it is empty

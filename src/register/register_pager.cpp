@@ -20,7 +20,7 @@ void RegisterPager::fillFrom(qint64 offset, bool skipFirst)
         return;
     while (page_.size() < pageSize_ && reader.next(start, line)) {
         if (filter.accepts(line))
-            page_.append(ParseRegisterBytes(start + 1, line));
+            page_.append(ParseRegisterBytes(start + 1, line, reader.cut()));
     }
 }
 
@@ -33,7 +33,7 @@ void RegisterPager::goToEnd()
     qint64 start = 0;
     QByteArrayView line;
     if (reader.previous(start, line))
-        page_.append(ParseRegisterBytes(start + 1, line));
+        page_.append(ParseRegisterBytes(start + 1, line, reader.cut()));
     filled_ = false;
     backward(step());
 }
@@ -77,7 +77,7 @@ bool RegisterPager::stepBack()
     QByteArrayView line;
     while (reader.previous(start, line)) {
         if (filter.accepts(line)) {
-            const RegisterLine found = ParseRegisterBytes(start + 1, line);
+            const RegisterLine found = ParseRegisterBytes(start + 1, line, reader.cut());
             page_.clear();
             page_.append(found);
             fillFrom(pageStart, false);

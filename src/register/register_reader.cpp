@@ -17,6 +17,27 @@ QByteArrayView WithoutLineEnd(const char *data, qsizetype size)
 
 qint64 Grown(qint64 block) { return std::min(block * 2, kLargestBlock); }
 
+// Whether the file holds a line end in [from, to); false when it cannot be read.
+bool HasLineEnd(QFile &file, qint64 from, qint64 to)
+{
+    from = std::max<qint64>(from, 0);
+    if (to <= from || !file.seek(from))
+        return false;
+    const QByteArray bytes = file.read(to - from);
+    return bytes.contains('\n');
+}
+
+qint64 NextPieceBoundary(qint64 offset) { return (offset / kLinePiece + 1) * kLinePiece; }
+
+}  // namespace
+
+bool IsPieceBreak(QFile &file, qint64 offset)
+{
+    return offset > 0 && offset % kLinePiece == 0 && !HasLineEnd(file, offset - kLinePiece, offset);
+}
+
+namespace {
+
 }  // namespace
 
 ForwardLineReader::ForwardLineReader(QFile &file, qint64 offset)
@@ -52,16 +73,41 @@ bool ForwardLineReader::fill()
 
 bool ForwardLineReader::next(qint64 &start, QByteArrayView &line)
 {
+    const qint64 lineStart = bufferStart_ + used_;
+    cut_ = lineStart > 0 && lineStart % kLinePiece == 0 && IsPieceBreak(file_, lineStart);
+    // A line longer than a piece ends at the first break after its start: the
+    // first boundary with no line end in the piece before it.
+    qint64 boundary = NextPieceBoundary(lineStart);
+    bool boundaryChecked = false;
     qsizetype searchFrom = used_;
     for (;;) {
         const char *data = buffer_.constData();
-        const void *lf = std::memchr(data + searchFrom, '\n', buffer_.size() - searchFrom);
+        const qsizetype searchEnd =
+            qsizetype(std::min<qint64>(buffer_.size(), boundary - bufferStart_));
+        const void *lf = searchEnd > searchFrom ? std::memchr(data + searchFrom, '\n', searchEnd - searchFrom) : nullptr;
         if (lf) {
             const qsizetype end = static_cast<const char *>(lf) - data;
             start = bufferStart_ + used_;
             line = WithoutLineEnd(data + used_, end - used_);
             used_ = end + 1;
             return true;
+        }
+        if (searchEnd == boundary - bufferStart_) {
+            // No line end up to the boundary. It breaks the line when the
+            // piece before it has none either.
+            const bool breaks =
+                boundaryChecked || !HasLineEnd(file_, boundary - kLinePiece, bufferStart_ + used_);
+            if (breaks) {
+                start = bufferStart_ + used_;
+                line = QByteArrayView(data + used_, searchEnd - used_);
+                used_ = searchEnd;
+                cut_ = true;
+                return true;
+            }
+            boundary += kLinePiece;
+            boundaryChecked = true;  // the next piece is free of line ends up to here
+            searchFrom = searchEnd;
+            continue;
         }
         const qsizetype lineSoFar = buffer_.size() - used_;
         if (!fill()) {
@@ -112,25 +158,42 @@ bool BackwardLineReader::previous(qint64 &start, QByteArrayView &line)
     qint64 lineEnd = end_;
     if (buffer_.endsWith('\n'))
         --lineEnd;
-    for (;;) {
-        const char *data = buffer_.constData();
-        const qsizetype size = lineEnd - bufferStart_;
-        const void *lf = size > 0 ? memrchr(data, '\n', size) : nullptr;
-        if (lf || bufferStart_ == 0) {
-            const qsizetype lineFrom = lf ? static_cast<const char *>(lf) - data + 1 : 0;
-            start = bufferStart_ + lineFrom;
-            line = WithoutLineEnd(data + lineFrom, size - lineFrom);
-            end_ = start;
-            return true;
+    // The line starts after the last line end before it, or at the last
+    // boundary before its end that breaks a long line; only the piece before
+    // that boundary needs to be looked at to know.
+    qint64 boundary = ((end_ - 1) / kLinePiece) * kLinePiece;
+    cut_ = lineEnd == end_ && IsPieceBreak(file_, end_);
+    for (int round = 0; round < 2; ++round) {
+        const qint64 from = round == 0 ? boundary : std::max<qint64>(boundary - kLinePiece, 0);
+        const qint64 to = round == 0 ? lineEnd : boundary;
+        while (bufferStart_ > from && extend()) {
         }
-        if (!extend()) {
+        if (bufferStart_ > from) {
             // Unreadable before this point: what we have is the line.
             start = bufferStart_;
-            line = WithoutLineEnd(buffer_.constData(), size);
+            line = WithoutLineEnd(buffer_.constData(), lineEnd - bufferStart_);
             end_ = start;
             return true;
         }
+        const char *data = buffer_.constData();
+        const qsizetype size = to - from;
+        const void *lf = size > 0 ? memrchr(data + (from - bufferStart_), '\n', size) : nullptr;
+        if (lf || (round == 0 && boundary == 0)) {
+            const qsizetype lineFrom = lf ? static_cast<const char *>(lf) - data + 1 : 0;
+            start = bufferStart_ + lineFrom;
+            break;
+        }
+        if (round == 1) {
+            // No line end in the piece before the boundary: it breaks the line.
+            start = boundary;
+            cut_ = true;
+        }
     }
+    line = WithoutLineEnd(buffer_.constData() + (start - bufferStart_), lineEnd - start);
+    if (cut_ && lineEnd == end_)
+        line = QByteArrayView(buffer_.constData() + (start - bufferStart_), lineEnd - start);
+    end_ = start;
+    return true;
 }
 
 QByteArray ReadLineAt(QFile &file, qint64 offset)

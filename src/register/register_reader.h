@@ -12,8 +12,19 @@
 //
 // A line ends at LF; a CR right before the LF belongs to the line end. The
 // bytes after the last LF are a line of their own (a file without a final
-// line end). Offsets are 0-based byte offsets into the file. The file may grow
+// line end). A line longer than a piece (kLinePiece bytes, far beyond any line
+// the program writes) is broken into pieces, so that a damaged or hostile
+// file never makes a reader hold or search more than a few kilobytes per
+// line: a piece ends at every offset that is a multiple of kLinePiece and
+// has no line end in the kLinePiece bytes before it. Forward and backward
+// readers break at the same places, and the pieces of a broken line say
+// that they are cut. Offsets are 0-based byte offsets into the file. The file may grow
 // or shrink between reads; a reader sees what is there when it reads.
+
+constexpr qint64 kLinePiece = 8192;
+
+// Whether a long line is broken at offset.
+bool IsPieceBreak(QFile &file, qint64 offset);
 
 class ForwardLineReader {
 public:
@@ -24,10 +35,13 @@ public:
     bool next(qint64 &start, QByteArrayView &line);
     // Where the next line starts.
     qint64 offset() const { return bufferStart_ + used_; }
+    // Whether the line returned last is a piece of a longer line.
+    bool cut() const { return cut_; }
 
 private:
     bool fill();
 
+    bool cut_ = false;
     QFile &file_;
     QByteArray buffer_;
     qint64 bufferStart_;
@@ -43,10 +57,12 @@ public:
     BackwardLineReader(QFile &file, qint64 offset);
     // The line before the previous one returned; false when there is none.
     bool previous(qint64 &start, QByteArrayView &line);
+    bool cut() const { return cut_; }
 
 private:
     bool extend();
 
+    bool cut_ = false;
     QFile &file_;
     QByteArray buffer_;  // the bytes from bufferStart_ up to end_
     qint64 bufferStart_;

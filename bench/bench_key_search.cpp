@@ -89,7 +89,7 @@ QStringList search(const QString &root, const KeySearchOptions &options, double 
 {
     QStringList lines;
     KeySearchHooks hooks;
-    hooks.found = [&](const QString &line) { lines << line; };
+    hooks.found = [&](const QString &line, const QString &) { lines << line; };
     QElapsedTimer gap;
     gap.start();
     double longest = 0;

@@ -24,6 +24,7 @@
 #include "transfers/gui_transfer_host.h"
 #include "warnings/gui_event_watching.h"
 #include "warnings/gui_events_picture.h"
+#include "warnings/warning_list.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -69,6 +70,9 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
     watching_->attach(picUdalosti, timAlarm);
     keyEditor_ = std::make_unique<KeyListEditor>(ctx_, lock, lstKluceNaZamku, lblPocetKlucov, cmdPridajKluc,
                                                  cmdVymazKluc, cmdZmenPoznamku, this);
+    keyEditor_->isWarned = [this](const QString &identifier) {
+        return ctx_.warnings && ctx_.warnings->find(identifier) >= 0;
+    };
     new KeyTransferButtons(ctx_, lock,
                            {cmdPosliKlucePriamo, cmdPrenosKlucovNaPM, cmdNacitajKlucePriamo, cmdNacitajKluceZPM,
                             cmdPripravaPMNaNacitanieKlucov, cmdPripravPMNaPrenosZaznamnika, cmdPorovnajSoZamkom},
@@ -249,7 +253,10 @@ void frmMain::buildControls()
     connect(cmdDochadzka, &QPushButton::clicked, this, [this] { openAttendance(); });
     connect(chkPouzitProgramatorPrenosovehoMedia, &QPushButton::clicked, this, [this] { applyLayout(); });
     connect(chkSledovanie, &QPushButton::clicked, this, [this] { applyLayout(); });
-    connect(cmdVarovania, &QPushButton::clicked, this, [this] { watching_->showWarningsDialog(); });
+    connect(cmdVarovania, &QPushButton::clicked, this, [this] {
+        watching_->showWarningsDialog();
+        keyEditor_->MarkWarnedKeys();
+    });
     connect(cmdPridajDoAlarmov, &QPushButton::clicked, this, [this] {
         QStringList selected;
         for (int i = 0; i < lstKluceNaZamku->count(); ++i) {
@@ -257,6 +264,7 @@ void frmMain::buildControls()
                 selected << lstKluceNaZamku->item(i)->text();
         }
         watching_->setWarningsOnKeys(selected);
+        keyEditor_->MarkWarnedKeys();
     });
     // Tab goes through the work area first: the keys, the key buttons and the
     // functions, then the configuration and closing the program.

@@ -12,8 +12,8 @@
 
 QWidget *GuiPrompter::parent() const
 {
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
+    if (QWidget *window = windows_.current())
+        return window;
     return fallbackParent_.data();
 }
 

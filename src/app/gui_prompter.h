@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/prompter.h"
+#include "app/gui_window_history.h"
 #include "core/sound.h"
 
 #include <QPointer>
@@ -9,7 +10,8 @@
 // Real message boxes, input boxes and file dialogs with the application's title.
 class GuiPrompter : public Prompter {
 public:
-    // Dialogs are owned by the active window, or by this one when none is active.
+    // Dialogs are owned by the window the user works in (the active one, or
+    // the one last active that is still shown), or by this one otherwise.
     void setFallbackParent(QWidget *parent) { fallbackParent_ = parent; }
     // The bell rings through the program's sound player when it has one.
     void setSound(Sound *sound) { sound_ = sound; }
@@ -25,5 +27,6 @@ public:
 private:
     QWidget *parent() const;
     QPointer<QWidget> fallbackParent_;
+    WindowHistory windows_;
     Sound *sound_ = nullptr;
 };

@@ -22,6 +22,7 @@
 int RunProgram(QApplication &app)
 {
     app.setApplicationName(ApplicationTitle());
+    app.setDesktopFileName(DesktopFileName());
     InstallQtTranslations(app, TextLanguage());
     app.setWindowIcon(AppIcon());
 

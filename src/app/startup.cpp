@@ -49,6 +49,11 @@ QString ApplicationTitle()
     return QStringLiteral("Modul ZOR");
 }
 
+QString DesktopFileName()
+{
+    return QStringLiteral("modulzor-") + TextLanguage();
+}
+
 QString VersionText()
 {
     return QString::number(ZOR_VERSION_MAJOR) + '.' + QString::number(ZOR_VERSION_MINOR);

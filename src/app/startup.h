@@ -27,5 +27,8 @@ QString FileFolder(const QString &path);
 
 // The application title shown in captions and message boxes.
 QString ApplicationTitle();
+// The name of this build's desktop entry without ".desktop" ("modulzor-en",
+// "modulzor-sk"): docks and Wayland match the windows to their launcher by it.
+QString DesktopFileName();
 // "4.5": major and minor as plain integers.
 QString VersionText();

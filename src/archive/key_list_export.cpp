@@ -22,7 +22,7 @@ bool ExportKeyListText(Prompter &prompter, const Clock &clock, const QString &se
     const QString proposed = SuggestedExportName(settingsFile, popis, clock.now());
     const QString failure = LoadText(1309) + QStringLiteral(" \"") + popis + QStringLiteral("\"\r\n");
     for (int attempt = 1;; ++attempt) {
-        const QString chosen = prompter.saveFile(proposed, QStringLiteral("TXT (*.TXT)"));
+        const QString chosen = prompter.saveFile(proposed, QStringLiteral("TXT (*.TXT *.txt)"));
         if (chosen.isEmpty())
             return false;
         // An existing file of that name is replaced only by a complete export.

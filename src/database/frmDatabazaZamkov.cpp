@@ -111,6 +111,10 @@ frmDatabazaZamkov::frmDatabazaZamkov(AppContext &ctx, QWidget *parent)
     openKeySearch = [this] {
         frmHladajKluc search(ctx_, this);
         search.exec();
+        if (!search.chosenLockFile().isEmpty()) {
+            NazovSuboruZamkov = search.chosenLockFile();
+            accept();
+        }
     };
     runImport = [this] { cmdImportuj_Click(); };
 

@@ -153,7 +153,10 @@ void frmHladajKluc::cmdHladaj_Click()
         lblLog->setText(text);
         lblLog->repaint();
     };
-    hooks.found = [this](const QString &line) { lstVysledokHladania->addItem(line); };
+    hooks.found = [this](const QString &line, const QString &lockFile) {
+        auto *item = new QListWidgetItem(line, lstVysledokHladania);
+        item->setData(Qt::UserRole, lockFile);
+    };
     hooks.keepGoing = [this] {
         QCoreApplication::processEvents();
         return !cancelRequested_;
@@ -175,7 +178,19 @@ void frmHladajKluc::cmdHladaj_Click()
 
 void frmHladajKluc::showWholeLine(QListWidgetItem *item)
 {
-    // The lines can be longer than the list is wide.
-    if (item && item->isSelected() && ctx_.prompter)
+    // The lines can be longer than the list is wide. A line of a lock found
+    // also offers to open that lock.
+    if (!item || !item->isSelected() || !ctx_.prompter)
+        return;
+    const QString lockFile = item->data(Qt::UserRole).toString();
+    if (lockFile.isEmpty()) {
         ctx_.prompter->message(item->text());
+        return;
+    }
+    const auto answer = ctx_.prompter->message(item->text() + QStringLiteral("\n\n") + LoadText(4401),
+                                               Prompter::Buttons::YesNo, Prompter::Icon::Question, Prompter::Answer::No);
+    if (answer == Prompter::Answer::Yes) {
+        chosenLockFile_ = lockFile;
+        accept();
+    }
 }

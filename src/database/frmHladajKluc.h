@@ -26,6 +26,8 @@ public:
     QListWidget *lstVysledokHladania;
 
     bool searching() const { return searching_; }
+    // The lock the operator chose to open from a result line; empty otherwise.
+    QString chosenLockFile() const { return chosenLockFile_; }
 
 public slots:
     void done(int result) override;
@@ -39,4 +41,5 @@ private:
     bool cancelRequested_ = false;
     bool closed_ = false;
     bool searching_ = false;
+    QString chosenLockFile_;
 };

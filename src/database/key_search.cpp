@@ -88,8 +88,10 @@ struct FolderEntry {
 
 class Walker {
 public:
-    Walker(const QString &identifier, const KeySearchHooks &hooks, const KeySearchOptions &options)
-        : identifier_(identifier), scanner_(identifier.toLatin1()), hooks_(hooks), options_(options)
+    Walker(const QString &databaseDir, const QString &identifier, const KeySearchHooks &hooks,
+           const KeySearchOptions &options)
+        : databaseDir_(databaseDir), identifier_(identifier), scanner_(identifier.toLatin1()), hooks_(hooks),
+          options_(options)
     {
     }
 
@@ -109,8 +111,9 @@ public:
 private:
     void progress(const QString &text)
     {
+        // Shown with the database window's separator.
         if (hooks_.progress)
-            hooks_.progress(text);
+            hooks_.progress(QString(text).replace(u'/', u'\\'));
     }
 
     // The folder's normal entries in name order; hidden ones are left out.
@@ -213,6 +216,7 @@ private:
 
         const ProfileSectionReader lock(buffer_, QString::fromLatin1(kLockSection));
         const int n = StoredKeyCount(lock.read(u"PocetKlucov"));
+        const QString lockFile = databaseDir_ + relative + u'/' + entry.name;
         QString lockPath = (relative + u'/' + entry.name).mid(1);
         lockPath.truncate(lockPath.lastIndexOf(u'.'));
         for (int i = 1; i <= n; ++i) {
@@ -223,11 +227,13 @@ private:
             if (hooks_.found)
                 hooks_.found(KeySearchResultLine(lockPath, keyEntry, lock.read(QStringLiteral("_PCK") + number),
                                                  lock.read(QStringLiteral("_PO") + number),
-                                                 lock.read(QStringLiteral("_CB") + number)));
+                                                 lock.read(QStringLiteral("_CB") + number)),
+                             lockFile);
         }
         return true;
     }
 
+    const QString databaseDir_;
     const QString identifier_;
     const IdentifierScanner scanner_;
     const KeySearchHooks &hooks_;
@@ -240,11 +246,11 @@ private:
 bool SearchDatabase(const QString &databaseDir, const QString &identifier, const KeySearchHooks &hooks,
                     const KeySearchOptions &options)
 {
-    Walker walker(identifier.toUpper(), hooks, options);
+    Walker walker(databaseDir, identifier.toUpper(), hooks, options);
     const int root = ::open(QFile::encodeName(databaseDir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) {
         if (hooks.progress)
-            hooks.progress(QStringLiteral("/"));
+            hooks.progress(QStringLiteral("\\"));
         return true;
     }
     const bool finished = walker.searchFolder(root, QString());
@@ -255,5 +261,5 @@ bool SearchDatabase(const QString &databaseDir, const QString &identifier, const
 QString KeySearchResultLine(const QString &lockPath, const QString &keyEntry, const QString &ordinalNumber,
                             const QString &floor, const QString &apartment)
 {
-    return lockPath + u'/' + keyEntry.mid(17) + u' ' + ordinalNumber + u' ' + floor + u' ' + apartment;
+    return QString(lockPath).replace(u'/', u'\\') + u'\\' + keyEntry.mid(17) + u' ' + ordinalNumber + u' ' + floor + u' ' + apartment;
 }

@@ -10,11 +10,11 @@
 // Hidden entries and symbolic links are not part of the database and are never
 // followed. Folders and files that cannot be read give no results.
 struct KeySearchHooks {
-    // The folder or lock file being searched, relative to the database: "/"
-    // for the root folder, "/Block A/" for a group, "/Block A/Office.ZM".
+    // The folder or lock file being searched, relative to the database: "\"
+    // for the root folder, "\Block A\" for a group, "\Block A\Office.ZM".
     std::function<void(const QString &text)> progress;
-    // A result line (KeySearchResultLine).
-    std::function<void(const QString &line)> found;
+    // A result line (KeySearchResultLine) and the lock file that holds the key.
+    std::function<void(const QString &line, const QString &lockFile)> found;
     // Called after every entry of a folder (and now and then while a very
     // large file is read): lets the window run; false stops the walk.
     std::function<bool()> keepGoing;
@@ -32,8 +32,8 @@ struct KeySearchOptions {
 bool SearchDatabase(const QString &databaseDir, const QString &identifier, const KeySearchHooks &hooks,
                     const KeySearchOptions &options = {});
 
-// "Block A/Office/Novak Peter 12 3 7": the lock's path relative to the
-// database without its extension, "/", the owner part of the key's entry (from
+// "Block A\Office\Novak Peter 12 3 7": the lock's path relative to the
+// database without its extension, "\", the owner part of the key's entry (from
 // its 18th character on) and the ordinal number, floor and apartment.
 QString KeySearchResultLine(const QString &lockPath, const QString &keyEntry, const QString &ordinalNumber,
                             const QString &floor, const QString &apartment);

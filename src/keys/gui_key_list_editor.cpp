@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/prompter.h"
 #include "keys/clipboard_format.h"
+#include "keys/gui_key_line_delegate.h"
 #include "storage/current_lock.h"
 #include "texts/load_text.h"
 
@@ -50,6 +51,8 @@ KeyListEditor::KeyListEditor(AppContext &ctx, CurrentLock &lock, QListWidget *ls
 {
     // The lines are put in order by VypisKluce, so the list itself does not sort.
     list_->setSortingEnabled(false);
+    // The identifier stays in view at the right edge however long the note.
+    list_->setItemDelegate(new KeyLineDelegate(list_));
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->installEventFilter(this);
     list_->viewport()->installEventFilter(this);
@@ -149,8 +152,18 @@ void KeyListEditor::VypisKluce()
     list_->setUpdatesEnabled(false);
     list_->clear();
     list_->addItems(lines);
+    MarkWarnedKeys();
     list_->setUpdatesEnabled(true);
     ShowKeyCount();
+}
+
+void KeyListEditor::MarkWarnedKeys()
+{
+    for (int i = 0; i < list_->count(); ++i) {
+        QListWidgetItem *item = list_->item(i);
+        const bool warned = isWarned && isWarned(item->text().right(16).trimmed());
+        item->setData(KeyLineDelegate::WarnedRole, warned);
+    }
 }
 
 bool KeyListEditor::SaveUdajeZamku()

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QVector>
+#include <functional>
 
 struct AppContext;
 class CurrentLock;
@@ -30,6 +31,9 @@ public:
 
     // Refills the list from the lock's keys and updates the key count.
     void VypisKluce();
+    // Marks the rows of keys under a warning (isWarned) after the warnings changed.
+    void MarkWarnedKeys();
+    std::function<bool(const QString &identifier)> isWarned;
     // Writes the keys into the lock file and updates the key count; false when
     // the file could not be written.
     bool SaveUdajeZamku();

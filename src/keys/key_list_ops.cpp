@@ -1,5 +1,6 @@
 #include "keys/key_list_ops.h"
 
+#include "storage/name_order.h"
 #include "texts/load_text.h"
 
 #include <QCollator>
@@ -30,9 +31,7 @@ namespace {
 
 QCollator ListCollator()
 {
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    return collator;
+    return NameCollator();
 }
 
 } // namespace

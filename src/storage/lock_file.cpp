@@ -1,10 +1,10 @@
 #include "storage/lock_file.h"
 
 #include "storage/date_formats.h"
+#include "storage/name_order.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
 
-#include <QCollator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -133,10 +133,8 @@ void SortKeysByOwner(KeyList &keys)
 {
     if (keys.size() < 3)
         return;
-    // Letters in the order of the regional settings (Ď next to D in Slovak),
-    // case ignored; equal owners keep their order.
-    QCollator collator(DateFormats::locale());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Equal owners keep their order.
+    const QCollator collator = NameCollator();
     std::stable_sort(keys.begin() + 1, keys.end(), [&collator](const KeyRecord &a, const KeyRecord &b) {
         return collator.compare(a.Owner, b.Owner) < 0;
     });

@@ -430,6 +430,7 @@ const TextEntry kTable[] = {
     {4105, "The newest event already stored, \"%1\" at %3, comes out of this read-out at %2: the two disagree by %4 minutes. The lock stood unread longer than its counter's range, its counter ran at another rate, or the PC's clock was wrong. The events up to that one are not stored again."},
     {4106, "Yes: move the times of the new events so that they meet the stored event. No: store them at the times read out. Cancel: store nothing."},
     {4400, "The report was written to"},
+    {4401, "Open this lock?"},
 };
 }  // namespace
 

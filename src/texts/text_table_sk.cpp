@@ -430,6 +430,7 @@ const TextEntry kTable[] = {
     {4105, "Najnovšia už uložená udalosť, \"%1\" o %3, vychádza z tohto načítania o %2: líšia sa o %4 minút. Zámok nebol načítaný dlhšie ako rozsah jeho počítadla, jeho počítadlo bežalo inou rýchlosťou alebo hodiny počítača išli zle. Udalosti až po túto sa znova neukladajú."},
     {4106, "Áno: posunúť časy nových udalostí tak, aby nadviazali na uloženú udalosť. Nie: uložiť ich s načítanými časmi. Zrušiť: neuložiť nič."},
     {4400, "Správa bola zapísaná do súboru"},
+    {4401, "Otvoriť tento zámok?"},
 };
 }  // namespace
 

@@ -78,6 +78,11 @@ frmCasNacitaniaLoggera::frmCasNacitaniaLoggera(const Clock &clock, QWidget *pare
     layout->addWidget(txtCas);
     layout->addWidget(lblErrorTxt);
     layout->addLayout(buttons);
+    // The size follows the texts and the fonts the dialog is shown with: a
+    // size fixed before it is shown squeezed the question, the format line
+    // and the buttons' captions out of sight when the font was larger.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    l2->setMinimumWidth(500);
 
     connect(txtCas, &QLineEdit::textChanged, this, &frmCasNacitaniaLoggera::check);
     connect(cmdOk, &QPushButton::clicked, this, [this] {
@@ -94,7 +99,7 @@ frmCasNacitaniaLoggera::frmCasNacitaniaLoggera(const Clock &clock, QWidget *pare
     l0->setText(LoadText(1401));
     cmdOk->setText(LoadText(102));
     cmdCancel->setText(LoadText(103));
-    setFixedSize(sizeHint().expandedTo(QSize(520, 0)));
+    adjustSize();
     if (QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }

@@ -13,8 +13,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-frmAlarm::frmAlarm(Warnings &warnings, Sound &sound, QWidget *parent)
-    : QDialog(parent), warnings_(warnings), sound_(sound)
+frmAlarm::frmAlarm(Warnings &warnings, Sound &sound, QWidget *parent,
+                   std::function<QString(const QString &identifier)> holderOf)
+    : QDialog(parent), warnings_(warnings), sound_(sound), holderOf_(std::move(holderOf))
 {
     setObjectName(QStringLiteral("frmAlarm"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -64,7 +65,7 @@ frmAlarm::~frmAlarm()
 void frmAlarm::Aktualizuj()
 {
     lstAlarmy->clear();
-    lstAlarmy->addItems(warnings_.activeAlarmLines());
+    lstAlarmy->addItems(warnings_.activeAlarmLines(holderOf_));
 }
 
 void frmAlarm::confirm()

@@ -15,7 +15,10 @@ class Warnings;
 class frmAlarm : public QDialog {
     Q_OBJECT
 public:
-    frmAlarm(Warnings &warnings, Sound &sound, QWidget *parent = nullptr);
+    // holderOf names the holder of a key on the current lock (empty when the
+    // lock has no such key).
+    frmAlarm(Warnings &warnings, Sound &sound, QWidget *parent = nullptr,
+             std::function<QString(const QString &identifier)> holderOf = {});
     ~frmAlarm() override;
 
     // Refills the list from the active warnings.
@@ -36,6 +39,7 @@ private:
 
     Warnings &warnings_;
     Sound &sound_;
+    std::function<QString(const QString &identifier)> holderOf_;
     bool confirming_ = false;
     bool soundStopped_ = false;
 };

@@ -60,7 +60,13 @@ void EventWatching::KulcsotErintettekAModulhoz(const QString &identifier)
         if (alarm_) {
             alarm_->Aktualizuj();
         } else {
-            alarm_ = new frmAlarm(*warnings_, *sound_, window_);
+            alarm_ = new frmAlarm(*warnings_, *sound_, window_, [this](const QString &identifier) {
+                for (int i = 1; i < lock_.keys.size(); ++i) {
+                    if (lock_.keys[i].Identifier.trimmed().compare(identifier, Qt::CaseInsensitive) == 0)
+                        return lock_.keys[i].Owner;
+                }
+                return QString();
+            });
             alarm_->confirmed = [this] { alarmFlag_ = false; };
         }
         alarmFlag_ = true;

@@ -110,12 +110,17 @@ QStringList Warnings::listLines() const
     return lines;
 }
 
-QStringList Warnings::activeAlarmLines() const
+QStringList Warnings::activeAlarmLines(const std::function<QString(const QString &identifier)> &holderOf) const
 {
     QStringList lines;
     for (const WarningRecord &w : list) {
-        if (w.Active)
-            lines << DateFormats::formatGeneral(DayCountToDateTime(w.LastSeen)) + ' ' + w.Identifier + ' ' + w.Note;
+        if (!w.Active)
+            continue;
+        QString line = DateFormats::formatGeneral(DayCountToDateTime(w.LastSeen)) + ' ' + w.Identifier + ' ';
+        const QString holder = holderOf ? holderOf(w.Identifier).trimmed() : QString();
+        if (!holder.isEmpty() && !w.Note.startsWith(holder, Qt::CaseInsensitive))
+            line += '(' + holder + ") ";
+        lines << line + w.Note;
     }
     return SortedAsText(lines);
 }

@@ -92,7 +92,7 @@ TEST_F(KeySearchWindowTest, BadIdentifierIsRefusedWithoutSearching)
 TEST_F(KeySearchWindowTest, ListsEveryLockOrSaysTheKeyWasNotFound)
 {
     searchFor(kId.toLower());
-    EXPECT_EQ(results(), QStringList({"A/Gate/Novak 1 2 3", "B/Yard/Kovac 1 2 3"}));
+    EXPECT_EQ(results(), QStringList({"A\\Gate\\Novak 1 2 3", "B\\Yard\\Kovac 1 2 3"}));
     EXPECT_TRUE(idle());
     EXPECT_TRUE(window->lblLog->text().isEmpty());
 
@@ -112,7 +112,7 @@ TEST_F(KeySearchWindowTest, CancelKeepsTheLinesFoundSoFar)
     });
     searchFor(kId);
     EXPECT_TRUE(searchingState);
-    EXPECT_EQ(results(), QStringList({"A/Gate/Novak 1 2 3", LoadText(1906)}));
+    EXPECT_EQ(results(), QStringList({"A\\Gate\\Novak 1 2 3", LoadText(1906)}));
     EXPECT_TRUE(idle());
 }
 
@@ -121,7 +121,7 @@ TEST_F(KeySearchWindowTest, ClosingDuringTheSearchEndsItSilently)
     QTimer::singleShot(0, window.get(), [&] { QTest::mouseClick(window->cmdCancel, Qt::LeftButton); });
     searchFor(kId);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(results(), QStringList({"A/Gate/Novak 1 2 3"}));
+    EXPECT_EQ(results(), QStringList({"A\\Gate\\Novak 1 2 3"}));
     EXPECT_FALSE(dispatcher.KeySearchOpen);
     EXPECT_TRUE(prompter.prompts.empty());
 }
@@ -136,16 +136,38 @@ TEST_F(KeySearchWindowTest, TouchedKeyFillsTheBoxWhileTheWindowIsOpen)
     dispatcher.HandleReceived("K=" + kId + "01\r\n");  // nothing left to fill
 }
 
-TEST_F(KeySearchWindowTest, DoubleClickShowsTheWholeLine)
+TEST_F(KeySearchWindowTest, DoubleClickShowsTheWholeLineAndOffersToOpenTheLock)
 {
+    auto doubleClick = [&](int row) {
+        auto *item = window->lstVysledokHladania->item(row);
+        item->setSelected(true);
+        const QRect rect = window->lstVysledokHladania->visualItemRect(item);
+        QTest::mousePress(window->lstVysledokHladania->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseRelease(window->lstVysledokHladania->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(window->lstVysledokHladania->viewport(), Qt::LeftButton, {}, rect.center());
+    };
     searchFor(kId);
-    auto *item = window->lstVysledokHladania->item(1);
-    item->setSelected(true);
-    const QRect rect = window->lstVysledokHladania->visualItemRect(item);
-    QTest::mousePress(window->lstVysledokHladania->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseRelease(window->lstVysledokHladania->viewport(), Qt::LeftButton, {}, rect.center());
-    QTest::mouseDClick(window->lstVysledokHladania->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(prompter.messageTexts(), QStringList({"B/Yard/Kovac 1 2 3"}));
+    prompter.answer(Answer::No);
+    doubleClick(1);
+    EXPECT_EQ(prompter.messageTexts(), QStringList({"B\\Yard\\Kovac 1 2 3\n\n" + LoadText(4401)}));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->chosenLockFile().isEmpty());
+
+    prompter.prompts.clear();
+    prompter.answer(Answer::Yes);
+    doubleClick(1);
+    EXPECT_EQ(window->chosenLockFile(), ctx.DatabaseDir + "/B/Yard.ZM");
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+
+    // A line that names no lock is only shown.
+    window = std::make_unique<frmHladajKluc>(ctx);
+    window->show();
+    prompter.prompts.clear();
+    searchFor(QString::fromLatin1(sim::makeKeyId(0x01, 0xC3)));
+    doubleClick(0);
+    ASSERT_EQ(prompter.messageTexts().size(), 1);
+    EXPECT_FALSE(prompter.messageTexts().front().contains(LoadText(4401)));
+    EXPECT_TRUE(window->chosenLockFile().isEmpty());
 }
 
 TEST_F(KeySearchWindowTest, DatabaseWindowImportsIntoTheShownGroup)

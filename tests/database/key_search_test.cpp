@@ -47,7 +47,7 @@ SearchRun search(const QString &db, const QString &id, bool skip = true, int sto
     int entries = 0;
     KeySearchHooks hooks;
     hooks.progress = [&](const QString &t) { r.progress << t; };
-    hooks.found = [&](const QString &l) { r.lines << l; };
+    hooks.found = [&](const QString &l, const QString &) { r.lines << l; };
     hooks.keepGoing = [&] { return stopAfter < 0 || ++entries < stopAfter; };
     KeySearchOptions options;
     options.skipFilesWithoutIdentifier = skip;
@@ -87,7 +87,7 @@ protected:
 TEST_F(KeySearchTest, FindsTheKeyInEveryGroupWithOwnerDataInWalkOrder)
 {
     const QString id = QString::fromLatin1(keyId(0xA1));
-    const QStringList expected = {"Block A/Entrance 2/office/Kovac Jan 4  22", "Lobby/Novak Peter 12 3 7"};
+    const QStringList expected = {"Block A\\Entrance 2\\office\\Kovac Jan 4  22", "Lobby\\Novak Peter 12 3 7"};
     for (const QString &typed : {id, id.toLower()}) {
         for (bool skip : {true, false}) {
             const SearchRun r = search(db, typed, skip);
@@ -96,16 +96,16 @@ TEST_F(KeySearchTest, FindsTheKeyInEveryGroupWithOwnerDataInWalkOrder)
         }
     }
     const SearchRun other = search(db, QString::fromLatin1(keyId(0xB2)));
-    EXPECT_EQ(other.lines, QStringList({"Block B/Beyond/B   ", "Block B/Garage/Garage man   ", "Lobby/Other 1  "}));
+    EXPECT_EQ(other.lines, QStringList({"Block B\\Beyond\\B   ", "Block B\\Garage\\Garage man   ", "Lobby\\Other 1  "}));
     EXPECT_TRUE(search(db, QString::fromLatin1(keyId(0xC3))).lines.isEmpty());
 }
 
 TEST_F(KeySearchTest, ShowsEachFolderAndLockFileAsItGoes)
 {
     const SearchRun r = search(db, QString::fromLatin1(keyId(0xA1)));
-    EXPECT_EQ(r.progress, QStringList({"/", "/Block A/", "/Block A/Entrance 2/", "/Block A/Entrance 2/office.zm",
-                                       "/Block B/", "/Block B/Beyond.ZM", "/Block B/Garage.ZM", "/Block B/Huge.ZM",
-                                       "/Block B/Words.ZM", "/Lobby.ZM"}));
+    EXPECT_EQ(r.progress, QStringList({"\\", "\\Block A\\", "\\Block A\\Entrance 2\\", "\\Block A\\Entrance 2\\office.zm",
+                                       "\\Block B\\", "\\Block B\\Beyond.ZM", "\\Block B\\Garage.ZM", "\\Block B\\Huge.ZM",
+                                       "\\Block B\\Words.ZM", "\\Lobby.ZM"}));
 }
 
 TEST_F(KeySearchTest, StopsWhenToldAndKeepsWhatWasFound)
@@ -113,14 +113,14 @@ TEST_F(KeySearchTest, StopsWhenToldAndKeepsWhatWasFound)
     // Checks come after office.zm, after Entrance 2 and after the archive file of Block A.
     const SearchRun stopped = search(db, QString::fromLatin1(keyId(0xA1)), true, 3);
     EXPECT_FALSE(stopped.finished);
-    EXPECT_EQ(stopped.lines, QStringList({"Block A/Entrance 2/office/Kovac Jan 4  22"}));
-    EXPECT_FALSE(stopped.progress.contains("/Block B/"));
+    EXPECT_EQ(stopped.lines, QStringList({"Block A\\Entrance 2\\office\\Kovac Jan 4  22"}));
+    EXPECT_FALSE(stopped.progress.contains("\\Block B\\"));
 
     // The first check comes after the first lock file has been searched.
     const SearchRun atOnce = search(db, QString::fromLatin1(keyId(0xA1)), true, 1);
     EXPECT_FALSE(atOnce.finished);
     EXPECT_EQ(atOnce.lines, stopped.lines);
-    EXPECT_EQ(atOnce.progress.last(), "/Block A/Entrance 2/office.zm");
+    EXPECT_EQ(atOnce.progress.last(), "\\Block A\\Entrance 2\\office.zm");
 }
 
 TEST(KeySearch, MissingDatabaseGivesNothing)

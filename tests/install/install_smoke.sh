@@ -28,6 +28,13 @@ done
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$prefix"/share/applications/*.desktop
 fi
+# Each build's windows carry its launcher's name: the program sets the desktop
+# file name per build and the entry names the window class it maps.
+for build in EN SK; do
+    entry="$prefix/share/applications/modulzor-$(echo "$build" | tr A-Z a-z).desktop"
+    grep -qx "Exec=ModulZOR_$build" "$entry" || { echo "$entry: wrong Exec"; exit 1; }
+    grep -qx "StartupWMClass=ModulZOR_$build" "$entry" || { echo "$entry: no StartupWMClass"; exit 1; }
+done
 
 "$prefix/bin/zor-sim" --demo --no-input --unpaced > "$tmp/sim.out" 2>&1 &
 simpid=$!

@@ -2,6 +2,7 @@
 #include "keys/clipboard_format.h"
 #include "keys/frmVlastnostiKluca.h"
 #include "keys/frmVlozExistujucehoMajitela.h"
+#include "keys/gui_key_line_delegate.h"
 #include "keys/gui_key_list_editor.h"
 #include "keys/key_test_ids.h"
 #include "serial/receive_dispatcher.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -608,3 +610,25 @@ TEST_F(KeyListEditorTest, TenThousandKeys)
 }
 
 } // namespace
+
+// However long the note and however narrow the list, each row shows the whole
+// identifier at its right edge and cuts the rest of the line before it.
+TEST(KeyLineLayout, KeepsTheIdentifierWholeAtTheRightEdge)
+{
+    const QString id = QStringLiteral("01112C1B0A00004E");
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    const QString shortLine = KeyLine(TestKey(1, QString::fromUtf8("Ďurčo Ľubomír"), "1", "1", "3", ""));
+    const QString longLine = KeyLine(TestKey(1, QString::fromUtf8("Ďurčo Ľubomír"), "1", "1", "3", QString(60, u'n')));
+    for (const QString &line : {shortLine, longLine}) {
+        for (int width : {300, 500, 900}) {
+            const QRect row(4, 0, width, 20);
+            const KeyLineLayout layout = LayOutKeyLine(line.left(line.size() - 16) + id, metrics, row);
+            EXPECT_EQ(layout.identifier, id);
+            EXPECT_EQ(layout.identifierRect.right(), row.right()) << width;
+            EXPECT_GE(layout.identifierRect.width(), metrics.horizontalAdvance(id)) << width;
+            EXPECT_LT(layout.restRect.right(), layout.identifierRect.left()) << width;
+            EXPECT_LE(metrics.horizontalAdvance(layout.rest), layout.restRect.width()) << width;
+            EXPECT_TRUE(layout.rest.startsWith(QString::fromUtf8("Ďur"))) << layout.rest.toStdString();
+        }
+    }
+}

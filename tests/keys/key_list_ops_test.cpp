@@ -1,6 +1,7 @@
 #include "keys/key_list_ops.h"
 #include "keys/key_test_ids.h"
 #include "keys/owner_picker.h"
+#include "storage/date_formats.h"
 #include "texts/load_text.h"
 
 #include <gtest/gtest.h>
@@ -181,4 +182,29 @@ TEST(OwnerPicker, EntryShowsFloorAndApartmentOnlyWhenOneIsSet)
     EXPECT_EQ(OwnerEntry(TestKey(1, "Novak", "1", "2")), "Novak - 2 ");
     EXPECT_EQ(OwnerEntry(TestKey(1, "Novak", "1", "", "5")), "Novak -  5");
     EXPECT_EQ(OwnerComparisonForm(TestKey(1, "Novák", "1", "2", "b")), "NOVÁK 2 B");
+}
+
+// Under a desktop that names no region (LANG unset), names still come in the
+// order a reader expects: letters with their accents beside them, case
+// ignored, numbers in numeric order.
+TEST(KeyListOrder, NamesInReadersOrderWhateverTheRegion)
+{
+    struct LocaleGuard {
+        LocaleGuard() { DateFormats::setLocale(QLocale::c()); }
+        ~LocaleGuard() { DateFormats::setLocale(QLocale::system()); }
+    } guard;
+    const QStringList owners = {"Tóth", "#10", "Šťastná Žofia", "#2", "adam", "Ďurčo Ľubomír", "#11", "Dano", "Sova"};
+    KeyList keys{KeyRecord{}};
+    for (int i = 0; i < owners.size(); ++i)
+        keys.append(TestKey(i + 1, owners[i]));
+    const QStringList expected = {"#2",   "#10",  "#11",           "adam", "Dano", "Ďurčo Ľubomír",
+                                  "Sova", "Šťastná Žofia", "Tóth"};
+
+    SortKeysByOwner(keys);
+    EXPECT_EQ(Owners(keys), expected);
+
+    QStringList listed;
+    for (const QString &line : SortedKeyLines(keys))
+        listed.append(keys[KeyLineIndex(keys).positionOf(line)].Owner);
+    EXPECT_EQ(listed, expected);
 }

@@ -6,6 +6,7 @@
 #include "texts/load_text.h"
 #include "transfers/frmCasNacitaniaLoggera.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,37 @@ TEST_F(RegisterButtons, DirectButtonAppendsAndSaysSo)
     w.cmdNacitajZaznamnikPriamo->click();
     EXPECT_EQ(prompter.messageTexts().mid(1), (QStringList{LoadText(2519), LoadText(1161) + " \"Pine 7\""}));
     EXPECT_EQ(prompter.prompts.back().icon, Prompter::Icon::Warning);
+}
+
+// Once shown, at the default font and at a larger one, the question, the
+// format line and both captions are there and nothing is squeezed out of view.
+TEST_F(RegisterButtons, DownloadTimeDialogShowsEveryCaptionWhole)
+{
+    const QFont defaultFont = QApplication::font();
+    for (int points : {0, 16}) {
+        if (points) {
+            QFont larger = defaultFont;
+            larger.setPointSize(points);
+            QApplication::setFont(larger);
+        }
+        frmCasNacitaniaLoggera dlg(clock);
+        dlg.show();
+        QApplication::processEvents();
+        for (QWidget *w : std::initializer_list<QWidget *>{dlg.l2, dlg.l0, dlg.cmdOk, dlg.cmdCancel}) {
+            const QString text = w == dlg.l2 ? dlg.l2->text() : w == dlg.l0 ? dlg.l0->text()
+                                                                             : static_cast<QPushButton *>(w)->text();
+            SCOPED_TRACE(text.toStdString() + " at " + std::to_string(points));
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_GE(w->height(), w->fontMetrics().height());
+            EXPECT_TRUE(dlg.rect().contains(QRect(w->mapTo(&dlg, QPoint(0, 0)), w->size())));
+            if (auto *button = qobject_cast<QPushButton *>(w)) {
+                EXPECT_GT(button->width(), button->fontMetrics().horizontalAdvance(text));
+            }
+        }
+        dlg.hide();
+    }
+    QApplication::setFont(defaultFont);
 }
 
 TEST_F(RegisterButtons, DownloadTimeDialogChecksEveryKeystrokeAndKeepsItsText)

@@ -117,6 +117,17 @@ TEST_F(TouchFixture, ConfirmingClearsEveryActiveWarningAndALaterTouchShowsOnlyIt
     touch(TestKeyId(2), 10000);
     EXPECT_EQ(warnings.activeAlarmLines(),
               QStringList{DateFormats::formatGeneral(t0.addSecs(10)) + ' ' + TestKeyId(2) + " w2"});
+
+    // The holder on the current lock stands beside the identifier, once.
+    const QString date = DateFormats::formatGeneral(t0.addSecs(10)) + ' ' + TestKeyId(2) + ' ';
+    const struct {
+        QString holder;
+        QString line;
+    } cases[] = {{"", date + "w2"}, {QString::fromUtf8("Šťastná Žofia"), date + QString::fromUtf8("(Šťastná Žofia) w2")},
+                 {"w2", date + "w2"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(warnings.activeAlarmLines([&](const QString &id) { return id == TestKeyId(2) ? c.holder : "x"; }),
+                  QStringList{c.line});
 }
 
 TEST_F(TouchFixture, ListKeepsTheNewestLinesAndPushesTheOldestOutAtTheTop)

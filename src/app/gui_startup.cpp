@@ -6,6 +6,7 @@
 #include "app/frmMain.h"
 #include "app/frmSplash.h"
 #include "app/gui_app_icon.h"
+#include "app/gui_button_margins.h"
 #include "app/gui_prompter.h"
 #include "app/gui_sound.h"
 #include "app/qt_translations.h"
@@ -23,6 +24,7 @@ int RunProgram(QApplication &app)
 {
     app.setApplicationName(ApplicationTitle());
     app.setDesktopFileName(DesktopFileName());
+    app.setStyle(new ButtonMarginStyle);
     InstallQtTranslations(app, TextLanguage());
     app.setWindowIcon(AppIcon());
 

@@ -32,7 +32,7 @@ frmArchivacia::frmArchivacia(AppContext &ctx, CurrentLock &lock, QWidget *parent
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
     setStyleSheet("frmArchivacia { background: #0b2a6b; }"
-                  "QPushButton { min-height: 34px; padding: 4px 18px; }");
+                  "QPushButton { min-height: 28px; }");
 
     auto button = [this](const char *name, const QString &caption) {
         auto *b = new QPushButton(caption, this);

@@ -43,7 +43,8 @@ DataFolderChoice failed(const QString &folder, const QString &reason)
 DataFolderChoice ChooseDataFolder(const QString &executableDir, const QString &xdgDataHome, const QString &home)
 {
     const QDir exeDir(executableDir);
-    if (holdsData(exeDir) || writableFolder(executableDir))
+    if (holdsData(exeDir) ||
+        (QFileInfo::exists(exeDir.filePath(QLatin1String(kPortableMarker))) && writableFolder(executableDir)))
         return {withSlash(executableDir), false, {}};
 
     // Relative values are to be ignored, as the base directory rules say.

@@ -4,9 +4,13 @@
 
 // Where the program keeps its settings, database, register files and
 // reports. Portable, as the Windows program did: beside the executable, when
-// that folder already holds the data or may be written. Installed: a folder of
-// the user's own ($XDG_DATA_HOME/ModulZOR, by default ~/.local/share/ModulZOR)
-// when the executable lives in a folder the user cannot write, such as /usr/bin.
+// that folder already holds the data (ModulZOR.INI or DBZamkov) or carries the
+// marker file kPortableMarker and may be written. Otherwise a folder of the
+// user's own ($XDG_DATA_HOME/ModulZOR, by default ~/.local/share/ModulZOR), also
+// when the executable's folder is writable but merely on the PATH, such as
+// ~/.local/bin.
+inline constexpr char kPortableMarker[] = "ModulZOR.portable";
+
 struct DataFolderChoice {
     QString folder;    // with a trailing "/"; empty on failure
     bool installed = false;

@@ -16,7 +16,7 @@ void SetMode(const QString &path, mode_t mode) { ASSERT_EQ(chmod(QFile::encodeNa
 
 TEST(DataFolder, ChoiceTable)
 {
-    enum class Exe { WithSettings, WithDatabase, WritableEmpty, ReadOnly };
+    enum class Exe { WithSettings, WithDatabase, WritableWithMarker, WritableEmpty, ReadOnly, ReadOnlyWithMarker };
     struct Row {
         const char *name;
         Exe exe;
@@ -27,7 +27,10 @@ TEST(DataFolder, ChoiceTable)
     const Row rows[] = {
         {"portable: settings beside the program", Exe::WithSettings, true, false, "exe"},
         {"portable: database beside the program", Exe::WithDatabase, false, false, "exe"},
-        {"portable: writable empty folder", Exe::WritableEmpty, true, false, "exe"},
+        {"portable: marker in a writable folder", Exe::WritableWithMarker, false, false, "exe"},
+        {"installed: writable folder on the PATH, XDG_DATA_HOME", Exe::WritableEmpty, true, true, "xdg"},
+        {"installed: writable folder on the PATH, home", Exe::WritableEmpty, false, true, "home"},
+        {"installed: marker in a read-only folder", Exe::ReadOnlyWithMarker, false, true, "home"},
         {"installed: XDG_DATA_HOME", Exe::ReadOnly, true, true, "xdg"},
         {"installed: default under home", Exe::ReadOnly, false, true, "home"},
     };
@@ -43,7 +46,9 @@ TEST(DataFolder, ChoiceTable)
         if (r.exe == Exe::WithDatabase) {
             ASSERT_TRUE(QDir().mkpath(exe + QStringLiteral("/DBZamkov")));
         }
-        if (r.exe != Exe::WritableEmpty)
+        if (r.exe == Exe::WritableWithMarker || r.exe == Exe::ReadOnlyWithMarker)
+            dir.write(QStringLiteral("bin/ModulZOR.portable"), "");
+        if (r.exe != Exe::WritableEmpty && r.exe != Exe::WritableWithMarker)
             SetMode(exe, 0555);
 
         const DataFolderChoice c = ChooseDataFolder(exe, r.xdgSet ? xdg : QString(), home);

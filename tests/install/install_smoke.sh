@@ -46,10 +46,11 @@ for _ in $(seq 1 100); do
 done
 [ -n "$port" ] || { echo "zor-sim did not start"; cat "$tmp/sim.out"; exit 1; }
 
-# The prefix's bin/ is writable, so the program keeps its data beside itself.
-printf '[Inicializacia]\r\nCommPort=%s\r\n' "$port" > "$prefix/bin/ModulZOR.INI"
-mkdir -p "$tmp/home"
-HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.accessibility.cache.debug=true" \
+# A per-user install: bin/ is writable and on the PATH, yet the program keeps
+# its data in the user's data folder, never beside itself.
+mkdir -p "$tmp/home/.local/share/ModulZOR"
+printf '[Inicializacia]\r\nCommPort=%s\r\n' "$port" > "$tmp/home/.local/share/ModulZOR/ModulZOR.INI"
+HOME="$tmp/home" XDG_DATA_HOME="$tmp/home/.local/share" XDG_RUNTIME_DIR="$tmp" QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="qt.accessibility.cache.debug=true" \
     "$prefix/bin/ModulZOR_EN" > "$tmp/app.out" 2>&1 &
 apppid=$!
 for _ in $(seq 1 300); do
@@ -57,6 +58,8 @@ for _ in $(seq 1 300); do
     # caption names the program and the port.
     if grep -q 'name="Modul ZOR v[0-9.]* \[.*obj=frmMain' "$tmp/app.out"; then
         echo "main window up"
+        leftovers="$(ls -A "$prefix/bin" | grep -v -x -e ModulZOR_EN -e ModulZOR_SK -e zor-sim || true)"
+        [ -z "$leftovers" ] || { echo "data written beside the program: $leftovers"; exit 1; }
         exit 0
     fi
     kill -0 "$apppid" 2>/dev/null || { echo "the program ended"; cat "$tmp/app.out"; exit 1; }

@@ -1,11 +1,37 @@
 #include "register/local_moments.h"
 
+#include <QHash>
+
 namespace {
 
-// The local zone's offset from UTC at a true moment, in seconds.
+// Every change of a zone's offset falls on a quarter of an hour of UTC, so
+// one offset holds for a whole quarter.
+constexpr qint64 kQuarter = 15 * 60;
+
+// The local zone's offset from UTC at a true moment, in seconds. Asking the
+// system for it reads the zone anew each time; a download asks for thousands
+// of moments in a few hundred quarters of an hour, so the answers are kept,
+// with the zone they were given for.
 qint64 offsetAt(const QDateTime &utc)
 {
-    return utc.toLocalTime().offsetFromUtc();
+    struct Known {
+        QByteArray zone;
+        QHash<qint64, qint64> offsets;  // by quarter of an hour since 1970
+    };
+    thread_local Known known;
+    const qint64 seconds = utc.toSecsSinceEpoch();
+    const qint64 quarter = seconds >= 0 ? seconds / kQuarter : (seconds - kQuarter + 1) / kQuarter;
+    const QByteArray zone = qgetenv("TZ");
+    if (zone != known.zone || known.offsets.size() > 100000) {
+        known.zone = zone;
+        known.offsets.clear();
+    }
+    const auto found = known.offsets.constFind(quarter);
+    if (found != known.offsets.constEnd())
+        return found.value();
+    const qint64 offset = utc.toLocalTime().offsetFromUtc();
+    known.offsets.insert(quarter, offset);
+    return offset;
 }
 
 QDateTime asUtc(const QDateTime &wallClock)
@@ -19,8 +45,8 @@ QDateTime UtcToWallClock(const QDateTime &utc)
 {
     if (!utc.isValid())
         return utc;
-    const QDateTime local = utc.toLocalTime();
-    return QDateTime(local.date(), local.time(), Qt::UTC);
+    const QDateTime inUtc = utc.toUTC();
+    return inUtc.addSecs(offsetAt(inUtc));
 }
 
 QDateTime WallClockToUtc(const QDateTime &wallClock, bool later)

@@ -78,6 +78,15 @@ bool RegisterPager::stepBack()
     while (reader.previous(start, line)) {
         if (filter.accepts(line)) {
             const RegisterLine found = ParseRegisterBytes(start + 1, line, reader.cut());
+            if (filled_ && file_.size() == filledSize_) {
+                // The file is as the page was filled from it: the refill
+                // would give the line found and the page's lines up to its
+                // size.
+                page_.prepend(found);
+                while (page_.size() > pageSize_)
+                    page_.removeLast();
+                return true;
+            }
             page_.clear();
             page_.append(found);
             fillFrom(pageStart, false);

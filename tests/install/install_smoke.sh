@@ -17,10 +17,12 @@ trap cleanup EXIT
 
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/ModulZOR_EN bin/ModulZOR_SK bin/zor-sim; do
+for f in bin/ModulZOR_EN bin/ModulZOR_SK bin/zor-sim bin/modulzor-demo; do
     [ -x "$prefix/$f" ] || { echo "missing $f"; exit 1; }
 done
 for f in share/applications/modulzor-en.desktop share/applications/modulzor-sk.desktop \
+         share/applications/modulzor-demo.desktop share/man/man1/ModulZOR_EN.1.gz share/man/man1/zor-sim.1.gz \
+         share/metainfo/io.github.modulzor.ModulZOR.metainfo.xml \
          share/icons/hicolor/scalable/apps/modulzor.svg share/icons/hicolor/48x48/apps/modulzor.png \
          "share/modulzor/demo/DBZamkov/Demo/Demo House 12.ZM"; do
     [ -f "$prefix/$f" ] || { echo "missing $f"; exit 1; }
@@ -58,7 +60,7 @@ for _ in $(seq 1 300); do
     # caption names the program and the port.
     if grep -q 'name="Modul ZOR v[0-9.]* \[.*obj=frmMain' "$tmp/app.out"; then
         echo "main window up"
-        leftovers="$(ls -A "$prefix/bin" | grep -v -x -e ModulZOR_EN -e ModulZOR_SK -e zor-sim || true)"
+        leftovers="$(ls -A "$prefix/bin" | grep -v -x -e ModulZOR_EN -e ModulZOR_SK -e zor-sim -e modulzor-demo || true)"
         [ -z "$leftovers" ] || { echo "data written beside the program: $leftovers"; exit 1; }
         exit 0
     fi

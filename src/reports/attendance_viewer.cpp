@@ -25,8 +25,14 @@ QString findOnPath(const QString &program)
 ViewerCommand ResolveViewerCommand(const QString &stored, const QString &reportPath,
                                    const std::function<QString(const QString &)> &findProgram)
 {
-    QStringList words = QProcess::splitCommand(stored.trimmed());
     const auto find = findProgram ? findProgram : findOnPath;
+    // A whole value that names an existing program is that program, blanks
+    // in its path and all ("/opt/My Viewer/view").
+    QStringList words;
+    if (const QString whole = stored.trimmed(); whole.contains(u' ') && !find(whole).isEmpty())
+        words = QStringList{whole};
+    else
+        words = QProcess::splitCommand(stored.trimmed());
     // Settings copied from the Windows program name a viewer that does not
     // exist here; the desktop's default for text files does the same job.
     if (words.isEmpty() || words.first().endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive) ||

@@ -40,6 +40,8 @@ TEST(AttendanceViewer, StoredCommandsAndWhatTheyBecome)
         {"mousepad", "mousepad", {report}},
         {"  mousepad --line 1 ", "mousepad", {"--line", "1", report}},
         {"\"/opt/my viewer/view\" \"a b\" c;d", "/opt/my viewer/view", {"a b", "c;d", report}},
+        {"/opt/my viewer/view", "/opt/my viewer/view", {report}},
+        {" /opt/my viewer/view ", "/opt/my viewer/view", {report}},
     };
     for (const Case &c : cases) {
         const ViewerCommand command = ResolveViewerCommand(QString::fromUtf8(c.stored), report, fakeFind);

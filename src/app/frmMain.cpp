@@ -521,6 +521,9 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     IniWriteBool(kSettingsSection, "PPM", chkPouzitProgramatorPrenosovehoMedia->isChecked(), ctx_.SettingsFile);
     IniWriteBool(kSettingsSection, "SledovaniePoslednychUdalosti", chkSledovanie->isChecked(), ctx_.SettingsFile);
+    // Touching a warned key changes its last-seen time in memory only.
+    if (ctx_.warnings)
+        ctx_.warnings->saveIfChanged();
     if (commDebug_)
         commDebug_->close();
     ctx_.replaceSerialLink(nullptr);

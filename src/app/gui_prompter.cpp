@@ -20,6 +20,10 @@ QWidget *GuiPrompter::parent() const
 Prompter::Answer GuiPrompter::message(const QString &text, Buttons buttons, Icon icon, Answer defaultButton)
 {
     QMessageBox box(parent());
+    // A message at start-up belongs to the splash window, which stays above
+    // every other window: the message must stay above it, or start-up looks hung.
+    if (box.parentWidget() && box.parentWidget()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowTitle(ApplicationTitle());
     // Names in a message are the user's: shown as typed, never as markup, and
     // wrapped even when they have no blanks, so the whole text stays visible.

@@ -3,6 +3,7 @@
 #include "core/sound.h"
 
 #include <QObject>
+#include <QUrl>
 
 class QSoundEffect;
 
@@ -20,8 +21,14 @@ public:
     void stop() override;
     void bell() override;
 
+    // What the alarm player holds now: the file asked for, or the program's
+    // own alarm when that file is missing or did not play.
+    QUrl alarmSource() const;
+
 private:
     QSoundEffect *effect(QSoundEffect *&slot);
+    QSoundEffect *alarmEffect();
+    bool wanted_ = false;  // an alarm is asked for and not stopped
 
     QSoundEffect *alarm_ = nullptr;
     QSoundEffect *bell_ = nullptr;

@@ -34,6 +34,8 @@ int RunProgram(QApplication &app)
 
     SystemClock clock;
     GuiPrompter prompter;
+    // Messages before the main window shows come up above the splash window.
+    prompter.setFallbackParent(splash);
     MultimediaSound sound;
     prompter.setSound(&sound);
     ReceiveDispatcher dispatcher(clock);

@@ -4,6 +4,8 @@
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
 
+#include <QFileInfo>
+
 QString AppDirFor(const QString &executableDir)
 {
     return executableDir.endsWith('/') ? executableDir : executableDir + '/';
@@ -24,6 +26,14 @@ void FixProcessValues(AppContext &ctx, const QString &executableDir)
 void PrepareDatabaseAndOptions(AppContext &ctx)
 {
     CreateFolderPath(ctx.DatabaseDir);
+    // Copies left beside the program's own files by a save that a crash cut
+    // short; the database folders clean up their lock files' copies themselves.
+    const QString settings = QFileInfo(ctx.SettingsFile).fileName();
+    const QString alarm = QFileInfo(ctx.AlarmFile).fileName();
+    RemoveStaleSaveCopies(ctx.AppDir, [&](QStringView name) {
+        return name == settings || name == alarm || name == u"doch.txt" || name == u"eeprom.txt" ||
+               name == u"Archiv.tmp";
+    });
     ctx.NoLockNameOnSend =
         IniReadBool(kSettingsSection, "ZakazanePoslatNazovZamkuPriPoslaniKlucov", ctx.SettingsFile, false);
     ctx.OverPoOdoslani = IniReadBool(kSettingsSection, "OverPoOdoslani", ctx.SettingsFile, false);

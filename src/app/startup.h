@@ -14,8 +14,9 @@ QString AppDirFor(const QString &executableDir);
 // folder and loads the vote texts.
 void FixProcessValues(AppContext &ctx, const QString &executableDir);
 
-// Creates the database folder (errors ignored: the database then shows empty)
-// and reads the option that forbids sending the lock name.
+// Creates the database folder (errors ignored: the database then shows empty),
+// removes copies that interrupted saves left beside the program's files, and
+// reads the option that forbids sending the lock name.
 void PrepareDatabaseAndOptions(AppContext &ctx);
 
 // The port the start-up opens: "CommPort" trimmed, "Com2" when empty; always

@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -77,35 +76,11 @@ QString FolderOfFile(const QString &path)
     return slash < 0 ? QString() : path.left(slash + 1);
 }
 
-FileWriteResult ReplaceFileAtomically(const QString &file, const QByteArray &bytes)
-{
-    if (file.isEmpty())
-        return {false, qt_error_string(ENOENT)};
-    if (const QString refusal = writeRefusal(file); !refusal.isEmpty())
-        return {false, refusal};
-    QSaveFile out(file);
-    out.setDirectWriteFallback(false);
-    // Unbuffered, so that a short write shows in write()'s count; commit()
-    // alone would put a cut file in place.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return {false, out.errorString()};
-    errno = 0;
-    if (out.write(bytes) != bytes.size()) {
-        const QString reason = errno != 0 ? qt_error_string(errno) : out.errorString();
-        out.cancelWriting();
-        return {false, reason};
-    }
-    if (!out.commit())
-        return {false, out.errorString()};
-    return {true, QString()};
-}
-
 FileWriteResult WriteArchiveFile(const QString &lockFile, const KeyList &keys, const QDateTime &when,
                                  const QString &workFile, const QString &archiveFile)
 {
     QFile::remove(workFile);
     bool ok = true;
-    int error = 0;
     {
         const ProfileSectionReader lock(lockFile, kSection);
         // The entries go into the parsed work file and reach the disk in one write.
@@ -127,16 +102,11 @@ FileWriteResult WriteArchiveFile(const QString &lockFile, const KeyList &keys, c
         }
         for (int i = 1; ok && i <= n; ++i)
             ok = WriteKeyRecord(keys[i], i, kSection, workFile);
-        errno = 0;
         ok = ok && batch.commit();
-        error = errno;
     }
     if (!ok) {
-        // The platform's word on a failed write when there is one.
-        QString reason = writeRefusal(workFile);
-        if (reason.isEmpty() && error != 0)
-            reason = qt_error_string(error);
-        return {false, reason};
+        const QString reason = writeRefusal(workFile);
+        return {false, reason.isEmpty() ? ProfileWriteError() : reason};
     }
     QFile work(workFile);
     if (!work.open(QIODevice::ReadOnly))
@@ -182,17 +152,11 @@ FileWriteResult RestoreArchiveIntoLockFile(const QString &archiveFile, const Key
             ok = IniWrite(kSection, entry, archive.read(entry), lockFile) && ok;
     }
     ok = SaveLockFile(lockFile, keys, now, nullptr, databaseDir) && ok;
-    errno = 0;
     if (batch.commit() && ok)
         return {true, QString()};
-    const int error = errno;
     // A link out of the database is the reason, whatever lies behind it.
     if (LeadsOutOfDatabase(lockFile, databaseDir))
         return {false, ProfileWriteError()};
-    QString reason = writeRefusal(lockFile);
-    if (reason.isEmpty() && error != 0)
-        reason = qt_error_string(error);
-    if (reason.isEmpty())
-        reason = ProfileWriteError();
-    return {false, reason};
+    const QString reason = writeRefusal(lockFile);
+    return {false, reason.isEmpty() ? ProfileWriteError() : reason};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "storage/atomic_file.h"
 #include "storage/lock_file.h"
 
 #include <QDateTime>
@@ -21,17 +22,6 @@ QString FileNameTimeStamp(const QDateTime &when);
 
 // The folder of a path with its trailing "/", empty for a bare name.
 QString FolderOfFile(const QString &path);
-
-// What writing a file came to; reason is the system's description of the
-// failure, empty when the write was refused without one.
-struct FileWriteResult {
-    bool ok = false;
-    QString reason;
-};
-
-// Writes bytes over file so that the old file stays whole until the new one
-// is complete. A folder or file marked read-only is refused even for root.
-FileWriteResult ReplaceFileAtomically(const QString &file, const QByteArray &bytes);
 
 // Writes the archive of a lock: its details from the lock file and the given
 // keys, first into the work file (deleted beforehand and left afterwards),

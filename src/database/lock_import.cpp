@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "core/prompter.h"
 #include "database/lock_database.h"
+#include "storage/atomic_file.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <climits>
@@ -61,24 +61,6 @@ void addEntry(QString &out, const QString &key, const QString &value)
     out += QLatin1String("\r\n");
 }
 
-// Writes the new lock file in one piece: it appears whole or not at all.
-bool writeNew(const QString &path, const QString &text)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    struct stat st {};
-    // A folder marked read-only stays untouched, also for root.
-    if (::stat(folder.constData(), &st) != 0 || !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
-        return false;
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = Windows1250::encode(text);
-    if (out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
-}
-
 }  // namespace
 
 QString ImportFileFilter()
@@ -90,8 +72,10 @@ bool IsSafeImportName(const QString &name)
 {
     if (!IsSafeLevelName(name))
         return false;
+    // Control characters, C1 included: the code page keeps the bytes 0x81 to
+    // 0x9F it does not define as they are.
     for (QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
             return false;
     }
     // The lock file keeps the name as "Popis": it must survive the code page.
@@ -129,8 +113,15 @@ bool LockImport::run(const QString &file, const QString &groupFolder)
     // The file is parsed once for all its sections.
     ProfileBatch source(file);
     const ProfileSectionReader head(file, kSection);
-    const qint64 lockCount = std::abs(wholeNumber(head.read(u"PocetZamkov")));
-    const qint64 keyCount = std::abs(wholeNumber(head.read(u"PocetKlucov")));
+    const qint64 signedLockCount = wholeNumber(head.read(u"PocetZamkov"));
+    // The one count whose absolute value is no number.
+    if (signedLockCount == LLONG_MIN) {
+        refuseSection(file, kSection, LoadText(4200) + QStringLiteral("\nPocetZamkov=") + head.read(u"PocetZamkov"));
+        return false;
+    }
+    const qint64 lockCount = std::abs(signedLockCount);
+    const qint64 signedKeyCount = wholeNumber(head.read(u"PocetKlucov"));
+    const qint64 keyCount = signedKeyCount == LLONG_MIN ? 1 : std::abs(signedKeyCount);
     if (lockCount == 0 && keyCount == 0) {
         ctx_.prompter->message(file + QStringLiteral("\n ") + LoadText(1615), Buttons::Ok, Icon::Warning);
         return false;
@@ -205,6 +196,7 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
     }
 
     QString target;
+    QString replaced;  // an entry of the same name in another letter case
     for (;;) {
         if (!IsSafeImportName(name)) {
             ctx_.prompter->message(LoadText(3800) + u'\n' + name, Buttons::Ok, Icon::Warning);
@@ -222,13 +214,24 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
         const Answer answer = ctx_.prompter->message(LoadText(1609) + u'\n' + name + u'\n' + LoadText(105),
                                                      Buttons::YesNoCancel, Icon::Question, Answer::No);
         if (answer == Answer::Yes) {
-            // unlink removes a link itself, never what it points to, and
-            // never a folder.
+            // The new file replaces the old one in one step, once it is
+            // written; an entry of another letter case goes after that. A
+            // link holds no lock: it goes first (unlink removes the link
+            // itself, never what it points to), so nothing is written through it.
             const QString existingPath = folder + u'/' + existing;
-            if (::unlink(QFile::encodeName(existingPath).constData()) != 0)
-                ctx_.prompter->message(LoadText(1610) + u'\n' + existingPath + u'\n' + ErrorDescription(errno),
-                                       Buttons::Ok, Icon::Warning);
-        } else if (answer == Answer::No) {
+            struct stat st {};
+            if (::lstat(QFile::encodeName(existingPath).constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                if (::unlink(QFile::encodeName(existingPath).constData()) != 0) {
+                    ctx_.prompter->message(LoadText(1610) + u'\n' + existingPath + u'\n' + ErrorDescription(errno),
+                                           Buttons::Ok, Icon::Warning);
+                    continue;
+                }
+            } else if (existing != fileName) {
+                replaced = existingPath;
+            }
+            break;
+        }
+        if (answer == Answer::No) {
             const auto other = ctx_.prompter->input(LoadText(1611), name);
             if (!other || other->isEmpty())
                 return false;
@@ -266,12 +269,16 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
     }
     // The file appears complete or not at all, so a failed write leaves no
     // half-written lock behind.
-    const bool written = writeNew(target, text);
+    const FileWriteResult written = ReplaceFileAtomically(target, Windows1250::encode(text), ctx_.DatabaseDir);
     if (hooks_.busy)
         hooks_.busy(false);
-    if (!written) {
-        ctx_.prompter->message(LoadText(1613) + u'\n' + target, Buttons::Ok, Icon::Warning);
+    if (!written.ok) {
+        ctx_.prompter->message(LoadText(1613) + u'\n' + target + u'\n' + written.reason, Buttons::Ok, Icon::Warning);
         return false;
     }
+    // unlink removes a link itself, never what it points to, and never a folder.
+    if (!replaced.isEmpty() && ::unlink(QFile::encodeName(replaced).constData()) != 0)
+        ctx_.prompter->message(LoadText(1610) + u'\n' + replaced + u'\n' + ErrorDescription(errno), Buttons::Ok,
+                               Icon::Warning);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "reports/register_scan.h"
 #include "reports/vote_statistics.h"
+#include "storage/atomic_file.h"
 #include "storage/csv_file.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
@@ -9,7 +10,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <array>
 #include <deque>
 #include <string>
@@ -172,9 +172,9 @@ private:
 
 AttendanceResult failed(const QString &error) { return {AttendanceResult::Outcome::Failed, error}; }
 
-QString writeError(const QSaveFile &out)
+QString writeError(const QString &file, const QString &reason)
 {
-    return LoadText(3771) + QStringLiteral(" \"") + out.fileName() + QStringLiteral("\"\r\n") + out.errorString();
+    return LoadText(3771) + QStringLiteral(" \"") + file + QStringLiteral("\"\r\n") + reason;
 }
 
 }  // namespace
@@ -271,11 +271,11 @@ ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgr
 AttendanceResult GenerateAttendance(const AttendanceRequest &request, const AttendanceProgress &progress)
 {
     AttendanceWriter writer(request);
-    QSaveFile out(request.outputFile);
+    // The report is put together in memory and replaces the old one in one
+    // go: a failed write leaves the old report whole.
+    std::optional<QByteArray> report;
     const ScanOutcome scan = ScanRegister(request, progress, writer, [&]() -> QString {
-        if (!out.open(QIODevice::WriteOnly))
-            return writeError(out);
-        out.write(writer.header());
+        report = writer.header();
         return {};
     });
     if (!scan.error.isEmpty())
@@ -285,13 +285,16 @@ AttendanceResult GenerateAttendance(const AttendanceRequest &request, const Atte
 
     if (!scan.cancelled) {
         for (int key = 1; key <= writer.keyCount(); ++key)
-            out.write(writer.keySection(key));
+            report->append(writer.keySection(key));
         if (scan.unreadable > 0)
-            out.write(Windows1250::encode(QStringLiteral("\r\n") + LoadText(4103).arg(scan.unreadable) +
-                                          QStringLiteral("\r\n")));
+            report->append(Windows1250::encode(QStringLiteral("\r\n") + LoadText(4103).arg(scan.unreadable) +
+                                               QStringLiteral("\r\n")));
     }
-    if (out.isOpen() && !out.commit())
-        return failed(writeError(out));
+    if (report) {
+        const FileWriteResult written = ReplaceFileAtomically(request.outputFile, *report);
+        if (!written.ok)
+            return failed(writeError(request.outputFile, written.reason));
+    }
     return {scan.cancelled ? AttendanceResult::Outcome::Cancelled : AttendanceResult::Outcome::Written, {},
             scan.unreadable};
 }

@@ -52,13 +52,7 @@ frmGenerujDochadzku::frmGenerujDochadzku(AppContext &ctx, const QString &registe
     layout->addWidget(lblLog);
     layout->addLayout(buttons);
 
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        cancel_ = true;
-        // While the register is read the generation notices the flag and
-        // closes the window itself.
-        if (!generating_)
-            reject();
-    });
+    connect(cmdCancel, &QPushButton::clicked, this, &frmGenerujDochadzku::reject);
 }
 
 void frmGenerujDochadzku::showEvent(QShowEvent *event)
@@ -69,6 +63,15 @@ void frmGenerujDochadzku::showEvent(QShowEvent *event)
     activated_ = true;
     // Once the window is on the screen.
     QTimer::singleShot(0, this, [this] { generate(); });
+}
+
+void frmGenerujDochadzku::reject()
+{
+    // Back, Escape and the close button all cancel. While the register is
+    // read the generation notices the flag and closes the window itself.
+    cancel_ = true;
+    if (!generating_)
+        QDialog::reject();
 }
 
 void frmGenerujDochadzku::closeEvent(QCloseEvent *event)

@@ -31,6 +31,9 @@ public:
     QLabel *lblLog;
     QPushButton *cmdCancel;
 
+public slots:
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -1,6 +1,6 @@
 #include "storage/csv_file.h"
 
-#include <QSaveFile>
+#include "storage/atomic_file.h"
 
 QString CsvField(const QString &field)
 {
@@ -32,11 +32,8 @@ QByteArray CsvDocument(const QStringList &header, const QList<QStringList> &rows
 
 bool WriteCsvFile(const QString &path, const QByteArray &document, QString *failure)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() || !file.commit()) {
-        if (failure)
-            *failure = file.errorString();
-        return false;
-    }
-    return true;
+    const FileWriteResult written = ReplaceFileAtomically(path, document);
+    if (!written.ok && failure)
+        *failure = written.reason;
+    return written.ok;
 }

@@ -1,5 +1,6 @@
 #include "storage/profile_file.h"
 
+#include "storage/atomic_file.h"
 #include "storage/database_paths.h"
 #include "storage/windows1250.h"
 #include "texts/load_text.h"
@@ -8,16 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -421,20 +418,14 @@ ReadStatus readProfile(const QString &file, ProfileDocument &doc, QString *failu
     return ReadStatus::Ok;
 }
 
-// Writable both by access rights and by its mode bits: root may write into
-// anything, but a file or folder marked read-only stays untouched here too.
 bool failWrite(int error)
 {
     lastWriteError() = QString::fromLocal8Bit(std::strerror(error));
     return false;
 }
 
-bool failWrite(const QFileDevice &file)
-{
-    lastWriteError() = file.errorString();
-    return false;
-}
-
+// Writable both by access rights and by its mode bits: root may write into
+// anything, but a file or folder marked read-only stays untouched here too.
 bool writable(const QFileInfo &info)
 {
     return info.isWritable() && (info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
@@ -446,190 +437,19 @@ bool folderAcceptsWrite(const QString &file)
     return folder.isDir() && writable(folder);
 }
 
-// The copies of interrupted saves in an open folder; see RemoveStaleSaveCopies.
-void removeStaleSaveCopiesAt(int fd, const std::function<bool(QStringView name)> &isSavedFile)
+// Replaces the file with bytes, the lock database's files only inside it.
+bool replaceFile(const QString &file, const QByteArray &bytes, const QString &databaseDir = QString())
 {
-    const int listing = ::dup(fd);
-    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return;
-    }
-    const std::time_t staleBefore = std::time(nullptr) - 60;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        // The random part of the copy's name: six letters or digits.
-        const qsizetype dot = name.size() - 7;
-        if (dot <= 0 || name[dot] != u'.')
-            continue;
-        bool random = true;
-        for (qsizetype i = dot + 1; i < name.size() && random; ++i)
-            random = name[i].unicode() < 0x80 && name[i].isLetterOrNumber();
-        if (!random || !isSavedFile(QStringView(name).left(dot)))
-            continue;
-        struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_mtime < staleBefore)
-            ::unlinkat(fd, entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
-bool replaceFile(const QString &file, const QByteArray &bytes)
-{
-    const QFileInfo info(file);
-    const QFileInfo folder(info.absolutePath());
-    if (!folder.isDir())
-        return failWrite(ENOENT);
-    if (!writable(folder))
-        return failWrite(EACCES);
-    if (info.exists() && info.isDir())
-        return failWrite(EISDIR);
-    if (info.exists() && !writable(info))
-        return failWrite(EACCES);
-    const QString name = info.fileName();
-    RemoveStaleSaveCopies(folder.absoluteFilePath(), [&name](QStringView copyOf) { return copyOf == name; });
-    QSaveFile out(file);
-    out.setDirectWriteFallback(false);
-    // Unbuffered, so that a short write (a full disk) shows in write()'s
-    // count: a buffered one only shows when commit() flushes, and commit()
-    // then renames the cut file over the old one all the same.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failWrite(out);
-    if (out.write(bytes) != bytes.size())
-        return failWrite(out);  // the temporary file is removed, the old file stays
-    if (!out.commit())
-        return failWrite(out);
-    return true;
-}
-
-// Where a file of the lock database really lies: its folder with every link
-// resolved, relative to the database folder resolved the same way, and its
-// name. Nothing when that folder does not lie inside the database.
-struct PlaceInDatabase {
-    QString root;    // the database folder without links
-    QString folder;  // "/level/level" below it, "" for the database folder itself
-    QString name;
-};
-
-std::optional<PlaceInDatabase> placeInDatabase(const QString &file, const QString &databaseDir)
-{
-    const QFileInfo info(file);
-    // The database folder may be a link the user made, and a link inside that
-    // stays inside is harmless: both are resolved here, once. The walk down
-    // the resolved folder then refuses any link it meets, so a link swapped
-    // in after this point is never followed.
-    const QString root = QFileInfo(databaseDir).canonicalFilePath();
-    if (root.isEmpty() || info.fileName().isEmpty())
-        return std::nullopt;
-    auto below = [](const QString &path, const QString &top) -> std::optional<QString> {
-        if (path != top && !path.startsWith(top + u'/'))
-            return std::nullopt;
-        return path.mid(top.size());
-    };
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    // A folder that cannot be resolved (missing, or a dangling link on the
-    // way) is walked as named; the walk then says why it cannot be written.
-    const std::optional<QString> relative =
-        folder.isEmpty() ? below(QDir::cleanPath(info.absolutePath()),
-                                 QDir::cleanPath(QFileInfo(databaseDir).absoluteFilePath()))
-                         : below(folder, root);
-    if (!relative)
-        return std::nullopt;
-    return PlaceInDatabase{root, *relative, info.fileName()};
+    const FileWriteResult written = ReplaceFileAtomically(file, bytes, databaseDir);
+    if (!written.ok)
+        lastWriteError() = written.reason;
+    return written.ok;
 }
 
 bool failLeavingDatabase()
 {
     lastWriteError() = LoadText(3711);
     return false;
-}
-
-bool modeWritable(const struct stat &st)
-{
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-}
-
-// replaceFile for a file of the lock database. Its folder is opened level by
-// level without following a link, and everything after that is done relative
-// to that one open folder: the copy is created there, written, synced and
-// renamed over the file's name. A link swapped in for a folder on the way is
-// refused; one swapped in for the file itself is replaced, never written
-// through; either way nothing outside the database is touched.
-bool replaceFileInDatabase(const QString &file, const QString &databaseDir, const QByteArray &bytes)
-{
-    const std::optional<PlaceInDatabase> place = placeInDatabase(file, databaseDir);
-    if (!place)
-        return failLeavingDatabase();
-    const FolderHandle folder(OpenDatabaseFolder(place->root, place->folder));
-    if (!folder.ok())
-        return errno == ELOOP || errno == ENOTDIR ? failLeavingDatabase() : failWrite(errno);
-    struct stat st {};
-    if (::fstat(folder.fd(), &st) != 0)
-        return failWrite(errno);
-    if (::faccessat(folder.fd(), ".", W_OK, 0) != 0 || !modeWritable(st))
-        return failWrite(EACCES);
-
-    const QByteArray name = QFile::encodeName(place->name);
-    mode_t mode = 0666;
-    if (::fstatat(folder.fd(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISLNK(st.st_mode))
-            return failLeavingDatabase();
-        if (S_ISDIR(st.st_mode))
-            return failWrite(EISDIR);
-        if (::faccessat(folder.fd(), name.constData(), W_OK, 0) != 0 || !modeWritable(st))
-            return failWrite(EACCES);
-        mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return failWrite(errno);
-    }
-    const QString saved = place->name;
-    removeStaleSaveCopiesAt(folder.fd(), [&saved](QStringView copyOf) { return copyOf == saved; });
-
-    // "<name>.XXXXXX", the form of every copy of an interrupted save.
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QByteArray copy;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        copy = name + '.';
-        for (int i = 0; i < 6; ++i)
-            copy += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
-        fd = ::openat(folder.fd(), copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return failWrite(errno);
-    }
-    if (fd < 0)
-        return failWrite(EEXIST);
-    auto abandon = [&](int error) {
-        ::close(fd);
-        ::unlinkat(folder.fd(), copy.constData(), 0);
-        return failWrite(error);
-    };
-    // The old file's access rights go to the new one.
-    if (mode != 0666 && ::fchmod(fd, mode) != 0)
-        return abandon(errno);
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return abandon(n < 0 ? errno : ENOSPC);
-        done += n;
-    }
-    if (::fsync(fd) != 0)
-        return abandon(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlinkat(folder.fd(), copy.constData(), 0);
-        return failWrite(error);
-    }
-    if (::renameat(folder.fd(), copy.constData(), folder.fd(), name.constData()) != 0) {
-        const int error = errno;
-        ::unlinkat(folder.fd(), copy.constData(), 0);
-        return failWrite(error);
-    }
-    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -696,7 +516,7 @@ bool flush(const QString &key, BatchState &state)
         return true;
     const QByteArray bytes = state.doc.serialize();
     if (state.databaseDir.isEmpty() ? !replaceFile(key, bytes)
-                                    : !replaceFileInDatabase(state.confinedFile, state.databaseDir, bytes))
+                                    : !replaceFile(state.confinedFile, bytes, state.databaseDir))
         return false;
     state.dirty = false;
     return true;
@@ -922,15 +742,6 @@ bool ProfileSectionReader::readBool(QStringView key, bool defaultValue) const
 {
     const int word = booleanWord(read(key));
     return word < 0 ? defaultValue : word == 1;
-}
-
-void RemoveStaleSaveCopies(const QString &folder, const std::function<bool(QStringView name)> &isSavedFile)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    removeStaleSaveCopiesAt(fd, isSavedFile);
-    ::close(fd);
 }
 
 int CreateFolderPath(const QString &path)

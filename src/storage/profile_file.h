@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/atomic_file.h"
+
 #include <QString>
 #include <functional>
 
@@ -75,13 +77,6 @@ private:
     ProfileBatch batch_;  // keeps the parsed file while the reader lives
     ProfileSectionReaderState *state_ = nullptr;
 };
-
-// A rewrite first writes "<name>.XXXXXX" beside the file and renames it over
-// the file; a crash in between leaves that copy behind. Removes such copies in
-// folder whose <name> the predicate accepts, once they are a minute old (a
-// copy younger than that may belong to a save still going on). Links and
-// folders are never touched.
-void RemoveStaleSaveCopies(const QString &folder, const std::function<bool(QStringView name)> &isSavedFile);
 
 // Creates every missing level of a directory path; 0 on success (an existing
 // directory counts as success), otherwise the errno of creating the whole path.

@@ -1,13 +1,13 @@
 #include "transfers/register_download.h"
 
 #include "register/register_append.h"
+#include "storage/atomic_file.h"
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
 #include "texts/load_text.h"
 
-#include <QSaveFile>
 
 namespace {
 
@@ -87,13 +87,10 @@ Transfer::Outcome RegisterDownload::attempt()
     if (!image)
         return Outcome::Failed;
     const QDateTime now = setup_.clock->now();
-    QSaveFile dump(setup_.appDir + QStringLiteral("eeprom.txt"));
     // The dump is for the service technician; a folder that refuses it does
-    // not stop the download.
-    if (dump.open(QIODevice::WriteOnly)) {
-        dump.write(EepromDump(IniRead(kLockSection, QStringLiteral("Popis"), setup_.lockFile), now, *image));
-        dump.commit();
-    }
+    // not stop the download, and an older dump stays whole.
+    ReplaceFileAtomically(setup_.appDir + QStringLiteral("eeprom.txt"),
+                          EepromDump(IniRead(kLockSection, QStringLiteral("Popis"), setup_.lockFile), now, *image));
 
     DateParts basis;
     if (viaMedium) {

@@ -55,30 +55,31 @@ public:
 
     // A length and that many bytes. The length is checked against what is left
     // of the file first, so a damaged length never makes us allocate for it.
-    QString text()
+    QByteArray bytes()
     {
         const qint32 length = int32();
         if (!ok_)
             return {};
-        if (length < 0 || length > in_.bytesAvailable())
-            return fail();
-        QByteArray bytes(length, Qt::Uninitialized);
-        if (!take(bytes.data(), length))
+        if (length < 0 || length > in_.bytesAvailable()) {
+            ok_ = false;
             return {};
-        // Bytes the code page leaves undefined are not something the Windows
-        // program writes: the file is not what it claims to be.
+        }
+        QByteArray out(length, Qt::Uninitialized);
+        if (!take(out.data(), length))
+            return {};
+        return out;
+    }
+
+    // Bytes the code page leaves undefined are not something the Windows
+    // program writes (a Windows-1252 character, say).
+    static bool definedInCodePage(const QByteArray &bytes)
+    {
         for (const char c : bytes) {
             const auto b = quint8(c);
             if (b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98)
-                return fail();
+                return false;
         }
-        return Windows1250::decode(bytes);
-    }
-
-    QString fail()
-    {
-        ok_ = false;
-        return {};
+        return true;
     }
 
 private:
@@ -120,25 +121,41 @@ QByteArray encode(const WarningList &list)
     return out;
 }
 
-std::optional<WarningList> read(QIODevice &in, qint32 expectedCount)
+Contents read(QIODevice &in)
 {
+    Contents contents;
     Reader r(in);
-    if (r.text() != QLatin1String(kHeader) || !r.ok())
-        return std::nullopt;
-    const qint32 count = r.int32();
-    if (!r.ok() || count != expectedCount || count < 0)
-        return std::nullopt;
-    WarningList list;
-    for (qint32 i = 0; i < count; ++i) {
+    const QByteArray header = r.bytes();
+    contents.count = r.int32();
+    if (!r.ok() || header != kHeader || contents.count < 0)
+        return contents;
+    contents.readable = true;
+    for (qint32 i = 0; i < contents.count; ++i) {
         WarningRecord w;
         w.LastSeen = r.float64();
-        w.Identifier = r.text();
-        w.Note = r.text();
-        if (!r.ok() || !IsDayCountInRange(w.LastSeen))
-            return std::nullopt;
-        list.append(w);
+        const QByteArray identifier = r.bytes();
+        const QByteArray note = r.bytes();
+        if (!r.ok()) {
+            contents.cut = true;
+            break;
+        }
+        if (!Reader::definedInCodePage(identifier)) {
+            ++contents.lostWarnings;
+            continue;
+        }
+        w.Identifier = Windows1250::decode(identifier);
+        if (Reader::definedInCodePage(note)) {
+            w.Note = Windows1250::decode(note);
+        } else {
+            ++contents.lostFields;
+        }
+        if (!IsDayCountInRange(w.LastSeen)) {
+            w.LastSeen = 0;
+            ++contents.lostFields;
+        }
+        contents.list.append(w);
     }
-    return list;
+    return contents;
 }
 
 }  // namespace AlarmFile

@@ -22,13 +22,29 @@ inline constexpr char kHeader[] = "ZOR Alarmy v1.0";
 
 QByteArray encode(const WarningList &list);
 
-// Reads a file that must hold exactly expectedCount warnings (bytes after the
-// last one are not read). Nothing when the file is damaged: a wrong header or
-// count, a text running past the end of the file or holding a byte the code
-// page does not define, a LastSeen that is no date. Lengths are checked
-// against what is left of the file before anything is allocated. Every
-// warning read is inactive.
-std::optional<WarningList> read(QIODevice &in, qint32 expectedCount);
+// What a warnings file holds, read as far as it can be.
+struct Contents {
+    // False when not even the header and the count can be read: nothing is.
+    bool readable = false;
+    qint32 count = 0;  // the number of warnings the file states
+    WarningList list;  // every complete warning, in the file's order, inactive
+    // The file ends, or its lengths run past its end, before count warnings.
+    bool cut = false;
+    // Notes holding a byte the code page does not define and last-seen times
+    // that are no date: the field is left empty (0: never seen), the warning
+    // is kept.
+    int lostFields = 0;
+    // Warnings whose identifier holds such a byte: left out.
+    int lostWarnings = 0;
+
+    bool whole() const { return readable && !cut && lostFields == 0 && lostWarnings == 0; }
+};
+
+// Reads the header, the count and the warnings the count names (bytes after
+// them are not read: the Windows program leaves an older, longer file's tail
+// behind). Lengths are checked against what is left of the file before
+// anything is allocated.
+Contents read(QIODevice &in);
 
 }  // namespace AlarmFile
 

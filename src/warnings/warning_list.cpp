@@ -2,15 +2,20 @@
 
 #include "core/prompter.h"
 #include "core/sound.h"
+#include "storage/atomic_file.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
 #include "warnings/alarm_file.h"
 
+#include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -26,46 +31,119 @@ Warnings::Warnings(const QString &settingsFile, const QString &alarmFile, Prompt
 bool Warnings::LoadWarnings()
 {
     list.clear();
+    damagedFileAside_.clear();
     WarningSound = IniRead(kSection, "ZvukovaSignalizacia", settingsFile_);
+    const QString countText = IniRead(kSection, "PocetAlarmov", settingsFile_).trimmed();
     bool isNumber = false;
-    const qint32 n = IniRead(kSection, "PocetAlarmov", settingsFile_).trimmed().toInt(&isNumber);
-    if (!isNumber || n == 0)
-        return true;
+    const qint32 counted = countText.toInt(&isNumber);
 
+    // The file is read whatever the count says: a crash between writing the
+    // file and the count leaves a good file with the old count.
     QFile file(alarmFile_);
-    std::optional<WarningList> read;
-    if (file.open(QIODevice::ReadOnly))
-        read = AlarmFile::read(file, n);
-    if (!read) {
-        if (prompter_)
-            prompter_->message(LoadText(3500), Prompter::Buttons::Ok, Prompter::Icon::Critical);
+    if (!file.exists()) {
+        if (!isNumber || counted == 0)
+            return true;
+        report(LoadText(3500) + QStringLiteral("\r\n\"") + alarmFile_ + QStringLiteral("\"\r\n") +
+               QString::fromLocal8Bit(std::strerror(ENOENT)));
+        IniWrite(kSection, "PocetAlarmov", QStringLiteral("0"), settingsFile_);
         return false;
     }
-    list = std::move(*read);
-    return true;
+    AlarmFile::Contents contents;
+    QString unreadable;
+    if (file.open(QIODevice::ReadOnly)) {
+        contents = AlarmFile::read(file);
+        file.close();
+    } else {
+        unreadable = file.errorString();
+    }
+    list = contents.list;
+    savedFile_ = AlarmFile::encode(list);
+    const bool countAgrees = isNumber && counted == contents.count && contents.whole();
+    if (contents.whole() && countAgrees)
+        return true;
+
+    QStringList lines{LoadText(3500) + QStringLiteral(" \"") + alarmFile_ + u'"'};
+    if (!unreadable.isEmpty())
+        lines << unreadable;
+    if (!contents.readable && unreadable.isEmpty())
+        lines << LoadText(4201);
+    if (contents.readable && !(isNumber && counted == contents.count))
+        lines << LoadText(4202).arg(contents.count).arg(countText.isEmpty() ? QStringLiteral("0") : countText);
+    if (contents.cut)
+        lines << LoadText(4203).arg(list.size() + contents.lostWarnings + 1);
+    if (contents.lostWarnings > 0)
+        lines << LoadText(4204).arg(contents.lostWarnings);
+    if (contents.lostFields > 0)
+        lines << LoadText(4205).arg(contents.lostFields);
+    if (contents.readable)
+        lines << LoadText(4206).arg(list.size());
+
+    // What could not be read stays on the disk for whoever can mend it; the
+    // file and the count then agree again.
+    if (!contents.whole()) {
+        damagedFileAside_ = keepDamagedFileAside();
+        lines << (damagedFileAside_.isEmpty() ? LoadText(4208).arg(asideFailure_)
+                                              : LoadText(4207).arg(damagedFileAside_));
+    }
+    report(lines.join(QStringLiteral("\r\n")));
+    if (!mustKeepFile())
+        SaveWarnings();
+    return false;
+}
+
+void Warnings::report(const QString &text)
+{
+    if (prompter_)
+        prompter_->message(text, Prompter::Buttons::Ok, Prompter::Icon::Critical);
+}
+
+QString Warnings::keepDamagedFileAside()
+{
+    keepFile_ = true;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
+    QString aside = alarmFile_ + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = alarmFile_ + QStringLiteral(".damaged-") + stamp + u'-' + QString::number(n);
+    // A rename keeps every byte and needs no room on the disk.
+    if (::rename(QFile::encodeName(alarmFile_).constData(), QFile::encodeName(aside).constData()) != 0) {
+        asideFailure_ = QString::fromLocal8Bit(std::strerror(errno));
+        return QString();
+    }
+    keepFile_ = false;
+    return aside;
+}
+
+bool Warnings::mustKeepFile()
+{
+    // A damaged file that could not be put aside is tried again before it is
+    // written over, and is never written over while it stays.
+    return keepFile_ && keepDamagedFileAside().isEmpty();
+}
+
+bool Warnings::saveIfChanged()
+{
+    return AlarmFile::encode(list) == savedFile_ || SaveWarnings();
 }
 
 bool Warnings::SaveWarnings()
 {
-    QSaveFile file(alarmFile_);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written)
-        written = file.write(AlarmFile::encode(list)) >= 0;
-    if (written)
-        written = file.commit();
+    const QByteArray bytes = AlarmFile::encode(list);
+    FileWriteResult written = mustKeepFile() ? FileWriteResult{false, asideFailure_}
+                                             : ReplaceFileAtomically(alarmFile_, bytes);
     // The count goes with the file: a count without its file would make the
     // next start throw the old, still good file away.
-    if (written)
-        written = IniWrite(kSection, "PocetAlarmov", QString::number(list.size()), settingsFile_);
-    if (written) {
+    if (written.ok && !IniWrite(kSection, "PocetAlarmov", QString::number(list.size()), settingsFile_))
+        written = {false, ProfileWriteError()};
+    if (written.ok) {
+        savedFile_ = bytes;
         saveFailureReported_ = false;
         return true;
     }
     if (!saveFailureReported_ && prompter_) {
         saveFailureReported_ = true;
         QString text = LoadText(3780) + " \"" + alarmFile_ + "\"";
-        if (!file.errorString().isEmpty())
-            text += "\r\n" + file.errorString();
+        if (!written.reason.isEmpty())
+            text += "\r\n" + written.reason;
         text += "\r\n" + LoadText(3781);
         prompter_->message(text, Prompter::Buttons::Ok, Prompter::Icon::Critical);
     }
@@ -98,8 +176,13 @@ void Warnings::setWarningSound(const QString &path)
 
 QString Warnings::alarmSoundFile() const
 {
+    // A sound chosen on Windows ("C:\\WINDOWS\\Media\\ringin.wav") or one that
+    // is gone must not silence the alarm.
     const QString chosen = WarningSound.trimmed();
-    return chosen.isEmpty() ? QString::fromLatin1(kDefaultAlarmSound) : chosen;
+    const QFileInfo file(chosen);
+    if (chosen.isEmpty() || !file.isFile() || !file.isReadable())
+        return QString::fromLatin1(kDefaultAlarmSound);
+    return chosen;
 }
 
 QStringList Warnings::listLines() const

@@ -33,14 +33,23 @@ public:
     WarningList list;
     QString WarningSound;  // "ZvukovaSignalizacia": the wave file of the alarm
 
-    // Reads the sound and the list. On a damaged or inconsistent file: text
-    // 3500, an empty list and false (the next save writes a consistent file).
+    // Reads the sound and the list: every complete warning the file holds,
+    // whatever the count in the settings says. False, with a message saying
+    // what was read, when the file and the count disagree or the file is
+    // damaged; a damaged file is first kept aside under a dated name (the
+    // message says which), then the list read is saved so that file and
+    // count agree again.
     bool LoadWarnings();
     // Replaces the warnings file atomically, then writes "PocetAlarmov". When
     // the file cannot be written the old file and count stay as they were, the
     // list stays in memory, and the operator is told once (again only after a
     // save has succeeded in between).
     bool SaveWarnings();
+    // Saves the list when it differs from the file (the last-seen times of
+    // touched keys change only in memory); true when nothing needed saving.
+    bool saveIfChanged();
+    // Where LoadWarnings kept the damaged file; empty when it kept none.
+    const QString &damagedFileAside() const { return damagedFileAside_; }
 
     // Position in list of the warning for an identifier in any letter case, or -1.
     int find(const QString &identifier) const;
@@ -50,7 +59,7 @@ public:
     // The sound field: kept here and written to the settings at once.
     void setWarningSound(const QString &path);
     // The file to play for an alarm: the chosen one, or the program's own
-    // while none is chosen.
+    // while none is chosen or the chosen one is not a readable file here.
     QString alarmSoundFile() const;
 
     // The lines of the warnings dialog, in list order: identifier, blank, note.
@@ -71,6 +80,14 @@ private:
     QString alarmFile_;
     Prompter *prompter_;
     bool saveFailureReported_ = false;
+    QByteArray savedFile_;  // the list as the file holds it
+    QString damagedFileAside_;
+    bool keepFile_ = false;  // a damaged file that could not be put aside
+    QString asideFailure_;
+
+    void report(const QString &text);
+    QString keepDamagedFileAside();
+    bool mustKeepFile();
 };
 
 // Lines in the order of a sorted list box: as text, ignoring letter case.

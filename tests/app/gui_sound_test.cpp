@@ -2,6 +2,7 @@
 #include "app/gui_sound.h"
 #include "support/recording_sound.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +46,34 @@ TEST(Sound, MissingBrokenAndShippedFilesNeverFailOrBlock)
         QTest::qWait(20);
         sound.stop();
     }
+    sound.stop();
+}
+
+// A sound chosen on Windows, one that is gone and one that does not play all
+// give way to the program's own alarm; a stopped alarm stays stopped.
+TEST(Sound, AnAlarmThatCannotPlayFallsBackToTheBuiltInOne)
+{
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("broken.wav");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("RIFF\xff\xff\xff\x7fWAVEnot a sound at all");
+    f.close();
+    const QUrl builtIn(QStringLiteral("qrc:/sounds/alarm.wav"));
+
+    MultimediaSound sound;
+    for (const QString &file : {QStringLiteral("C:\\WINDOWS\\Media\\ringin.wav"), dir.filePath("gone.wav")}) {
+        sound.play(file, true);
+        EXPECT_EQ(sound.alarmSource(), builtIn) << qPrintable(file);
+        sound.stop();
+    }
+    sound.play(broken, true);
+    EXPECT_EQ(sound.alarmSource(), QUrl::fromLocalFile(broken));
+    QElapsedTimer waited;
+    waited.start();
+    while (sound.alarmSource() != builtIn && waited.elapsed() < 5000)
+        QTest::qWait(20);
+    EXPECT_EQ(sound.alarmSource(), builtIn);
     sound.stop();
 }
 

@@ -119,6 +119,9 @@ TEST_F(LockImportTest, FilesOfNeitherShapeAreRefused)
         {"huge line", "[Inicializacia]\r\nPopis=" + QByteArray(3'000'000, 'x') + "\r\n", neither},
         {"no name", "[Inicializacia]\r\nPocetKlucov=2\r\n", noName},
         {"no name in a group", "[Inicializacia]\r\nPocetZamkov=2\r\nPopis=\r\n", noName},
+        {"lock count without an absolute value", "[Inicializacia]\r\nPocetZamkov=-9223372036854775808\r\nPopis=B\r\n",
+         LoadText(1616) + " \n%1\n" + LoadText(4200) + "\nPocetZamkov=-9223372036854775808\n " + LoadText(1618) +
+             " [Inicializacia]"},
     };
     source("");
     const QStringList before = tree();
@@ -181,13 +184,13 @@ TEST_F(LockImportTest, OverwriteNeverDeletesAFolderOrFollowsALink)
     const QString file = source(cp1250(lockSection("Inicializacia", "Office")));
     QDir().mkpath(group() + "/Office.ZM/inner");
     prompter.answer(Answer::Yes);  // import
-    prompter.answer(Answer::Yes);  // overwrite: the folder cannot go
+    prompter.answer(Answer::Yes);  // overwrite: a folder is not replaced
     prompter.answer(Answer::Ok);
-    prompter.answer(Answer::Cancel);  // asked again
     EXPECT_FALSE(run(file));
     EXPECT_TRUE(QFileInfo(group() + "/Office.ZM/inner").isDir());
-    ASSERT_EQ(prompter.messageTexts().size(), 4);
-    EXPECT_TRUE(prompter.messageTexts()[2].startsWith(LoadText(1610) + "\n" + group() + "/Office.ZM\n"));
+    ASSERT_EQ(prompter.messageTexts().size(), 3);
+    EXPECT_EQ(prompter.messageTexts()[2],
+              LoadText(1613) + "\n" + group() + "/Office.ZM\n" + QString::fromLocal8Bit(std::strerror(EISDIR)));
 
     QDir(group() + "/Office.ZM").removeRecursively();
     ASSERT_EQ(::symlink(tmp.file("outside/keep.ZM").toLocal8Bit().constData(),
@@ -265,7 +268,8 @@ TEST_F(LockImportTest, GroupImportStopsAtTheFirstLockGivenUpOrRefused)
 TEST_F(LockImportTest, NamesFromTheFileNeverReachOutsideTheGroup)
 {
     const QByteArray hostile[] = {"../evil", "..", ".", ".hidden", "/tmp/evil", "a/b", "a\\b", "..\\..\\evil",
-                                  "x\x01y", QByteArray("nul\0x", 5), QByteArray(300, 'n')};
+                                  "x\x01y", "c1\x81" "control", "c1\x90", QByteArray("nul\0x", 5),
+                                  QByteArray(300, 'n')};
     source("");
     const QStringList before = tree();
     for (const QByteArray &name : hostile) {
@@ -311,7 +315,8 @@ TEST_F(LockImportTest, FailedWriteLeavesNoLockBehind)
     prompter.answer(Answer::Yes);
     EXPECT_FALSE(run(file));
     ::chmod(group().toLocal8Bit().constData(), 0755);
-    EXPECT_EQ(prompter.messageTexts().last(), LoadText(1613) + "\n" + group() + "/Office.ZM");
+    EXPECT_EQ(prompter.messageTexts().last(),
+              LoadText(1613) + "\n" + group() + "/Office.ZM\n" + QString::fromLocal8Bit(std::strerror(EACCES)));
     EXPECT_TRUE(QDir(group()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 

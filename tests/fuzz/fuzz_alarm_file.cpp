@@ -1,7 +1,7 @@
-// The warnings file from another machine: any bytes are read or refused
-// without a crash, and a file that reads is written back byte for byte as it
-// was (up to the last warning); every LastSeen read is a date that goes to a
-// date-time and back.
+// The warnings file from another machine: any bytes are read as far as they
+// can be without a crash, and a file that reads whole is written back byte
+// for byte as it was (up to the last warning); every LastSeen read is a date
+// that goes to a date-time and back.
 #include "fuzz_target.h"
 #include "warnings/alarm_file.h"
 
@@ -9,19 +9,16 @@
 
 ZOR_FUZZ_TARGET(alarm_file)
 {
-    if (size < 1)
-        return;
-    // The count the settings announce; the file must hold exactly that many.
-    const qint32 expected = data[0] < 250 ? data[0] % 8 : -1;
-    QByteArray bytes = FuzzBytes(data + 1, size - 1);
+    QByteArray bytes = FuzzBytes(data, size);
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
-    const std::optional<WarningList> list = AlarmFile::read(in, expected);
-    if (!list)
-        return;
-    FUZZ_CHECK(list->size() == expected);
-    const QByteArray written = AlarmFile::encode(*list);
-    FUZZ_CHECK(bytes.startsWith(written));
+    const AlarmFile::Contents contents = AlarmFile::read(in);
+    const WarningList *list = &contents.list;
+    FUZZ_CHECK(list->size() + contents.lostWarnings <= contents.count);
+    if (contents.whole()) {
+        FUZZ_CHECK(list->size() == contents.count);
+        FUZZ_CHECK(bytes.startsWith(AlarmFile::encode(*list)));
+    }
     for (const WarningRecord &w : *list) {
         FUZZ_CHECK(IsDayCountInRange(w.LastSeen));
         const QDateTime when = DayCountToDateTime(w.LastSeen);

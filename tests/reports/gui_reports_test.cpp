@@ -15,8 +15,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -220,32 +223,46 @@ TEST_F(ReportWindows, GenerationWithNothingAfterTheStartWritesNothing)
     EXPECT_TRUE(tmp.read("doch.txt").isEmpty());
 }
 
-// The cancel button is pressed while the register is being read; the window
-// takes input while it reads, so the generation stops there.
+// Back, Escape or the close button is used while the register is being read;
+// the window takes input while it reads, so the generation stops there and
+// the viewer is not started.
 TEST_F(ReportWindows, CancelStopsTheGenerationWhileItReads)
 {
     QStringList lines;
     for (int i = 0; i < 300000; ++i)
         lines << QStringLiteral("14.3.2026\t%1:%2\tZima").arg(6 + i / 60 % 12).arg(i % 60);
     writeRegister(lines);
-    frmGenerujDochadzku w(ctx, tmp.file("Dom 5.log"), keys, QStringLiteral("Dom 5"), nullptr);
-    w.ZaciatocnyDatum = QDateTime(QDate(2026, 3, 14), QTime(0, 0));
-    w.KonecnyDatum = w.ZaciatocnyDatum;
-    bool opened = false;
-    w.openReport = [&](const QString &, QString *) { return opened = true; };
-    // Pressed as soon as the window says it is reading.
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &w, [&] {
-        if (w.lblLog->text().startsWith(LoadText(3770)) && w.cmdCancel->isVisible()) {
-            poll.stop();
-            w.cmdCancel->click();
-        }
-    });
-    poll.start(1);
-    w.exec();
-    EXPECT_FALSE(opened);
-    ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_EQ(prompter.prompts[0].text, LoadText(1810));
-    EXPECT_EQ(prompter.prompts[0].icon, Prompter::Icon::Information);
-    EXPECT_EQ(Windows1250::decode(tmp.read("doch.txt")).split(QStringLiteral("\r\n")).size(), 7);
+    struct Way {
+        const char *what;
+        std::function<void(frmGenerujDochadzku &)> cancel;
+    };
+    const Way ways[] = {
+        {"Back", [](frmGenerujDochadzku &w) { w.cmdCancel->click(); }},
+        {"Escape", [](frmGenerujDochadzku &w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close button", [](frmGenerujDochadzku &w) { w.close(); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        prompter.prompts.clear();
+        frmGenerujDochadzku w(ctx, tmp.file("Dom 5.log"), keys, QStringLiteral("Dom 5"), nullptr);
+        w.ZaciatocnyDatum = QDateTime(QDate(2026, 3, 14), QTime(0, 0));
+        w.KonecnyDatum = w.ZaciatocnyDatum;
+        bool opened = false;
+        w.openReport = [&](const QString &, QString *) { return opened = true; };
+        // Used as soon as the window says it is reading.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &w, [&] {
+            if (w.lblLog->text().startsWith(LoadText(3770)) && w.cmdCancel->isVisible()) {
+                poll.stop();
+                way.cancel(w);
+            }
+        });
+        poll.start(1);
+        w.exec();
+        EXPECT_FALSE(opened);
+        ASSERT_EQ(prompter.prompts.size(), 1u);
+        EXPECT_EQ(prompter.prompts[0].text, LoadText(1810));
+        EXPECT_EQ(prompter.prompts[0].icon, Prompter::Icon::Information);
+        EXPECT_EQ(Windows1250::decode(tmp.read("doch.txt")).split(QStringLiteral("\r\n")).size(), 7);
+    }
 }

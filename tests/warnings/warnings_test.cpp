@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -52,19 +54,19 @@ struct WarningsFixture : ::testing::Test {
 TEST_F(WarningsFixture, LoadsTheSoundAndTheListNamedByTheCount)
 {
     dir.write("alarm", fixture());
+    dir.write("siren.wav", "RIFF");
     setting("PocetAlarmov", "3");
-    setting("ZvukovaSignalizacia", "/usr/share/sounds/alarm.wav");
+    setting("ZvukovaSignalizacia", dir.file("siren.wav"));
     EXPECT_TRUE(warnings.LoadWarnings());
     EXPECT_EQ(warnings.list.size(), 3);
-    EXPECT_EQ(warnings.WarningSound, "/usr/share/sounds/alarm.wav");
-    EXPECT_EQ(warnings.alarmSoundFile(), "/usr/share/sounds/alarm.wav");
+    EXPECT_EQ(warnings.WarningSound, dir.file("siren.wav"));
+    EXPECT_EQ(warnings.alarmSoundFile(), dir.file("siren.wav"));
     EXPECT_TRUE(prompter.prompts.empty());
+    EXPECT_EQ(dir.tree(), (QStringList{"/ModulZOR.INI", "/alarm", "/siren.wav"}));
 }
 
-// Without a count the file is not even opened, whatever it holds.
-TEST_F(WarningsFixture, MissingZeroOrNonNumericCountLoadsNothingSilently)
+TEST_F(WarningsFixture, NoFileAndNoCountLoadNothingSilently)
 {
-    dir.write("alarm", fixture());
     for (const char *count : {"", "0", "three"}) {
         setting("PocetAlarmov", count);
         warnings.list.append(WarningRecord{});
@@ -75,22 +77,84 @@ TEST_F(WarningsFixture, MissingZeroOrNonNumericCountLoadsNothingSilently)
     EXPECT_EQ(warnings.alarmSoundFile(), QString::fromLatin1(kDefaultAlarmSound));
 }
 
-TEST_F(WarningsFixture, DamagedOrMissingFileTellsTheOperatorAndLoadsNothing)
+// What a crash or another program may leave: the file and the count
+// disagreeing either way, an odd byte, a bad date, a cut warning, a file that
+// is no warnings file. Every warning that can be read is loaded, the operator
+// is told, a file that was not read whole is kept aside, and the files agree
+// again at once.
+TEST_F(WarningsFixture, EveryWarningTheFileHoldsSurvivesACrashOrDamage)
 {
-    setting("PocetAlarmov", "2");
-    EXPECT_FALSE(warnings.LoadWarnings());  // no file at all
-    dir.write("alarm", fixture());
-    EXPECT_FALSE(warnings.LoadWarnings());  // three in the file
-    EXPECT_TRUE(warnings.list.isEmpty());
-    ASSERT_EQ(prompter.prompts.size(), 2u);
-    for (const auto &p : prompter.prompts) {
-        EXPECT_EQ(p.text, LoadText(3500));
-        EXPECT_EQ(p.icon, Prompter::Icon::Critical);
+    const QByteArray good = fixture();
+    WarningList three;
+    {
+        Warnings reader(settings, alarm, nullptr);
+        dir.write("alarm", good);
+        setting("PocetAlarmov", "3");
+        ASSERT_TRUE(reader.LoadWarnings());
+        three = reader.list;
     }
-    // The next save makes the two consistent again.
-    warnings.add("0100000000000082", "n");
-    EXPECT_TRUE(warnings.SaveWarnings());
-    EXPECT_EQ(reloaded().size(), 1);
+    // The fixture's second warning has a note with Windows-1250 letters; its
+    // first byte after the length is replaced by one the code page lacks.
+    QByteArray oddNote = good;
+    const qsizetype note = oddNote.indexOf(QByteArray::fromRawData("\x8a", 1));
+    ASSERT_GT(note, 0);
+    oddNote[note] = char(0x98);
+    QByteArray badDate = good;
+    const double never = std::nan("");
+    std::memcpy(badDate.data() + 23, &never, 8);  // the first warning's last-seen time
+    WarningList withoutNote = three;
+    withoutNote[1].Note.clear();
+    WarningList withoutDate = three;
+    withoutDate[0].LastSeen = 0;
+    struct Case {
+        const char *what;
+        QByteArray file;  // empty: no file
+        const char *count;
+        WarningList loaded;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"new file, old count (one added)", good, "2", three, false},
+        {"new file, old count (one deleted)", good, "4", three, false},
+        {"first warning written, no count yet", good, "", three, false},
+        {"odd byte in a note", oddNote, "3", withoutNote, true},
+        {"last-seen time that is no date", badDate, "3", withoutDate, true},
+        {"cut in the last warning", good.left(good.size() - 3), "3", three.mid(0, 2), true},
+        {"not a warnings file", "no warnings here", "3", {}, true},
+        {"file gone, count left", QByteArray(), "3", {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = dir.path() + "/" + c.what;
+        ASSERT_TRUE(QDir().mkpath(base));
+        const QString caseSettings = base + "/ModulZOR.INI";
+        const QString caseAlarm = base + "/alarm";
+        IniWrite("Inicializacia", "PocetAlarmov", c.count, caseSettings);
+        if (!c.file.isEmpty())
+            dir.write(QString(c.what) + "/alarm", c.file);
+        prompter.prompts.clear();
+
+        Warnings loading(caseSettings, caseAlarm, &prompter);
+        EXPECT_FALSE(loading.LoadWarnings());
+        EXPECT_EQ(loading.list, c.loaded);
+        ASSERT_EQ(prompter.prompts.size(), 1u);
+        EXPECT_TRUE(prompter.prompts[0].text.startsWith(LoadText(3500)));
+
+        const QStringList aside = QDir(base).entryList({"alarm.damaged-*"}, QDir::Files);
+        if (c.keptAside) {
+            ASSERT_EQ(aside.size(), 1);
+            EXPECT_EQ(loading.damagedFileAside(), base + "/" + aside[0]);
+            EXPECT_EQ(dir.read(QString(c.what) + "/" + aside[0]), c.file);
+            EXPECT_TRUE(prompter.prompts[0].text.contains(loading.damagedFileAside()));
+        } else {
+            EXPECT_TRUE(aside.isEmpty());
+        }
+        // File and count agree again: the next start is silent and loses nothing.
+        Warnings again(caseSettings, caseAlarm, &prompter);
+        EXPECT_TRUE(again.LoadWarnings());
+        EXPECT_EQ(again.list, c.loaded);
+        EXPECT_EQ(prompter.prompts.size(), 1u);
+    }
 }
 
 TEST_F(WarningsFixture, SaveReplacesTheFileWholeAndWritesTheCount)
@@ -133,13 +197,33 @@ TEST_F(WarningsFixture, FailedSaveKeepsTheListAndTheCountAndIsReportedOnce)
     EXPECT_EQ(prompter.prompts.size(), 2u);
 }
 
-TEST_F(WarningsFixture, SoundFieldIsWrittenAtOnce)
+// A sound chosen on Windows or one that is gone falls back to the program's own.
+TEST_F(WarningsFixture, SoundFieldIsWrittenAtOnceAndAnAlarmIsAlwaysHeard)
 {
-    warnings.setWarningSound("/home/caretaker/siren.wav");
-    EXPECT_EQ(setting("ZvukovaSignalizacia"), "/home/caretaker/siren.wav");
-    EXPECT_EQ(warnings.alarmSoundFile(), "/home/caretaker/siren.wav");
-    warnings.setWarningSound("  ");
-    EXPECT_EQ(warnings.alarmSoundFile(), QString::fromLatin1(kDefaultAlarmSound));
+    dir.write("siren.wav", "RIFF");
+    warnings.setWarningSound(dir.file("siren.wav"));
+    EXPECT_EQ(setting("ZvukovaSignalizacia"), dir.file("siren.wav"));
+    EXPECT_EQ(warnings.alarmSoundFile(), dir.file("siren.wav"));
+    for (const QString &lost : {QStringLiteral("  "), QStringLiteral("C:\\WINDOWS\\Media\\ringin.wav"),
+                                dir.file("gone.wav"), dir.path()}) {
+        warnings.setWarningSound(lost);
+        EXPECT_EQ(setting("ZvukovaSignalizacia"), lost.trimmed());
+        EXPECT_EQ(warnings.alarmSoundFile(), QString::fromLatin1(kDefaultAlarmSound)) << qPrintable(lost);
+    }
+}
+
+// Touching a warned key changes its last-seen time in memory; closing the
+// program saves it, and only then.
+TEST_F(WarningsFixture, LastSeenTimesAreSavedWhenChanged)
+{
+    warnings.add(TestKeyId(1), "one");
+    ASSERT_TRUE(warnings.SaveWarnings());
+    dir.write("alarm", "replaced behind our back");
+    EXPECT_TRUE(warnings.saveIfChanged());
+    EXPECT_EQ(dir.read("alarm"), "replaced behind our back");
+    warnings.list[0].LastSeen = DateTimeToDayCount(now);
+    EXPECT_TRUE(warnings.saveIfChanged());
+    EXPECT_EQ(reloaded(), warnings.list);
 }
 
 TEST_F(WarningsFixture, AddAsksUntilTheIdentifierIsValidAndNewThenForTheNote)

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <functional>
+
+// Every file this program writes is replaced as a whole, never written in
+// place: the new bytes go into a copy "<name>.XXXXXX" beside the file, written
+// unbuffered with every count checked and synced to the disk; the copy is then
+// renamed over the file's name and the folder is synced, so that the rename
+// itself survives a power cut. Until the rename the old file stays byte for
+// byte; after any failure the copy is removed and the old file is untouched.
+// A folder or file marked read-only is refused even for root.
+
+// What writing a file came to; reason is the system's description of the
+// failure ("No space left on device", ...).
+struct FileWriteResult {
+    bool ok = false;
+    QString reason;
+};
+
+// Called with the complete copy on disk, right before it replaces the file.
+// Returning false cancels the replace: the copy is removed, the old file
+// stays, and the result's reason is what the check put into *reason.
+using BeforeReplace = std::function<bool(QString *reason)>;
+
+// Writes bytes over file. Given the lock database's folder, the file is
+// written only inside it: its folders are opened level by level without
+// following a link, and a file whose path leads out of the database is not
+// written. Without it, a file that is a link has its target replaced.
+FileWriteResult ReplaceFileAtomically(const QString &file, const QByteArray &bytes,
+                                      const QString &databaseDir = QString(),
+                                      const BeforeReplace &beforeReplace = BeforeReplace());
+
+// A crash between writing the copy and renaming it leaves the copy behind.
+// Removes such copies in folder whose <name> the predicate accepts, once they
+// are a minute old (a younger copy may belong to a save still going on).
+// Links and folders are never touched.
+void RemoveStaleSaveCopies(const QString &folder, const std::function<bool(QStringView name)> &isSavedFile);

@@ -16,7 +16,9 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -103,6 +105,8 @@ frmLoggerViewer::frmLoggerViewer(AppContext &ctx, const QString &lockFile, QWidg
     vscMozgato->setPageStep(10);
     vscMozgato->setTracking(false);
     connect(vscMozgato, &QScrollBar::valueChanged, this, [this](int value) { jog(value); });
+    vscMozgato->installEventFilter(this);
+    picLogger->installEventFilter(this);
 
     connect(cmdHladaj, &QPushButton::clicked, this, [this] { Hladaj(); });
     connect(cmdTlacLogger, &QPushButton::clicked, this, [this] { openPrintDialog(); });
@@ -172,6 +176,38 @@ void frmLoggerViewer::resizeEvent(QResizeEvent *event)
         pager_.refill();
         redraw();
     }
+}
+
+void frmLoggerViewer::wheelEvent(QWheelEvent *event)
+{
+    scrollByWheel(event);
+}
+
+bool frmLoggerViewer::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == vscMozgato || watched == picLogger) && event->type() == QEvent::Wheel) {
+        scrollByWheel(static_cast<QWheelEvent *>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmLoggerViewer::scrollByWheel(QWheelEvent *event)
+{
+    event->accept();
+    constexpr int kNotch = 120;  // one notch of an ordinary wheel, in eighths of a degree
+    constexpr int kLinesPerNotch = 3;
+    wheelRest_ += event->angleDelta().y();
+    const int lines = wheelRest_ * kLinesPerNotch / kNotch;
+    if (lines == 0)
+        return;
+    wheelRest_ -= lines * kNotch / kLinesPerNotch;
+    WaitCursor wait;
+    if (lines > 0)
+        pager_.backward(lines);
+    else
+        pager_.forward(-lines);
+    redraw();
 }
 
 void frmLoggerViewer::jog(int value)

@@ -57,8 +57,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // The wheel over the page (which takes no input itself) and over the bar:
+    // three lines per notch.
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void scrollByWheel(QWheelEvent *event);
+    int wheelRest_ = 0;  // angle not yet turned into lines (high-resolution wheels)
+
     void jog(int value);
     void applyCriteria();
     void redraw();

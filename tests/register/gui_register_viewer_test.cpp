@@ -1,5 +1,6 @@
 #include "register/frmHladajVLogger.h"
 #include "register/frmLoggerViewer.h"
+#include "register/gui_register_page_view.h"
 #include "register/frmTlacZaznamnikDlg.h"
 #include "register/gui_print.h"
 #include "storage/date_formats.h"
@@ -10,9 +11,11 @@
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -311,4 +314,29 @@ TEST_F(RegisterViewerTest, PrintoutWithoutVotingReachesAPdf)
     EXPECT_TRUE(text.contains(QRegularExpression("1\\.3\\.2008 +7:30 +Novák 1\\n"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QRegularExpression("1\\.3\\.2008 +8:00 +Time of data download")));
     EXPECT_FALSE(text.contains(LoadText(3012)));
+}
+
+// The wheel moves three lines per notch over the page and over the bar;
+// a high-resolution wheel moves a line once its turns add up to a third of a notch.
+TEST_F(RegisterViewerTest, WheelMovesThreeLinesPerNotch)
+{
+    writeRegister(Numbered(200));
+    auto v = openViewer();
+    ASSERT_TRUE(v);
+    v->show();
+    QTest::keyClick(v->vscMozgato, Qt::Key_Home);
+    ASSERT_EQ(Numbers(*v).first(), 1);
+    auto turn = [&](QWidget *over, int delta) {
+        const QPoint at = over->rect().center();
+        QWheelEvent wheel(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &wheel);
+        return Numbers(*v).first();
+    };
+    EXPECT_EQ(turn(v->picLogger, -120), 4);  // towards the user: later lines
+    EXPECT_EQ(turn(v->vscMozgato, -120), 7);
+    EXPECT_EQ(turn(v->picLogger, 120), 4);
+    EXPECT_EQ(turn(v->vscMozgato, -20), 4);
+    EXPECT_EQ(turn(v->vscMozgato, -20), 5);
+    EXPECT_EQ(turn(v->picLogger, 360), 1);  // stops at the start
 }

@@ -7,6 +7,8 @@
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,34 @@ TEST(StartUp, DatabaseFolderIsCreatedAndTheSendOptionsRead)
     PrepareDatabaseAndOptions(again);
     EXPECT_TRUE(again.OverPoOdoslani);
     EXPECT_TRUE(again.NoLockNameOnSend);
+}
+
+// Copies that a crash left behind a save of the program's own files go at the
+// next start, once they are old enough not to belong to a save going on.
+TEST(StartUp, LeftoverCopiesOfTheProgramsFilesAreRemoved)
+{
+    TempDir dir;
+    const QStringList stale = {"/ModulZOR.INI.a1B2c3", "/alarm.Zz09xy", "/doch.txt.QWERTY", "/eeprom.txt.abcdef",
+                               "/Archiv.tmp.123456"};
+    const QStringList kept = {"/alarm", "/alarm.damaged-2026_03_14_10_05_00", "/notes.txt.abcdef",
+                              "/alarm.young1"};
+    for (const QString &name : stale + kept)
+        dir.write(name.mid(1), "x");
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
+    for (const QString &name : stale + kept.mid(0, 3)) {
+        QFile f(dir.file(name.mid(1)));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    AppContext ctx;
+    FixProcessValues(ctx, dir.path());
+    PrepareDatabaseAndOptions(ctx);
+    QStringList left = dir.tree();
+    left.removeAll("/DBZamkov");
+    left.sort();
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST(StartUp, FileFolderKeepsTheTrailingSlash)

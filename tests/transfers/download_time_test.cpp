@@ -53,3 +53,17 @@ TEST(DownloadTime, PcTimeWithoutLeadingZeros)
     EXPECT_EQ(text, "5.3.2001-14:7:9");
     EXPECT_TRUE(CheckDownloadTime(text).ok);
 }
+
+TEST(DownloadTime, LaterThanThePcClockIsRefused)
+{
+    const QDateTime now(QDate(2026, 12, 13), QTime(8, 0, 0));
+    const std::pair<const char *, int> rows[] = {
+        {"13.12.2026-8:00:00", 0},
+        {"13.12.2026-7:59:59", 0},
+        {"13.12.2026-8:00:01", 4104},
+        {"14.12.2026-0:0:0", 4104},
+        {"13.12.2026-8:00:61", 1412},  // what cannot be read is named first
+    };
+    for (const auto &[text, complaint] : rows)
+        EXPECT_EQ(CheckDownloadTime(text, now).complaint, complaint) << text;
+}

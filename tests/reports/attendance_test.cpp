@@ -236,3 +236,18 @@ TEST(AttendanceDuration, HoursMinutesSeconds)
     EXPECT_EQ(AttendanceDuration("x", "7:58"), QString());
     DateFormats::setLocale(QLocale::system());
 }
+
+TEST_F(Attendance, RegisterOfAnotherRegionAndUnreadableTimesCounted)
+{
+    // A register written on a Slovak Windows PC, the report made with the
+    // desktop in US English: the days are read, and the one event whose time
+    // reads in no style is counted at the report's end.
+    DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    writeRegister({"1. 3. 2026\t8:00\tŠtefan", "1. 3. 2026\t17:00\tŠtefan", "2. 3. 2026\tlate\tŠtefan",
+                   "2. 3. 2026\t12:00\tŠtefan"});
+    const AttendanceResult result = GenerateAttendance(request);
+    ASSERT_EQ(result.outcome, AttendanceResult::Outcome::Written) << qPrintable(result.error);
+    EXPECT_EQ(result.unreadable, 1);
+    EXPECT_EQ(section(2).value(0), "1. 3. 2026    8:00          17:00         9:00:00");
+    EXPECT_TRUE(Windows1250::decode(dir.read("doch.txt")).endsWith(LoadText(4103).arg(1) + "\r\n"));
+}

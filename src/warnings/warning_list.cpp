@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -195,7 +196,8 @@ QStringList Warnings::listLines() const
 
 QStringList Warnings::activeAlarmLines(const std::function<QString(const QString &identifier)> &holderOf) const
 {
-    QStringList lines;
+    // In the order the keys were seen: as text, "10.3." would come before "9.3.".
+    std::vector<std::pair<double, QString>> seen;
     for (const WarningRecord &w : list) {
         if (!w.Active)
             continue;
@@ -203,9 +205,17 @@ QStringList Warnings::activeAlarmLines(const std::function<QString(const QString
         const QString holder = holderOf ? holderOf(w.Identifier).trimmed() : QString();
         if (!holder.isEmpty() && !w.Note.startsWith(holder, Qt::CaseInsensitive))
             line += '(' + holder + ") ";
-        lines << line + w.Note;
+        seen.emplace_back(w.LastSeen, line + w.Note);
     }
-    return SortedAsText(lines);
+    std::stable_sort(seen.begin(), seen.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return a.second.compare(b.second, Qt::CaseInsensitive) < 0;
+    });
+    QStringList lines;
+    for (const auto &entry : seen)
+        lines << entry.second;
+    return lines;
 }
 
 void Warnings::confirmAlarms()

@@ -65,7 +65,7 @@ public:
     // The lines of the warnings dialog, in list order: identifier, blank, note.
     QStringList listLines() const;
     // The lines of the alarm window: every active warning as last seen, blank,
-    // identifier, blank, note; sorted as text. With holderOf, the holder of the
+    // identifier, blank, note; in the order last seen. With holderOf, the holder of the
     // key on the current lock stands before the note, in parentheses, unless
     // the note already starts with it.
     QStringList activeAlarmLines(const std::function<QString(const QString &identifier)> &holderOf = {}) const;

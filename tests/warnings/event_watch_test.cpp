@@ -128,6 +128,19 @@ TEST_F(TouchFixture, ConfirmingClearsEveryActiveWarningAndALaterTouchShowsOnlyIt
     for (const auto &c : cases)
         EXPECT_EQ(warnings.activeAlarmLines([&](const QString &id) { return id == TestKeyId(2) ? c.holder : "x"; }),
                   QStringList{c.line});
+
+    // The lines come in the order the keys were seen, not as text (where
+    // "10.3." comes before "9.3.").
+    warnings.confirmAlarms();
+    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const qint64 day = 24LL * 3600 * 1000;
+    touch(TestKeyId(1), 26 * day);  // 9.4.2026
+    touch(TestKeyId(3), 27 * day);  // 10.4.2026
+    const QStringList lines = warnings.activeAlarmLines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].contains(TestKeyId(1)));
+    EXPECT_TRUE(lines[1].contains(TestKeyId(3)));
+    DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 TEST_F(TouchFixture, ListKeepsTheNewestLinesAndPushesTheOldestOutAtTheTop)

@@ -114,7 +114,7 @@ TEST_F(WatchingFixture, WarnedKeyOnTheProbeRaisesTheAlarmOnTopWithALoopingSoundU
     EXPECT_EQ(alarm->OKButton->text(), LoadText(102));
     ASSERT_EQ(alarm->lstAlarmy->count(), 1);
     EXPECT_EQ(alarm->lstAlarmy->item(0)->text(),
-              DateFormats::formatGeneral(clock.now()) + ' ' + TestKeyId(2) + " watch this one");
+              DateFormats::formatGeneral(clock.now()) + ' ' + TestKeyId(2) + QString::fromUtf8(" (Kováč) watch this one"));
 
     // Touches go on while it is open: a second warned key joins the list of
     // the same window, the sound is not restarted, the timer changes nothing.
@@ -152,13 +152,13 @@ TEST_F(WatchingFixture, WarnedKeyOnTheProbeRaisesTheAlarmOnTopWithALoopingSoundU
     EXPECT_EQ(sound.played.size(), 2);
 }
 
-TEST_F(WatchingFixture, ChosenSoundIsPlayedAndAMissingOneStillOpensTheWindow)
+TEST_F(WatchingFixture, AMissingChosenSoundFallsBackToTheBuiltInOneAndOpensTheWindow)
 {
     warnings->add(TestKeyId(1), "n");
     warnings->setWarningSound(dir.file("gone.wav"));
     frmMain w(ctx);
     probe(TestKeyId(1));
-    EXPECT_EQ(sound.playing, dir.file("gone.wav"));
+    EXPECT_EQ(sound.playing, QString::fromLatin1(kDefaultAlarmSound));
     w.watching()->timAlarmTick();
     ASSERT_NE(w.watching()->alarmWindow(), nullptr);
     EXPECT_TRUE(w.watching()->alarmWindow()->isVisible());
@@ -297,15 +297,16 @@ TEST_F(WatchingFixture, WarningsDialogAddsDeletesAndKeepsTheSoundSetting)
     EXPECT_EQ(sound.playing, QString::fromLatin1(kDefaultAlarmSound));
     EXPECT_FALSE(sound.looping);
 
-    prompter.answerFile("/srv/sounds/bell.wav");
+    dir.write("bell.wav", "RIFF");
+    prompter.answerFile(dir.file("bell.wav"));
     d.cmdZmenNazovSuboru->click();
     EXPECT_EQ(prompter.prompts.back().kind, "open");
     EXPECT_EQ(prompter.prompts.back().text, "*.wav");
     EXPECT_EQ(prompter.prompts.back().filter, LoadText(3211) + " (*.wav *.WAV)");
-    EXPECT_EQ(d.txtNazovSuboruPreZvukovuSignalizaciu->text(), "/srv/sounds/bell.wav");
-    EXPECT_EQ(IniRead("Inicializacia", "ZvukovaSignalizacia", ctx.SettingsFile), "/srv/sounds/bell.wav");
+    EXPECT_EQ(d.txtNazovSuboruPreZvukovuSignalizaciu->text(), dir.file("bell.wav"));
+    EXPECT_EQ(IniRead("Inicializacia", "ZvukovaSignalizacia", ctx.SettingsFile), dir.file("bell.wav"));
     d.cmdZmenNazovSuboru->click();  // cancelled: the field stays
-    EXPECT_EQ(d.txtNazovSuboruPreZvukovuSignalizaciu->text(), "/srv/sounds/bell.wav");
+    EXPECT_EQ(d.txtNazovSuboruPreZvukovuSignalizaciu->text(), dir.file("bell.wav"));
     d.cmdTestZvuku->click();
-    EXPECT_EQ(sound.playing, "/srv/sounds/bell.wav");
+    EXPECT_EQ(sound.playing, dir.file("bell.wav"));
 }

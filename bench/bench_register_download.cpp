@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -89,7 +90,9 @@ bool writeLines(const QString &path, qint64 lines)
         block += line;
     for (qint64 i = 0; i < lines; i += 10000)
         f.write(block);
-    return true;
+    // On the disk before the clock starts: the append flushes its own lines
+    // to the disk, and only those are to be timed.
+    return f.flush() && ::fsync(f.handle()) == 0;
 }
 
 } // namespace
@@ -137,7 +140,9 @@ int main(int argc, char **argv)
             const RegisterStoreResult r = StoreDownloadedRegister(*checked, false, keys,
                                                                   DateParts::fromDateTime(now), now, registerFile);
             const double ms = double(t.nsecsElapsed()) / 1e6;
-            if (!r.ok || r.linesWritten != 2 + 2540) {
+            // A register of older lines also gets the line about the events
+            // the full ring lost since then.
+            if (!r.ok || r.linesWritten != 2 + 2540 + (existing > 0 ? 1 : 0)) {
                 std::fprintf(stderr, "processing failed\n");
                 return 1;
             }

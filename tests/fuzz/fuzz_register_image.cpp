@@ -25,4 +25,7 @@ ZOR_FUZZ_TARGET(register_image)
         image.hasClockReading() ? std::optional<int>(image.clockReading()) : std::nullopt;
     const QVector<qint64> minutes = MinutesBeforeDownload(records, reference, ClockRange(voting));
     FUZZ_CHECK(minutes.size() == records.size());
+    // Older records happened longer before the download, never less long.
+    for (qsizetype k = 1; k < minutes.size(); ++k)
+        FUZZ_CHECK(minutes[k] >= minutes[k - 1]);
 }

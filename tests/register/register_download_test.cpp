@@ -163,6 +163,13 @@ TEST(TimeReconstruction, CounterReadingsToMinutesBeforeTheDownload)
         {"wrap", records({50, 100}), 60, 32767, {10, CounterToPcMinutes(32718 + 10)}},
         {"reference just behind the newest", records({104, 100}), 101, 32767, {1, 5}},
         {"reference behind a wrap", records({32767}), 2, 32767, {3}},
+        // The boundary between a reset and a wrap: a fall of 10 is a reset
+        // (t = 0 + 10 lifts 90 back to 100), a fall of 11 the counter starting again.
+        {"a fall of 10 is a reset", records({90, 100}), 95, 32767, {5, 5}},
+        {"a fall of 11 is a wrap", records({89, 100}), 95, 32767, {6, CounterToPcMinutes(32757 + 6)}},
+        // A reset near the top lifts the newest reading past 0; the reading at
+        // the read-out, lifted as much, wraps with it (32762 + 10 is 4).
+        {"reference wrapping after a reset near the top", records({32759, 32760}), 32762, 32767, {3, 12}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);

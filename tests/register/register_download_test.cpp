@@ -160,13 +160,13 @@ TEST(TimeReconstruction, CounterReadingsToMinutesBeforeTheDownload)
         {"8191 then 0 on a voting lock are a minute apart", records({0, 8191}), 3, 8191, {3, 4}},
         // 100 then 95 is a reset: t = 5 + 5, so 95 and later read as 105 on.
         {"reset", records({97, 95, 100}), 99, 32767, {2, 4, 9}},
-        {"wrap", records({50, 100}), 60, 32767, {10, CounterToPcMinutes(32718 + 10)}},
+        {"wrap", records({50, 100}), 60, 32767, {10, 32738}},
         {"reference just behind the newest", records({104, 100}), 101, 32767, {1, 5}},
         {"reference behind a wrap", records({32767}), 2, 32767, {3}},
         // The boundary between a reset and a wrap: a fall of 10 is a reset
         // (t = 0 + 10 lifts 90 back to 100), a fall of 11 the counter starting again.
         {"a fall of 10 is a reset", records({90, 100}), 95, 32767, {5, 5}},
-        {"a fall of 11 is a wrap", records({89, 100}), 95, 32767, {6, CounterToPcMinutes(32757 + 6)}},
+        {"a fall of 11 is a wrap", records({89, 100}), 95, 32767, {6, 32773}},
         // A reset near the top lifts the newest reading past 0; the reading at
         // the read-out, lifted as much, wraps with it (32762 + 10 is 4).
         {"reference wrapping after a reset near the top", records({32759, 32760}), 32762, 32767, {3, 12}},
@@ -181,7 +181,7 @@ TEST(TimeReconstruction, CounterReadingsToMinutesBeforeTheDownload)
     // stands the newest event would lie after the download, so it is counted
     // almost a whole range back; a reset's slack moves the reading instead.
     const std::pair<std::optional<int>, qint64> ahead[] = {
-        {105, 5}, {std::nullopt, 0}, {101, 1}, {95, 5}, {90, CounterToPcMinutes(32758)}, {2, CounterToPcMinutes(32670)},
+        {105, 5}, {std::nullopt, 0}, {101, 1}, {95, 5}, {90, 32768}, {2, 32680},
     };
     for (const auto &[reference, newest] : ahead)
         EXPECT_EQ(MinutesBeforeDownload(records({100, 90}), reference, 32767).value(0), newest)

@@ -1,5 +1,6 @@
 #include "register/register_filter.h"
 
+#include "register/lost_events_mark.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 
@@ -186,7 +187,7 @@ bool ViewerFilter::accepts(QByteArrayView line)
 {
     const RawRegisterFields fields = SplitRegisterBytes(line);
     if (fields.system)
-        return showSystemMessages;
+        return showSystemMessages || IsLostEventsMark(fields.event);
     if (!dateText.isEmpty()) {
         moments_.setOrder(dateOrder);
         qint64 moment = 0;
@@ -212,7 +213,7 @@ bool PrintFilter::accepts(QByteArrayView line)
     if (moment == kBeforeAnyInterval || moment < start || moment > finish)
         return false;
     if (fields.system)
-        return includeSystem;
+        return includeSystem || IsLostEventsMark(fields.event);
     if (!eventText.trimmed().isEmpty() && !events_.matches(fields.event, alternatives))
         return false;
     return true;

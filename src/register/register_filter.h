@@ -82,8 +82,8 @@ private:
     QHash<QByteArray, int> times_;  // seconds since midnight, -1 unreadable
 };
 
-// The viewer's criteria. A system message is shown exactly when system
-// messages are shown; a key event must meet the date and the event criterion
+// The viewer's criteria. A system message is shown when system messages are
+// shown, and the mark of lost events always; a key event must meet the date and the event criterion
 // that are set, and a key event whose date or time does not read is dropped
 // while a date criterion is set.
 class ViewerFilter {
@@ -107,7 +107,7 @@ private:
 // interval; a line whose date or time does not read takes the moment of the
 // line before it (the first line of the file one before any interval), so it
 // is printed where it stands among its neighbours. A system message then needs
-// includeSystem, a key event the event criterion when one is set.
+// includeSystem (the mark of lost events does not), a key event the event criterion when one is set.
 class PrintFilter {
 public:
     qint64 start = 0;

@@ -3,6 +3,7 @@
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 #include "support/temp_dir.h"
+#include "texts/load_text.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -153,6 +154,8 @@ TEST_F(RegisterPagerTest, CriteriaTable)
         "garbled line 7",                                // 8
         "x.3.2008\t8:00\tNovák 8",                      // 9
         "7.3.2008\t9:00\t@ Time of data processing",    // 10
+        "7.3.2008\t9:00\t@ " + LoadText(3855).arg("6.3.2008 8:00", "7.3.2008 8:00"),  // 11, a gap
+        "7.3.2008\t9:00\t@ " + LoadText(3855).left(12) + " something else",          // 12
     };
     QByteArray raw;
     for (const QString &l : lines)
@@ -168,19 +171,19 @@ TEST_F(RegisterPagerTest, CriteriaTable)
         QList<int> expected;
     };
     const Row rows[] = {
-        {"no criteria", true, "", "", Range(1, 10)},
-        {"without system messages", false, "", "", {1, 2, 4, 5, 6, 7, 8, 9}},
-        {"one day, whole day, system outside kept", true, "1.3.2008", "", {2, 3, 4, 10}},
-        {"range of days", true, "1.3.2008 - 5.3.2008", "", {2, 3, 4, 5, 6, 10}},
-        {"alternatives in any case", true, "", "novak / 12", {1, 3, 4, 5, 7, 10}},
-        {"slash alone hides key events", true, "", "/", {3, 10}},
-        {"both criteria", false, "1.3.2008 - 2.3.2008", "NOV", {4}},
-        {"letters with diacritics", false, "", "kováč", {2}},
+        {"no criteria", true, "", "", Range(1, 12)},
+        {"without system messages, the gap kept", false, "", "", {1, 2, 4, 5, 6, 7, 8, 9, 11}},
+        {"one day, whole day, system outside kept", true, "1.3.2008", "", {2, 3, 4, 10, 11, 12}},
+        {"range of days", true, "1.3.2008 - 5.3.2008", "", {2, 3, 4, 5, 6, 10, 11, 12}},
+        {"alternatives in any case", true, "", "novak / 12", {1, 3, 4, 5, 7, 10, 11, 12}},
+        {"slash alone hides key events", true, "", "/", {3, 10, 11, 12}},
+        {"both criteria", false, "1.3.2008 - 2.3.2008", "NOV", {4, 11}},
+        {"letters with diacritics", false, "", "kováč", {2, 11}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         RegisterPager pager(f);
-        pager.setPageSize(20);
+        pager.setPageSize(30);
         pager.filter.showSystemMessages = r.system;
         pager.filter.dateText = r.date;
         ASSERT_TRUE(ReadDateCriterion(r.date, &pager.filter.dateBounds));
@@ -192,6 +195,21 @@ TEST_F(RegisterPagerTest, CriteriaTable)
             got << int(std::count(raw.constBegin(), raw.constBegin() + (l.Position - 1), '\n')) + 1;
         EXPECT_EQ(got, r.expected);
     }
+}
+
+TEST_F(RegisterPagerTest, PrintoutWithoutSystemMessagesKeepsTheGap)
+{
+    PrintFilter filter;
+    ASSERT_TRUE(ReadMoment(QStringLiteral("1.3.2008"), &filter.start));
+    ASSERT_TRUE(ReadMoment(QStringLiteral("2.3.2008 23:59"), &filter.finish));
+    const auto accepts = [&](const QString &line) { return filter.accepts(Windows1250::encode(line)); };
+    const QString gap = "@ " + LoadText(3855).arg("1.3.2008 8:00", "1.3.2008 9:00");
+    EXPECT_TRUE(accepts("1.3.2008\t9:00\t" + gap));
+    EXPECT_FALSE(accepts("1.3.2008\t9:00\t@ Time of data download"));
+    EXPECT_FALSE(accepts("3.3.2008\t9:00\t" + gap));  // the interval still holds
+    filter.eventText = QStringLiteral("Novak");
+    filter.alternatives = EventAlternatives(filter.eventText);
+    EXPECT_TRUE(accepts("2.3.2008\t9:00\t" + gap));
 }
 
 TEST(RegisterReader, LinesForwardAndBackwardAgree)

@@ -2,6 +2,7 @@
 
 #include "register/frmHladajVLogger.h"
 #include "register/frmTlacZaznamnikDlg.h"
+#include "register/gui_criteria_dialog.h"
 #include "register/gui_register_page_view.h"
 #include "register/register_export.h"
 #include "register/register_printout.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -68,6 +70,13 @@ frmLoggerViewer::frmLoggerViewer(AppContext &ctx, const QString &lockFile, QWidg
     lblKriteriaHladania->setObjectName("lblKriteriaHladania");
     lblKriteriaHladania->setTextFormat(Qt::PlainText);
     lblKriteriaHladania->setFont(TitleFont(9.75));
+    lblPrejdiNaDatum = new QLabel(LoadText(4500), this);
+    lblPrejdiNaDatum->setObjectName("lblPrejdiNaDatum");
+    txtPrejdiNaDatum = new QLineEdit(this);
+    txtPrejdiNaDatum->setObjectName("txtPrejdiNaDatum");
+    txtPrejdiNaDatum->setToolTip(LoadText(4501));
+    txtPrejdiNaDatum->setMaximumWidth(180);
+    lblPrejdiNaDatum->setBuddy(txtPrejdiNaDatum);
     cmdHladaj = new QPushButton(LoadText(2200), this);
     cmdHladaj->setObjectName("cmdHladaj");
     cmdHladaj->setDefault(true);
@@ -87,6 +96,8 @@ frmLoggerViewer::frmLoggerViewer(AppContext &ctx, const QString &lockFile, QWidg
     middle->addWidget(vscMozgato);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(lblKriteriaHladania, 1);
+    bottom->addWidget(lblPrejdiNaDatum);
+    bottom->addWidget(txtPrejdiNaDatum);
     bottom->addWidget(cmdHladaj);
     bottom->addWidget(cmdTlacLogger);
     bottom->addWidget(cmdExportCsv);
@@ -107,6 +118,13 @@ frmLoggerViewer::frmLoggerViewer(AppContext &ctx, const QString &lockFile, QWidg
     connect(vscMozgato, &QScrollBar::valueChanged, this, [this](int value) { jog(value); });
     vscMozgato->installEventFilter(this);
     picLogger->installEventFilter(this);
+    // Enter in the date box goes to the date; it must not reach the search
+    // button, the dialog's default.
+    txtPrejdiNaDatum->installEventFilter(this);
+    connect(txtPrejdiNaDatum, &QLineEdit::textChanged, this, [this](const QString &text) {
+        qint64 moment = 0;
+        MarkDateBox(txtPrejdiNaDatum, text.trimmed().isEmpty() || ReadMoment(text, &moment), Qt::red);
+    });
 
     connect(cmdHladaj, &QPushButton::clicked, this, [this] { Hladaj(); });
     connect(cmdTlacLogger, &QPushButton::clicked, this, [this] { openPrintDialog(); });
@@ -189,6 +207,13 @@ bool frmLoggerViewer::eventFilter(QObject *watched, QEvent *event)
         scrollByWheel(static_cast<QWheelEvent *>(event));
         return true;
     }
+    if (watched == txtPrejdiNaDatum && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            goToDate();
+            return true;
+        }
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -208,6 +233,19 @@ void frmLoggerViewer::scrollByWheel(QWheelEvent *event)
     else
         pager_.forward(-lines);
     redraw();
+}
+
+void frmLoggerViewer::goToDate()
+{
+    qint64 moment = 0;
+    if (!fnum.isOpen() || !ReadMoment(txtPrejdiNaDatum->text(), &moment))
+        return;
+    {
+        WaitCursor wait;
+        pager_.goToMoment(moment);
+        redraw();
+    }
+    vscMozgato->setFocus();
 }
 
 void frmLoggerViewer::jog(int value)

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <functional>
@@ -40,6 +41,8 @@ public:
     QLabel *lblKriteriaHladania;
     RegisterPageView *picLogger;
     QScrollBar *vscMozgato;
+    QLabel *lblPrejdiNaDatum;
+    QLineEdit *txtPrejdiNaDatum;  // a date, or a date and a time; Enter goes there
     QPushButton *cmdHladaj;
     QPushButton *cmdTlacLogger;
     QPushButton *cmdExportCsv;
@@ -52,6 +55,9 @@ public:
     void Hladaj();
     // Hands the confirmed criteria of the search dialog to the viewer.
     void applySearch(const frmHladajVLogger &dialog);
+    // Shows the page from the first line at or after the date typed in
+    // txtPrejdiNaDatum; a date that does not read leaves the page as it is.
+    void goToDate();
     // Where the search and print dialogs are shown; tests answer them here.
     std::function<void(QDialog &)> runDialog;
 

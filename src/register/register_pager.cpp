@@ -1,6 +1,7 @@
 #include "register/register_pager.h"
 
 #include "register/register_reader.h"
+#include "register/register_seek.h"
 
 void RegisterPager::setPageSize(int lines)
 {
@@ -36,6 +37,15 @@ void RegisterPager::goToEnd()
         page_.append(ParseRegisterBytes(start + 1, line, reader.cut()));
     filled_ = false;
     backward(step());
+}
+
+void RegisterPager::goToMoment(qint64 moment)
+{
+    filter.dateOrder = SlashOrderOfFile(file_);
+    page_.clear();
+    fillFrom(FirstLineAtOrAfter(file_, moment, filter.dateOrder), false);
+    if (page_.isEmpty())
+        goToEnd();
 }
 
 void RegisterPager::refill()

@@ -25,6 +25,10 @@ public:
     // Drops n lines from the top and fills the page from below. A move never
     // takes the whole page away: at the end it moves by one line.
     void forward(int n);
+    // The page from the first accepted line on or after the moment (MomentOf)
+    // on, found by bisection (FirstLineAtOrAfter); the last lines, as at the
+    // end, when nothing is accepted after it.
+    void goToMoment(qint64 moment);
     // Brings back the n accepted lines before the page, one at a time;
     // 0 goes to the start of the file.
     void backward(int n);

@@ -340,3 +340,27 @@ TEST_F(RegisterViewerTest, WheelMovesThreeLinesPerNotch)
     EXPECT_EQ(turn(v->vscMozgato, -20), 5);
     EXPECT_EQ(turn(v->picLogger, 360), 1);  // stops at the start
 }
+
+TEST_F(RegisterViewerTest, EnterInTheDateBoxGoesToTheDateNotToTheSearch)
+{
+    writeRegister(Numbered(200));
+    auto v = openViewer();
+    ASSERT_TRUE(v);
+    v->show();
+    bool searched = false;
+    v->runDialog = [&](QDialog &dialog) {
+        searched = true;
+        dialog.reject();
+    };
+    v->txtPrejdiNaDatum->setText("1.3.2008 9:15");
+    QTest::keyClick(v->txtPrejdiNaDatum, Qt::Key_Return);
+    EXPECT_FALSE(searched);
+    ASSERT_FALSE(Numbers(*v).isEmpty());
+    EXPECT_EQ(Numbers(*v).first(), 76);  // 8:00 is line 1
+    EXPECT_EQ(v->focusWidget(), v->vscMozgato);  // the keys move the page again
+
+    // A date that does not read leaves the page where it is.
+    v->txtPrejdiNaDatum->setText("31.2.2008");
+    QTest::keyClick(v->txtPrejdiNaDatum, Qt::Key_Return);
+    EXPECT_EQ(Numbers(*v).first(), 76);
+}

@@ -8,7 +8,7 @@
 #include <QHBoxLayout>
 
 frmHladajVLogger::frmHladajVLogger(const QString &dateText, const QString &eventText, bool showSystemMessages,
-                                   QWidget *parent)
+                                   QWidget *parent, bool foldLetters)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
@@ -27,6 +27,9 @@ frmHladajVLogger::frmHladajVLogger(const QString &dateText, const QString &event
     chkUkazSystemoveSpravy->setObjectName("chkUkazSystemoveSpravy");
     chkUkazSystemoveSpravy->setLayoutDirection(Qt::RightToLeft);  // the box after its caption, which ends in ":"
     chkUkazSystemoveSpravy->setChecked(showSystemMessages);
+    chkBezDiakritiky = new QCheckBox(LoadText(4502), this);
+    chkBezDiakritiky->setObjectName("chkBezDiakritiky");
+    chkBezDiakritiky->setChecked(foldLetters);
     cmdHladaj = CriteriaButton(this, 2005, "cmdHladaj");
     cmdHladaj->setDefault(true);
     cmdCancel = CriteriaButton(this, 103, "cmdCancel");
@@ -37,6 +40,7 @@ frmHladajVLogger::frmHladajVLogger(const QString &dateText, const QString &event
     grid->addWidget(l1, 1, 0);
     grid->addWidget(txtUdalost, 1, 1);
     grid->addWidget(l2, 2, 1);
+    grid->addWidget(chkBezDiakritiky, 3, 1);
     auto *checkRow = new QHBoxLayout;
     checkRow->addWidget(chkUkazSystemoveSpravy);
     checkRow->addStretch();

@@ -7,19 +7,21 @@
 #include <QPushButton>
 
 // The viewer's search criteria: a day or a range of days, event texts
-// separated by "/", and whether system messages are shown. The date is checked
+// separated by "/", whether system messages are shown, and whether the event
+// texts are compared without letter case and diacritics. The date is checked
 // as it is typed; a text that does not read cannot be confirmed.
 class frmHladajVLogger : public QDialog {
     Q_OBJECT
 public:
     frmHladajVLogger(const QString &dateText, const QString &eventText, bool showSystemMessages,
-                     QWidget *parent = nullptr);
+                     QWidget *parent = nullptr, bool foldLetters = false);
 
     QString Tag = QStringLiteral("False");
 
     QLineEdit *txtDatum;
     QLineEdit *txtUdalost;
     QCheckBox *chkUkazSystemoveSpravy;
+    QCheckBox *chkBezDiakritiky;
     QPushButton *cmdHladaj;
     QPushButton *cmdCancel;
 

@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char *kSettingsSection = "Inicializacia";
 constexpr const char *kShowSystemKey = "UkazSystemoveSpravyVZaznamniku";
+constexpr const char *kFoldLettersKey = "HladanieBezDiakritikyVZaznamniku";
 
 class WaitCursor {
 public:
@@ -144,6 +145,7 @@ bool frmLoggerViewer::load()
     LogHladanyDatum.clear();
     LogHladanaUdalost.clear();
     UkazSystemoveSpravy = IniReadBool(kSettingsSection, kShowSystemKey, ctx_.SettingsFile, true);
+    HladanieBezDiakritiky = IniReadBool(kSettingsSection, kFoldLettersKey, ctx_.SettingsFile, false);
     applyCriteria();
     picLogger->voting = HlasovaniePovolene;
 
@@ -278,6 +280,7 @@ void frmLoggerViewer::applyCriteria()
     pager_.filter.dateBounds = {LogMinDatum, LogMaxDatum};
     pager_.filter.eventText = LogHladanaUdalost;
     pager_.filter.alternatives = EventAlternatives(LogHladanaUdalost);
+    pager_.filter.foldLetters = HladanieBezDiakritiky;
 }
 
 void frmLoggerViewer::redraw()
@@ -288,7 +291,7 @@ void frmLoggerViewer::redraw()
 
 void frmLoggerViewer::Hladaj()
 {
-    frmHladajVLogger dialog(LogHladanyDatum, LogHladanaUdalost, UkazSystemoveSpravy, this);
+    frmHladajVLogger dialog(LogHladanyDatum, LogHladanaUdalost, UkazSystemoveSpravy, this, HladanieBezDiakritiky);
     runDialog(dialog);
     if (dialog.Tag != QStringLiteral("True"))
         return;
@@ -310,6 +313,8 @@ void frmLoggerViewer::applySearch(const frmHladajVLogger &dialog)
     LogHladanaUdalost = dialog.txtUdalost->text().trimmed();
     UkazSystemoveSpravy = dialog.chkUkazSystemoveSpravy->isChecked();
     IniWriteBool(kSettingsSection, kShowSystemKey, UkazSystemoveSpravy, ctx_.SettingsFile);
+    HladanieBezDiakritiky = dialog.chkBezDiakritiky->isChecked();
+    IniWriteBool(kSettingsSection, kFoldLettersKey, HladanieBezDiakritiky, ctx_.SettingsFile);
     applyCriteria();
     WaitCursor wait;
     pager_.goToEnd();

@@ -36,6 +36,8 @@ public:
     qint64 LogMinDatum = 0;
     qint64 LogMaxDatum = 0;
     QString LogHladanaUdalost;
+    // The event criterion compares without letter case and diacritics.
+    bool HladanieBezDiakritiky = false;
 
     QLabel *lblDBPopis;
     QLabel *lblKriteriaHladania;

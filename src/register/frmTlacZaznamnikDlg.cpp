@@ -92,6 +92,7 @@ void frmTlacZaznamnikDlg::TlacLogger()
         return warn(txtZaciatocnyCas, 3008);
     filter.eventText = txtUdalost->text();
     filter.alternatives = EventAlternatives(filter.eventText);
+    filter.foldLetters = viewer_.pager().filter.foldLetters;  // the search's choice holds here too
     filter.includeSystem = chkUkazSystemoveSpravy->isChecked();
 
     qint64 count = 0;

@@ -2,6 +2,7 @@
 
 #include "register/lost_events_mark.h"
 #include "storage/date_formats.h"
+#include "storage/letter_folding.h"
 #include "storage/windows1250.h"
 
 namespace {
@@ -91,19 +92,23 @@ bool EventMatches(QByteArrayView event, const QStringList &alternatives)
     return false;
 }
 
-bool EventMatcher::matches(QByteArrayView event, const QStringList &alternatives)
+bool EventMatcher::matches(QByteArrayView event, const QStringList &alternatives, bool fold)
 {
-    if (alternatives != alternatives_) {
+    if (alternatives != alternatives_ || fold != fold_) {
         alternatives_ = alternatives;
+        fold_ = fold;
         encoded_.clear();
         for (const QString &alternative : alternatives) {
-            const QByteArray bytes = Windows1250::encode(alternative);
-            if (Windows1250::decode(bytes) == alternative)
+            const QString text = fold ? FoldLetters(alternative) : alternative;
+            const QByteArray bytes = Windows1250::encode(text);
+            if (Windows1250::decode(bytes) == text)
                 encoded_.append(bytes);
         }
     }
     if (alternatives_.isEmpty())
         return false;
+    if (fold_)
+        return matchesFolded(event);
     const UpperCaseTable &table = UpperCase();
     upper_.resize(event.size());
     for (qsizetype i = 0; i < event.size(); ++i) {
@@ -112,6 +117,17 @@ bool EventMatcher::matches(QByteArrayView event, const QStringList &alternatives
             return EventMatches(event, alternatives_);
         upper_[i] = static_cast<char>(u);
     }
+    for (const QByteArray &alternative : encoded_)
+        if (QByteArrayView(upper_).indexOf(alternative) >= 0)
+            return true;
+    return false;
+}
+
+bool EventMatcher::matchesFolded(QByteArrayView event)
+{
+    static const Windows1250Folding folding;
+    upper_.clear();
+    folding.fold(event, upper_);
     for (const QByteArray &alternative : encoded_)
         if (QByteArrayView(upper_).indexOf(alternative) >= 0)
             return true;
@@ -196,7 +212,7 @@ bool ViewerFilter::accepts(QByteArrayView line)
         if (moment < dateBounds.from || moment > dateBounds.to)
             return false;
     }
-    if (!eventText.isEmpty() && !events_.matches(fields.event, alternatives))
+    if (!eventText.isEmpty() && !events_.matches(fields.event, alternatives, foldLetters))
         return false;
     return true;
 }
@@ -214,7 +230,7 @@ bool PrintFilter::accepts(QByteArrayView line)
         return false;
     if (fields.system)
         return includeSystem || IsLostEventsMark(fields.event);
-    if (!eventText.trimmed().isEmpty() && !events_.matches(fields.event, alternatives))
+    if (!eventText.trimmed().isEmpty() && !events_.matches(fields.event, alternatives, foldLetters))
         return false;
     return true;
 }

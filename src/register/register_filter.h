@@ -40,11 +40,18 @@ bool EventMatches(QByteArrayView event, const QStringList &alternatives);
 // searched for the alternatives in the code page, with no text decoded. An
 // event holding a letter whose upper case the code page cannot hold as one
 // byte (ß becomes "SS") is judged by EventMatches itself.
+//
+// With `fold`, letters are compared without case and without diacritics
+// (FoldLetters): the event's bytes are folded through a table of the code
+// page and the alternatives folded likewise.
 class EventMatcher {
 public:
-    bool matches(QByteArrayView event, const QStringList &alternatives);
+    bool matches(QByteArrayView event, const QStringList &alternatives, bool fold = false);
 
 private:
+    bool matchesFolded(QByteArrayView event);
+
+    bool fold_ = false;
     QStringList alternatives_;
     // The alternatives the code page holds; no event can contain the others.
     QList<QByteArray> encoded_;
@@ -93,6 +100,8 @@ public:
     DateBounds dateBounds;
     QString eventText;  // empty: no event criterion
     QStringList alternatives;
+    // The event criterion compares without letter case and diacritics.
+    bool foldLetters = false;
     // Day or month first in the file's dates with slashes (SlashOrderOfFile).
     SlashOrder dateOrder = SlashOrder::Unknown;
 
@@ -115,6 +124,7 @@ public:
     bool includeSystem = false;
     QString eventText;
     QStringList alternatives;
+    bool foldLetters = false;
     SlashOrder dateOrder = SlashOrder::Unknown;
 
     // Starts a new pass from the first line of the file.

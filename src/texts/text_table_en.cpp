@@ -442,6 +442,7 @@ const TextEntry kTable[] = {
     {4401, "Open this lock?"},
     {4500, "Go to date:"},
     {4501, "A date, or a date and a time; Enter shows the register from the first line at or after it."},
+    {4502, "Letters in any case and without diacritics (novak finds Novák)"},
 };
 }  // namespace
 

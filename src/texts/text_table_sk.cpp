@@ -442,6 +442,7 @@ const TextEntry kTable[] = {
     {4401, "Otvoriť tento zámok?"},
     {4500, "Prejsť na dátum:"},
     {4501, "Dátum alebo dátum a čas; Enter ukáže záznamník od prvého riadku v tom čase alebo neskôr."},
+    {4502, "Písmená v ľubovoľnej veľkosti a bez diakritiky (novak nájde Novák)"},
 };
 }  // namespace
 

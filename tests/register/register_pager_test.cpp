@@ -1,6 +1,7 @@
 #include "register/register_pager.h"
 #include "register/register_reader.h"
 #include "storage/date_formats.h"
+#include "storage/letter_folding.h"
 #include "storage/windows1250.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -436,5 +437,34 @@ TEST(EventMatcher, AgreesWithTheTextComparison)
         for (const QByteArray &event : events)
             ASSERT_EQ(matcher.matches(event, alternatives), EventMatches(event, alternatives))
                 << event.toHex().constData() << " / " << alternatives.join('|').toStdString();
+    }
+}
+
+TEST(EventMatcher, FoldedComparisonFindsLettersWithoutCaseAndDiacritics)
+{
+    const QByteArray novak = Windows1250::encode(QStringLiteral("Novák 12"));
+    EventMatcher exact;
+    EXPECT_FALSE(exact.matches(novak, EventAlternatives(QStringLiteral("novak"))));  // the default
+    EventMatcher folded;
+    EXPECT_TRUE(folded.matches(novak, EventAlternatives(QStringLiteral("novak")), true));
+    EXPECT_TRUE(folded.matches(Windows1250::encode(QStringLiteral("Straße")), {QStringLiteral("STRASSE")}, true));
+    EXPECT_FALSE(folded.matches(novak, EventAlternatives(QStringLiteral("nowak")), true));
+
+    // The byte table agrees with folding the decoded text, for every byte.
+    const QStringList alternativeSets[] = {
+        EventAlternatives(QStringLiteral("ľ / Ł / ss")), EventAlternatives(QStringLiteral("kovacova")),
+        EventAlternatives(QStringLiteral("ÔŐ / µ / 7")), {QStringLiteral("Ω")},
+    };
+    for (const QStringList &alternatives : alternativeSets) {
+        EventMatcher matcher;
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray event = "x" + QByteArray(1, static_cast<char>(b)) + "s";
+            const QString text = FoldLetters(Windows1250::decode(event));
+            bool expected = false;
+            for (const QString &a : alternatives)
+                expected = expected || text.contains(FoldLetters(a));
+            ASSERT_EQ(matcher.matches(event, alternatives, true), expected)
+                << b << " / " << alternatives.join('|').toStdString();
+        }
     }
 }

@@ -364,3 +364,29 @@ TEST_F(RegisterViewerTest, EnterInTheDateBoxGoesToTheDateNotToTheSearch)
     QTest::keyClick(v->txtPrejdiNaDatum, Qt::Key_Return);
     EXPECT_EQ(Numbers(*v).first(), 76);
 }
+
+TEST_F(RegisterViewerTest, SearchWithoutDiacriticsIsRememberedAndFindsNovak)
+{
+    QStringList lines = Numbered(5);
+    lines << "2.3.2008\t9:00\tNovák 31" << "3.3.2008\t9:00\tnovak 32";
+    writeRegister(lines);
+    auto v = openViewer();
+    ASSERT_TRUE(v);
+    const auto search = [&](bool fold) {
+        v->runDialog = [fold](QDialog &dialog) {
+            auto &s = static_cast<frmHladajVLogger &>(dialog);
+            s.txtUdalost->setText("novak");
+            s.chkBezDiakritiky->setChecked(fold);
+            s.cmdHladaj->click();
+        };
+        v->Hladaj();
+    };
+    search(false);
+    EXPECT_EQ(Numbers(*v), (QList<int>{32}));  // exact comparison stays the default
+    search(true);
+    EXPECT_EQ(Numbers(*v), (QList<int>{31, 32}));
+    EXPECT_EQ(IniRead("Inicializacia", "HladanieBezDiakritikyVZaznamniku", ctx.SettingsFile), "TRUE");
+    auto again = openViewer();
+    EXPECT_TRUE(again->HladanieBezDiakritiky);
+    EXPECT_TRUE(again->pager().filter.foldLetters);
+}

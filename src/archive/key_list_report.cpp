@@ -117,6 +117,14 @@ Printout KeyListPrintout(const QString &lockFile, const KeyList &keys, bool with
     out.setBold(true);
     out.printLine(kIndent + PrintedHeadingLine(columns));
     out.setBold(false);
+    // Later pages: the lock's name and the column heading.
+    Printout heading;
+    heading.setBold(true);
+    heading.setPointSize(12);
+    heading.printLine(kIndent + IniRead(kSection, QStringLiteral("Popis"), lockFile));
+    heading.setPointSize(10);
+    heading.printLine(kIndent + PrintedHeadingLine(columns));
+    out.setPageHeading(heading);
     for (const KeyTableRow &row : KeyTableRows(keys, columns, withIdentifiers))
         out.printLine(kIndent + PrintedRowLine(row));
     return out;

@@ -34,6 +34,11 @@ public:
     const QList<PrintRun> &runs() const { return runs_; }
     bool isEmpty() const { return runs_.isEmpty(); }
 
+    // What opens every page after the first (the lock's name, the column
+    // heading): the first page opens with the report's own heading.
+    void setPageHeading(const Printout &heading) { pageHeading_ = heading.runs_; }
+    const QList<PrintRun> &pageHeading() const { return pageHeading_; }
+
     // The printed lines as text, each print zone filled with blanks to the
     // start of the next one; a field that fills its zone moves on to the zone
     // after it, as on paper.
@@ -41,6 +46,7 @@ public:
 
 private:
     QList<PrintRun> runs_;
+    QList<PrintRun> pageHeading_;
     bool bold_ = false;
     double size_ = 10.0;
 };

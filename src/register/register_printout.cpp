@@ -70,13 +70,11 @@ QString PrintQuestionText(const QString &popis, const QString &startText, const 
     return text;
 }
 
-Printout RegisterPrintout(QFile &file, PrintFilter &filter, const QString &caption, bool voting)
+namespace {
+
+void PrintColumnHeading(Printout &out, bool voting)
 {
-    Printout out;
     out.setBold(true);
-    out.setPointSize(18);
-    out.printLine(kIndent + caption);
-    out.endLine();
     out.setPointSize(10);
     out.print(kIndent + LoadText(3010));
     out.nextZone();
@@ -88,6 +86,26 @@ Printout RegisterPrintout(QFile &file, PrintFilter &filter, const QString &capti
     }
     out.printLine(LoadText(3013));
     out.setBold(false);
+}
+
+}  // namespace
+
+Printout RegisterPrintout(QFile &file, PrintFilter &filter, const QString &caption, bool voting)
+{
+    Printout out;
+    out.setBold(true);
+    out.setPointSize(18);
+    out.printLine(kIndent + caption);
+    out.endLine();
+    PrintColumnHeading(out, voting);
+
+    // Later pages: the lock's caption, smaller, and the column heading.
+    Printout heading;
+    heading.setBold(true);
+    heading.setPointSize(12);
+    heading.printLine(kIndent + caption);
+    PrintColumnHeading(heading, voting);
+    out.setPageHeading(heading);
 
     filter.restart();
     ForEachAcceptedLine(file, filter, [&out, voting](qint64, QByteArrayView line) {

@@ -204,6 +204,12 @@ Printout VoteReportPrintout(const QStringList &reportLines, bool showNames)
             out.endLine();
             out.setBold(false);
             out.setPointSize(12);
+            // Later pages: the statistic's title with the lock's name.
+            Printout heading;
+            heading.setBold(true);
+            heading.setPointSize(12);
+            heading.printLine(margin + reportLines[0]);
+            out.setPageHeading(heading);
             continue;
         }
         if (i == namesHeading)

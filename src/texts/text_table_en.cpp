@@ -440,6 +440,7 @@ const TextEntry kTable[] = {
     {4208, "The file could not be kept aside (%1); it is not written over."},
     {4400, "The report was written to"},
     {4401, "Open this lock?"},
+    {4402, "Page %1 of %2"},
     {4500, "Go to date:"},
     {4501, "A date, or a date and a time; Enter shows the register from the first line at or after it."},
     {4502, "Letters in any case and without diacritics (novak finds Novák)"},

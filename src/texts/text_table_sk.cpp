@@ -440,6 +440,7 @@ const TextEntry kTable[] = {
     {4208, "Súbor sa nepodarilo odložiť (%1); nebude prepísaný."},
     {4400, "Správa bola zapísaná do súboru"},
     {4401, "Otvoriť tento zámok?"},
+    {4402, "Strana %1 z %2"},
     {4500, "Prejsť na dátum:"},
     {4501, "Dátum alebo dátum a čas; Enter ukáže záznamník od prvého riadku v tom čase alebo neskôr."},
     {4502, "Písmená v ľubovoľnej veľkosti a bez diakritiky (novak nájde Novák)"},

@@ -3,6 +3,7 @@
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "support/temp_dir.h"
+#include "texts/load_text.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -38,6 +39,7 @@ TEST(KeyListPrint, PdfHoldsTheLinesOfThePrintout)
     extract.start("pdftotext", {"-layout", "-enc", "UTF-8", dir.file("keys.pdf"), "-"});
     ASSERT_TRUE(extract.waitForFinished(30000));
     const QStringList pdfLines = QString::fromUtf8(extract.readAllStandardOutput()).split(u'\n');
-    EXPECT_EQ(comparable(pdfLines), comparable(printout.plainLines()));
+    // The lines, and the page's number at its foot.
+    EXPECT_EQ(comparable(pdfLines), comparable(printout.plainLines()) << LoadText(4402).arg(1).arg(1));
     DateFormats::setLocale(QLocale::system());
 }

@@ -1,5 +1,6 @@
 #include "register/gui_print.h"
 #include "support/temp_dir.h"
+#include "texts/load_text.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -234,4 +235,35 @@ TEST(PrintRenderer, DocumentNameIsAUsableFileName)
     });
     PrintWithDialog(nullptr, Table(2), QStringLiteral("Register: Demo House 12"));
     EXPECT_EQ(docName, QStringLiteral("Register - Demo House 12"));
+}
+
+// Every page carries its number of the whole; pages after the first open with
+// the page heading (the lock's name and the column heading).
+TEST(PrintRenderer, EveryPageHasItsNumberAndLaterPagesTheHeading)
+{
+    TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("pages.pdf"));
+    Printout p = Table(250);
+    Printout heading;
+    heading.setBold(true);
+    heading.printLine(QStringLiteral("   Register: Dom Čerešňová 12"));
+    heading.printLine(QStringLiteral("   Date          Time          Voting        Event"));
+    p.setPageHeading(heading);
+    ASSERT_TRUE(PrintToPdf(p, pdf));
+    const QStringList pages = RunPdfToText({QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    const QRegularExpression rowPattern(QStringLiteral("Novák row(\\d+)"));
+    int expected = 1;
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(pages[i].contains(LoadText(4402).arg(i + 1).arg(pages.size()))) << qPrintable(pages[i]);
+        const QString firstLine = pages[i].trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+        EXPECT_EQ(firstLine, QStringLiteral("Register: Dom Čerešňová 12"));
+        EXPECT_TRUE(pages[i].contains(QRegularExpression(QStringLiteral("Date\\s+Time\\s+Voting\\s+Event"))));
+        auto it = rowPattern.globalMatch(pages[i]);
+        while (it.hasNext())
+            EXPECT_EQ(it.next().captured(1).toInt(), expected++);
+    }
+    EXPECT_EQ(expected, 251);
 }

@@ -2,10 +2,12 @@
 // size and is exactly the run of shown lines that starts at its first line;
 // paging forward from the start meets every shown line once, in order, and
 // paging back from the end walks the same lines in reverse, one at a time;
-// a new page size keeps the first line and fills the rest.
+// a new page size keeps the first line and fills the rest; going to a moment
+// ends, at a line start, with a page that is a run of shown lines.
 #include "fuzz_target.h"
 #include "register/register_pager.h"
 #include "register/register_reader.h"
+#include "register/register_seek.h"
 
 #include <QTemporaryDir>
 
@@ -19,6 +21,7 @@ ViewerFilter FilterOf(std::uint8_t choice)
         filter.eventText = QStringLiteral("a / 1");
         filter.alternatives = EventAlternatives(filter.eventText);
     }
+    filter.foldLetters = choice & 4;
     return filter;
 }
 
@@ -115,4 +118,12 @@ ZOR_FUZZ_TARGET(register_pager)
     pager.refill();
     FUZZ_CHECK(CheckPage(pager, shown) == first);
     FUZZ_CHECK(pager.page().isEmpty() || Same(pager.page().first(), top));
+
+    const qint64 moment = MomentOf(QDate(2008, 3, 1), QTime(0, 0)) + qint64(data[0]) * 3600;
+    const qint64 offset = FirstLineAtOrAfter(file, moment, SlashOrder::Unknown);
+    FUZZ_CHECK(offset >= 0 && offset <= file.size());
+    const auto endsLine = [&file](qint64 at) { return file.seek(at) && file.read(1) == "\n"; };
+    FUZZ_CHECK(offset == 0 || offset == file.size() || endsLine(offset - 1) || IsPieceBreak(file, offset));
+    pager.goToMoment(moment);
+    CheckPage(pager, shown);
 }

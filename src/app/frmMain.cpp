@@ -73,6 +73,14 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
     keyEditor_->isWarned = [this](const QString &identifier) {
         return ctx_.warnings && ctx_.warnings->find(identifier) >= 0;
     };
+    connect(keyEditor_.get(), &KeyListEditor::lockReloaded, this, [this] {
+        // A save into a new lock makes it the current one.
+        const QString stored = StoredLockPath(lock.NazovSuboruZamkov, ctx_.AppDir);
+        if (IniRead(kSettingsSection, "AktualnyZamokSubor", ctx_.SettingsFile) != stored)
+            IniWrite(kSettingsSection, "AktualnyZamokSubor", stored, ctx_.SettingsFile);
+        lblDBPopis->setText(lock.popis);
+        RefreshLockState();
+    });
     new KeyTransferButtons(ctx_, lock,
                            {cmdPosliKlucePriamo, cmdPrenosKlucovNaPM, cmdNacitajKlucePriamo, cmdNacitajKluceZPM,
                             cmdPripravaPMNaNacitanieKlucov, cmdPripravPMNaPrenosZaznamnika, cmdPorovnajSoZamkom},

@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "database/frmHladajKluc.h"
 #include "database/lock_import.h"
+#include "storage/change_follower.h"
 #include "storage/frmUdajeOZamku.h"
 #include "storage/gui_window_placement.h"
 #include "texts/load_text.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -128,6 +131,33 @@ frmDatabazaZamkov::frmDatabazaZamkov(AppContext &ctx, QWidget *parent)
     connect(Timer1_, &QTimer::timeout, this, [this] { UpdateButtonStates(); });
     Timer1_->start();
     UpdateButtonStates();
+
+    // Another PC adds, renames and deletes locks in a shared database.
+    follower_ = new ChangeFollower(this);
+    connect(follower_, &ChangeFollower::checkNow, this, [this] { FollowDisk(); });
+}
+
+void frmDatabazaZamkov::FollowDisk()
+{
+    const QWidget *modal = QApplication::activeModalWidget();
+    if (!opened_ || (modal && modal != this))
+        return;  // a question or a dialog of this window is open
+    QSet<QString> selected;
+    for (const QListWidgetItem *item : lstObsahSkupiny_->selectedItems())
+        selected.insert(item->text());
+    const QString current = lstObsahSkupiny_->currentItem() ? lstObsahSkupiny_->currentItem()->text() : QString();
+    const int scrolled = lstObsahSkupiny_->verticalScrollBar()->value();
+    if (!db_.RefreshIfChanged())
+        return;
+    refill();
+    for (int row = 0; row < lstObsahSkupiny_->count(); ++row) {
+        QListWidgetItem *item = lstObsahSkupiny_->item(row);
+        if (item->text() == current)
+            lstObsahSkupiny_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        item->setSelected(selected.contains(item->text()));
+    }
+    lstObsahSkupiny_->verticalScrollBar()->setValue(scrolled);
+    UpdateButtonStates();
 }
 
 void frmDatabazaZamkov::showEvent(QShowEvent *event)
@@ -185,6 +215,8 @@ void frmDatabazaZamkov::refill(int selectIndex)
     lblRelativnaAdresa_->setText(shownPath);
     lblRelativnaAdresa_->setToolTip(shownPath);
     lblRelativnaAdresa_->repaint();
+    if (follower_)
+        follower_->follow({db_.groupDir()});
     if (selectIndex >= 0 && selectIndex < lstObsahSkupiny_->count()) {
         lstObsahSkupiny_->setCurrentRow(selectIndex, QItemSelectionModel::ClearAndSelect);
         lstObsahSkupiny_->scrollToItem(lstObsahSkupiny_->item(selectIndex));

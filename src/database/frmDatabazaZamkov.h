@@ -10,6 +10,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QTimer;
+class ChangeFollower;
 
 // The lock database window: browses the groups one at a time and lets the
 // operator choose, create, rename and delete locks and groups.
@@ -39,6 +40,9 @@ public:
     void FillGroupList();
     // Enables the buttons that fit the selection; the 200 ms timer calls it.
     void UpdateButtonStates();
+    // Lists the shown group again when another program changed it, keeping
+    // the selection; the folder watcher and a periodic check call it.
+    void FollowDisk();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -73,4 +77,5 @@ private:
     QPushButton *cmdImportuj_;
     QPushButton *cmdCancel_;
     QTimer *Timer1_;
+    ChangeFollower *follower_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "storage/database_paths.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
+#include "storage/new_lock_file.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
 #include "texts/load_text.h"
@@ -231,6 +232,16 @@ void LockDatabase::FillGroupList()
     entries_ += locks;
 }
 
+bool LockDatabase::RefreshIfChanged()
+{
+    const QVector<GroupEntry> before = entries_;
+    FillGroupList();
+    return !std::equal(before.begin(), before.end(), entries_.begin(), entries_.end(),
+                       [](const GroupEntry &a, const GroupEntry &b) {
+                           return a.kind == b.kind && a.text == b.text && a.fileName == b.fileName;
+                       });
+}
+
 int LockDatabase::findEntry(const QString &text) const
 {
     const QString wanted = text.trimmed();
@@ -274,7 +285,11 @@ std::optional<QString> LockDatabase::show(const GroupEntry &entry)
 {
     switch (entry.kind) {
     case GroupEntry::Kind::Lock:
-        return pathOf(entry);
+        if (QFileInfo(pathOf(entry)).isFile())
+            return pathOf(entry);
+        // Deleted or renamed on another PC since the list was made.
+        ctx_.prompter->message(LoadText(4312), Prompter::Buttons::Ok, Prompter::Icon::Information);
+        break;
     case GroupEntry::Kind::Parent: {
         const qsizetype slash = RelativnyAdresarAktualnejSkupiny.lastIndexOf(u'/');
         RelativnyAdresarAktualnejSkupiny.truncate(std::max<qsizetype>(slash, 0));
@@ -335,21 +350,9 @@ std::optional<QString> LockDatabase::newLock()
             FillGroupList();
             return std::nullopt;
         }
-        ProfileBatch batch(path, ctx_.DatabaseDir);
-        IniWrite(kLockSection, "Popis", name, path);
-        IniWrite(kLockSection, "PocetKlucov", "0", path);
-        IniWrite(kLockSection, "DatumInstalacie", DateFormats::formatShortDate(ctx_.clock->now().date()), path);
-        IniWrite(kLockSection, "UmiestnenieZOR", QString(), path);
-        IniWrite(kLockSection, "VerziaZOR", QString(), path);
-        IniWriteBool(kLockSection, "HlasovaciMod", false, path);
-        IniWrite(kLockSection, "MenoProgramatoraZOR", QString(), path);
-        IniWrite(kLockSection, "KontaktnaOsoba", QString(), path);
-        IniWrite(kLockSection, "CasArchivovania", QString(), path);
-        IniWrite(kLockSection, "CasPoslednejAktualizacie", QString(), path);
-        IniWrite(kLockSection, "CasPoslednejZmenyVUdajoch", QString(), path);
-        if (!batch.commit())
-            ctx_.prompter->message(LockNotSavedText(path, ProfileWriteError()), Prompter::Buttons::Ok,
-                                   Prompter::Icon::Critical);
+        QString failure;
+        if (!WriteNewLockFile(path, name, ctx_.clock->now().date(), ctx_.DatabaseDir, &failure))
+            ctx_.prompter->message(LockNotSavedText(path, failure), Prompter::Buttons::Ok, Prompter::Icon::Critical);
     }
     FillGroupList();
     const int i = findEntry(name);

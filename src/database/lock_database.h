@@ -64,6 +64,10 @@ public:
     // Lists the shown group: the parent entry (below the root), groups, locks.
     void FillGroupList();
 
+    // Lists the shown group again; true when the list changed (another PC
+    // added, removed or renamed something).
+    bool RefreshIfChanged();
+
     // Index of the first entry whose trimmed text equals the trimmed text,
     // ignoring case; -1 when there is none.
     int findEntry(const QString &text) const;
@@ -72,7 +76,9 @@ public:
     // root. Returns the index of the lock's entry, -1 when none is selected.
     int openOn(const QString &currentLockPath);
 
-    // Show the group or the lock: goes down, up, or returns the chosen lock's path.
+    // Show the group or the lock: goes down, up, or returns the chosen lock's
+    // path. A lock whose file is gone meanwhile is not opened: the operator is
+    // told and the list is made anew.
     std::optional<QString> show(const GroupEntry &entry);
 
     // New lock: asks for a name, writes the new lock file. Returns the entry

@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "keys/clipboard_format.h"
 #include "keys/gui_key_line_delegate.h"
+#include "storage/change_follower.h"
 #include "storage/current_lock.h"
 #include "texts/load_text.h"
 
@@ -18,7 +19,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
 
 namespace {
 
@@ -47,8 +51,12 @@ private:
 KeyListEditor::KeyListEditor(AppContext &ctx, CurrentLock &lock, QListWidget *lstKluceNaZamku, QLabel *lblPocetKlucov,
                              QAbstractButton *cmdPridajKluc, QAbstractButton *cmdVymazKluc,
                              QAbstractButton *cmdZmenPoznamku, QWidget *window)
-    : QObject(window), ctx_(ctx), lock_(lock), list_(lstKluceNaZamku), countLabel_(lblPocetKlucov), window_(window)
+    : QObject(window), ctx_(ctx), lock_(lock), list_(lstKluceNaZamku), countLabel_(lblPocetKlucov), window_(window),
+      questions_(ctx, window), follower_(new ChangeFollower(this))
 {
+    lock_.questions = &questions_;
+    connect(follower_, &ChangeFollower::checkNow, this, [this] { FollowDisk(); });
+
     // The lines are put in order by VypisKluce, so the list itself does not sort.
     list_->setSortingEnabled(false);
     // The identifier stays in view at the right edge however long the note.
@@ -148,6 +156,9 @@ void KeyListEditor::runModal(QDialog &dialog)
 
 void KeyListEditor::VypisKluce()
 {
+    const QString file = lock_.NazovSuboruZamkov;
+    follower_->follow(file.isEmpty() ? QStringList() : QStringList{file, QFileInfo(file).absolutePath()});
+
     const QStringList lines = SortedKeyLines(lock_.keys);
     list_->setUpdatesEnabled(false);
     list_->clear();
@@ -171,13 +182,19 @@ bool KeyListEditor::SaveUdajeZamku()
     BusyPointer busy;
     QString failure;
     bool saved = false;
+    const QString file = lock_.NazovSuboruZamkov;
+    const QString popis = lock_.popis;
     if (ctx_.clock) {
         saved = lock_.save(*ctx_.clock, ctx_.DatabaseDir, &failure);
     } else {
         const SystemClock clock;
         saved = lock_.save(clock, ctx_.DatabaseDir, &failure);
     }
-    if (!saved) {
+    if (lock_.NazovSuboruZamkov != file || lock_.popis != popis)
+        emit lockReloaded();
+    // Without a reason the operator chose to write nothing; the lock then
+    // holds what the file holds.
+    if (!saved && !failure.isEmpty()) {
         // The list must not show a change that is not on disk.
         lock_.load();
         busy.set(false);
@@ -187,6 +204,30 @@ bool KeyListEditor::SaveUdajeZamku()
     }
     ShowKeyCount();
     return saved;
+}
+
+void KeyListEditor::FollowDisk()
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    const QString popis = lock_.popis;
+    if (!lock_.follow())
+        return;
+    QSet<QString> selected;
+    for (const QListWidgetItem *item : list_->selectedItems())
+        selected.insert(item->text());
+    const QString current = list_->currentItem() ? list_->currentItem()->text() : QString();
+    const int scrolled = list_->verticalScrollBar()->value();
+    VypisKluce();
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem *item = list_->item(row);
+        if (item->text() == current)
+            list_->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        item->setSelected(selected.contains(item->text()));
+    }
+    list_->verticalScrollBar()->setValue(scrolled);
+    if (lock_.popis != popis)
+        emit lockReloaded();
 }
 
 void KeyListEditor::ShowKeyCount()

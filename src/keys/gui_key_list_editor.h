@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keys/frmVlastnostiKluca.h"
+#include "keys/gui_lock_save_questions.h"
 #include "keys/key_list_ops.h"
 
 #include <QObject>
@@ -15,11 +16,13 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QWidget;
+class ChangeFollower;
 
 // The key list of the main window and everything that edits it: adding keys in
 // a series, key properties, deleting, and copy, cut and paste through the
 // clipboard. Every change is saved to the lock file at once and the list is
-// rebuilt.
+// rebuilt. A save merges what another PC wrote into the lock meanwhile, and
+// the list follows changes on disk while no dialog is open.
 class KeyListEditor : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +41,9 @@ public:
     // the file could not be written.
     bool SaveUdajeZamku();
     void ShowKeyCount();
+    // Takes what another program wrote into the lock file, keeping the
+    // selection; nothing while a dialog is open (its save merges).
+    void FollowDisk();
 
     void AddKeys();
     void KeyProperties();
@@ -47,7 +53,18 @@ public:
     void PasteKeys();
 
     // How the modal dialogs are shown (exec() by default); tests drive them.
-    void setModalRunner(ModalRunner runner) { showModal_ = std::move(runner); }
+    void setModalRunner(ModalRunner runner)
+    {
+        showModal_ = runner;
+        questions_.setModalRunner(std::move(runner));
+    }
+
+signals:
+    // The lock's name, file or keys changed under the window: another PC
+    // changed or removed it, or a save went into a new lock.
+    void lockReloaded();
+
+public:
 
     QMenu *mnuEdit = nullptr;
     QAction *mnuEditKopiruj = nullptr;
@@ -69,4 +86,6 @@ private:
     QLabel *countLabel_;
     QWidget *window_;
     ModalRunner showModal_;
+    PromptedLockSaveQuestions questions_;
+    ChangeFollower *follower_;
 };

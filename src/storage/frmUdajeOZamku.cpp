@@ -1,12 +1,16 @@
 #include "storage/frmUdajeOZamku.h"
 
 #include "core/app_context.h"
+#include "core/prompter.h"
 #include "storage/gui_window_placement.h"
+#include "storage/frmZmenyNaInomPC.h"
+#include "storage/lock_details_merge.h"
 #include "storage/lock_file.h"
 #include "storage/lock_properties.h"
 #include "texts/load_text.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -105,6 +109,8 @@ void frmUdajeOZamku::showEvent(QShowEvent *event)
 void frmUdajeOZamku::load()
 {
     const LockProperties p = ReadLockProperties(NazovSuboruZamkov);
+    asRead_ = p;
+    existedWhenRead_ = QFileInfo(NazovSuboruZamkov).isFile();
     // A long name is cut, with the whole of it in the tool tip, so that the
     // dialog keeps its width.
     SetElidedPlainText(lblNazov_, p.Popis, 520);
@@ -132,6 +138,8 @@ void frmUdajeOZamku::cmdAktualizujUdaje_Click()
         p.VerziaZOR = txtVerziaZOR_->text();
         p.MenoProgramatoraZOR = txtZapisovalProgramoval_->text();
         p.HlasovaciMod = chkHlasovaciMod_->isChecked();
+        if (!mergeWithDisk(p))
+            return;
         QString failure;
         if (!WriteLockProperties(NazovSuboruZamkov, ctx_.SettingsFile, p, ctx_.clock->now(), ctx_.DatabaseDir,
                                  &failure)) {
@@ -143,4 +151,50 @@ void frmUdajeOZamku::cmdAktualizujUdaje_Click()
         }
     }
     accept();
+}
+
+bool frmUdajeOZamku::mergeWithDisk(LockProperties &p)
+{
+    // Another PC may have saved this lock since the dialog read it: its
+    // changes to other details are kept, the same detail changed on both
+    // sides is the operator's choice.
+    const bool exists = QFileInfo(NazovSuboruZamkov).isFile();
+    if (existedWhenRead_ && !exists) {
+        if (ctx_.prompter)
+            ctx_.prompter->message(LoadText(4312), Prompter::Buttons::Ok, Prompter::Icon::Information);
+        reject();
+        return false;
+    }
+    if (!exists)
+        return true;  // a lock without a file yet gets one, as before
+    const FieldMerge merge =
+        MergeFields(EditableDetails(asRead_), EditableDetails(p), EditableDetails(ReadLockProperties(NazovSuboruZamkov)));
+    NamedValues values = merge.values;
+    if (!merge.conflicts.isEmpty()) {
+        QVector<frmZmenyNaInomPC::Row> rows;
+        for (const FieldConflict &c : merge.conflicts)
+            rows.append({DetailCaption(c.name), c.mine, c.theirs});
+        frmZmenyNaInomPC choose(rows, this);
+        if (showConflicts)
+            showConflicts(choose);
+        else
+            choose.exec();
+        if (choose.result() != QDialog::Accepted)
+            return false;  // the dialog stays open with what was typed
+        const QVector<bool> keepMine = choose.keepMine();
+        for (int i = 0; i < merge.conflicts.size(); ++i)
+            if (!keepMine.value(i, true))
+                for (NamedValue &v : values)
+                    if (v.name == merge.conflicts[i].name)
+                        v.value = merge.conflicts[i].theirs;
+    }
+    SetEditableDetails(p, values);
+    if (!merge.takenFromThere.isEmpty() && ctx_.prompter) {
+        QStringList captions;
+        for (const QString &name : merge.takenFromThere)
+            captions.append(DetailCaption(name));
+        ctx_.prompter->message(LoadText(4313) + u' ' + captions.join(QStringLiteral(", ")), Prompter::Buttons::Ok,
+                               Prompter::Icon::Information);
+    }
+    return true;
 }

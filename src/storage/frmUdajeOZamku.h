@@ -1,6 +1,9 @@
 #pragma once
 
+#include "storage/lock_properties.h"
+
 #include <QDialog>
+#include <functional>
 
 struct AppContext;
 class QCheckBox;
@@ -20,16 +23,23 @@ public:
 
     bool changed() const { return changed_; }
 
+    // How the window of conflicting changes is shown (exec() by default); tests drive it.
+    std::function<void(QDialog &)> showConflicts;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void load();
     void cmdAktualizujUdaje_Click();
+    // Takes what another PC saved meanwhile into p; false when nothing is to be written.
+    bool mergeWithDisk(LockProperties &p);
 
     AppContext &ctx_;
     bool loaded_ = false;   // the boxes are filled on the first showing only
     bool changed_ = false;  // any edit, even one typed and undone
+    LockProperties asRead_;  // what the boxes were filled from
+    bool existedWhenRead_ = false;
 
     QLabel *lblNazov_;
     QLineEdit *txtKontaktnaOsoba_;

@@ -54,14 +54,11 @@ QString KeyEntry(const KeyRecord &record)
 
 }  // namespace
 
-LoadedLock LoadLockFile(const QString &lockFile)
+namespace {
+
+LoadedLock ReadLock(const ProfileSectionReader &reader)
 {
     LoadedLock lock;
-    lock.keys.resize(1);
-    if (lockFile.isEmpty())
-        return lock;
-    // One parse of the file; every read below is a look-up in memory.
-    const ProfileSectionReader reader(lockFile, kSection);
     lock.popis = reader.read(u"Popis");
     const int n = StoredKeyCount(reader.read(u"PocetKlucov"));
     lock.keys.resize(n + 1);
@@ -85,6 +82,21 @@ LoadedLock LoadLockFile(const QString &lockFile)
         key.ApartmentNumber = reader.read(entryName(u"_CB", number));
     }
     return lock;
+}
+
+}  // namespace
+
+LoadedLock LoadLockFile(const QString &lockFile)
+{
+    if (lockFile.isEmpty())
+        return LoadedLock{QString(), KeyList{KeyRecord{}}};
+    // One parse of the file; every read is a look-up in memory.
+    return ReadLock(ProfileSectionReader(lockFile, kSection));
+}
+
+LoadedLock LoadLockBytes(const QByteArray &bytes)
+{
+    return ReadLock(ProfileSectionReader(bytes, kSection));
 }
 
 bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime &now, QString *failure,

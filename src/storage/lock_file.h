@@ -39,6 +39,8 @@ struct LoadedLock {
     KeyList keys;  // size n + 1
 };
 LoadedLock LoadLockFile(const QString &lockFile);
+// The same from the bytes of a lock file already read.
+LoadedLock LoadLockBytes(const QByteArray &bytes);
 
 // Writes every key, "PocetKlucov", "CasPoslednejZmenyVUdajoch" = now and
 // "VerziaSuboru" into the lock file with one rewrite. False when the file could

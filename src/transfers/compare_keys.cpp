@@ -51,6 +51,8 @@ bool AdoptUnitKeys(CurrentLock &lock, const QStringList &unitOnly, const Clock &
     QString failure;
     if (lock.save(clock, databaseDir, &failure))
         return true;
+    if (failure.isEmpty())
+        return false;  // the operator chose to write nothing; the lock holds what the file holds
     // The list must not show keys that are not on disk.
     lock.load();
     prompter.message(LockNotSavedText(lock.NazovSuboruZamkov, failure), Prompter::Buttons::Ok,

@@ -1,0 +1,254 @@
+// Two programs on one database folder, as two PCs on a network share: each
+// process keeps its own copy of 20 locks, follows the files now and then as
+// the windows do, and makes random edits (add, delete, change a key's owner
+// or note) that it saves at once, 1,000 edits in all, interleaved in time.
+// Conflicts are answered at random. Afterwards the files are checked against
+// the log of every edit: an edit whose effect is missing at the end must have
+// been overtaken by a later edit of the same key or by a conflict the operator
+// was shown; anything else is a lost edit.
+
+#include "core/clock.h"
+#include "storage/current_lock.h"
+#include "storage/lock_file.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kLocks = 20;
+constexpr int kKeysAtStart = 10;
+constexpr int kEditsPerProcess = 500;
+
+qint64 MonotonicNs()
+{
+    struct timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+QString LockPath(const QString &folder, int lock)
+{
+    return folder + QStringLiteral("/Lock %1.ZM").arg(lock, 2, 10, QChar(u'0'));
+}
+
+// One edit as logged: its time span, what it did, and the conflicts its save showed.
+struct Edit {
+    qint64 start = 0, end = 0;
+    int lock = 0;
+    char op = 0;  // A add, D delete, O owner, N note
+    QString key;
+    QString value;
+    bool saved = false;
+};
+struct Shown {
+    qint64 end = 0;  // of the save that showed it
+    int lock = 0;
+    QString key;
+};
+
+struct RandomAnswers : LockSaveQuestions {
+    std::mt19937 *random = nullptr;
+    QVector<KeyConflict> lastAsked;
+    std::optional<QVector<bool>> resolveConflicts(const QVector<KeyConflict> &conflicts) override
+    {
+        lastAsked += conflicts;
+        QVector<bool> choices;
+        for (int i = 0; i < conflicts.size(); ++i)
+            choices.append((*random)() % 2 == 0);
+        return choices;
+    }
+    void tellMerged(const QString &) override { ++merges; }
+    std::optional<QString> newLockForGone(const QString &) override { return std::nullopt; }
+    int merges = 0;
+};
+
+int RunProgram(int id, const QString &folder, const QString &logFile)
+{
+    std::mt19937 random(1234 + id);
+    SystemClock clock;
+    RandomAnswers answers;
+    answers.random = &random;
+    std::vector<CurrentLock> locks(kLocks);
+    for (int l = 0; l < kLocks; ++l) {
+        locks[l].NazovSuboruZamkov = LockPath(folder, l);
+        locks[l].questions = &answers;
+        locks[l].load();
+    }
+    QFile out(logFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return 2;
+    QTextStream log(&out);
+    int failures = 0;
+    for (int n = 0; n < kEditsPerProcess; ++n) {
+        ::usleep(random() % 3000);
+        CurrentLock &lock = locks[random() % kLocks];
+        const int l = int(&lock - locks.data());
+        if (random() % 3 == 0)
+            lock.follow();  // the periodic check of the window
+        Edit e;
+        e.lock = l;
+        e.start = MonotonicNs();
+        const int kind = int(random() % 4);
+        const QString value = QStringLiteral("P%1E%2").arg(id).arg(n);
+        if (kind == 0 || lock.keyCount() == 0) {
+            e.op = 'A';
+            e.key = FixedIdentifier(QStringLiteral("P%1K%2").arg(id).arg(n));
+            lock.keys.append(KeyRecord{e.key, value, {}, false, {}, {}, {}});
+        } else {
+            const int at = 1 + int(random() % lock.keyCount());
+            e.key = lock.keys[at].Identifier;
+            if (kind == 1) {
+                e.op = 'D';
+                lock.keys.remove(at);
+            } else if (kind == 2) {
+                e.op = 'O';
+                lock.keys[at].Owner = value;
+            } else {
+                e.op = 'N';
+                lock.keys[at].Note = value;
+            }
+        }
+        e.value = value;
+        answers.lastAsked.clear();
+        QString failure;
+        e.saved = lock.save(clock, QString(), &failure);
+        e.end = MonotonicNs();
+        if (!e.saved && !failure.isEmpty())
+            ++failures;
+        log << "E " << e.start << ' ' << e.end << ' ' << e.lock << ' ' << e.op << ' ' << e.key.trimmed() << ' '
+            << e.value << ' ' << int(e.saved) << '\n';
+        for (const KeyConflict &c : std::as_const(answers.lastAsked))
+            log << "C " << e.end << ' ' << e.lock << ' ' << c.identifier.trimmed() << '\n';
+    }
+    log << "M " << answers.merges << ' ' << failures << '\n';
+    return 0;
+}
+
+}  // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    {
+        SystemClock clock;
+        for (int l = 0; l < kLocks; ++l) {
+            CurrentLock lock;
+            lock.NazovSuboruZamkov = LockPath(folder, l);
+            for (int k = 0; k < kKeysAtStart; ++k)
+                lock.keys.append(KeyRecord{FixedIdentifier(QStringLiteral("L%1K%2").arg(l).arg(k)),
+                                           QStringLiteral("Start %1").arg(k), {}, false, {}, {}, {}});
+            lock.save(clock);
+        }
+    }
+    QElapsedTimer wall;
+    wall.start();
+    pid_t children[2];
+    for (int id = 0; id < 2; ++id) {
+        children[id] = ::fork();
+        if (children[id] == 0)
+            ::_exit(RunProgram(id, folder, folder + QStringLiteral("/log%1.txt").arg(id)));
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("a program failed\n");
+            return 1;
+        }
+    }
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+
+    std::vector<Edit> edits;
+    std::vector<Shown> shown;
+    int merges = 0, failures = 0;
+    for (int id = 0; id < 2; ++id) {
+        QFile in(folder + QStringLiteral("/log%1.txt").arg(id));
+        if (!in.open(QIODevice::ReadOnly))
+            return 1;
+        QTextStream log(&in);
+        while (!log.atEnd()) {
+            const QStringList f = log.readLine().split(u' ');
+            if (f.value(0) == u"E" && f.size() == 8)
+                edits.push_back({f[1].toLongLong(), f[2].toLongLong(), f[3].toInt(), char(f[4].at(0).unicode()),
+                                 f[5], f[6], f[7] == u"1"});
+            else if (f.value(0) == u"C" && f.size() == 4)
+                shown.push_back({f[1].toLongLong(), f[2].toInt(), f[3]});
+            else if (f.value(0) == u"M" && f.size() == 3)
+                merges += f[1].toInt(), failures += f[2].toInt();
+        }
+    }
+
+    // The final state of every lock.
+    std::vector<std::map<QString, KeyRecord>> final(kLocks);
+    for (int l = 0; l < kLocks; ++l) {
+        const KeyList keys = LoadLockFile(LockPath(folder, l)).keys;
+        for (qsizetype i = 1; i < keys.size(); ++i)
+            final[l][keys[i].Identifier.trimmed()] = keys[i];
+    }
+    // Something that may have come after edit e to the same key: another
+    // edit of it, or a conflict about it shown to an operator.
+    auto overtaken = [&](const Edit &e, auto relevant) {
+        for (const Edit &o : edits)
+            if (&o != &e && o.lock == e.lock && o.key == e.key && o.end > e.start && relevant(o))
+                return true;
+        for (const Shown &s : shown)
+            if (s.lock == e.lock && s.key == e.key && s.end > e.start)
+                return true;
+        return false;
+    };
+    int lost = 0, overtakenCount = 0, notSaved = 0;
+    for (const Edit &e : edits) {
+        if (!e.saved) {
+            ++notSaved;
+            continue;
+        }
+        const auto &keys = final[e.lock];
+        const auto it = keys.find(e.key);
+        bool present = false;
+        switch (e.op) {
+        case 'A':
+            present = it != keys.end();
+            break;
+        case 'D':
+            present = it == keys.end();
+            break;
+        case 'O':
+            present = it != keys.end() && it->second.Owner == e.value;
+            break;
+        case 'N':
+            present = it != keys.end() && it->second.Note == e.value;
+            break;
+        }
+        if (present)
+            continue;
+        const bool explained = overtaken(e, [&e](const Edit &o) {
+            return o.op == 'D' || o.op == 'A' || e.op == 'D' || e.op == 'A' || o.op == e.op;
+        });
+        if (explained) {
+            ++overtakenCount;
+        } else {
+            ++lost;
+            std::printf("lost: lock %d %c %s %s\n", e.lock, e.op, qPrintable(e.key), qPrintable(e.value));
+        }
+    }
+    std::printf("edits: %zu in %.2f s by 2 programs on %d locks\n", edits.size(), seconds, kLocks);
+    std::printf("saved: %zu, not written by choice: %d, failed: %d\n", edits.size() - size_t(notSaved), notSaved,
+                failures);
+    std::printf("merged without a question: %d saves; conflicts shown: %zu\n", merges, shown.size());
+    std::printf("edits overtaken by a later edit or a shown conflict: %d\n", overtakenCount);
+    std::printf("lost edits: %d\n", lost);
+    return lost == 0 ? 0 : 1;
+}

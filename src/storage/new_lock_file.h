@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Writes the file of a new lock without keys: its name as "Popis", the
+// installation date and every other detail empty. Below the database folder
+// the file is written only inside it. False when it could not be written,
+// with the reason in failure.
+bool WriteNewLockFile(const QString &path, const QString &name, const QDate &installed,
+                      const QString &databaseDir, QString *failure = nullptr);

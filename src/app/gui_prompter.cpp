@@ -112,6 +112,16 @@ QString GuiPrompter::saveFile(const QString &initialName, const QString &filter)
     return QFileDialog::getSaveFileName(parent(), ApplicationTitle(), initialName, filter);
 }
 
+QString GuiPrompter::saveFileChoosing(const QString &initialName, const QStringList &filters, int *chosen)
+{
+    QString selected = filters.value(*chosen);
+    const QString path = QFileDialog::getSaveFileName(parent(), ApplicationTitle(), initialName,
+                                                      filters.join(QStringLiteral(";;")), &selected);
+    if (!path.isEmpty() && filters.contains(selected))
+        *chosen = int(filters.indexOf(selected));
+    return path;
+}
+
 void GuiPrompter::beep()
 {
     if (sound_) {

@@ -22,6 +22,7 @@ public:
                                           const QString &defaultText) override;
     QString openFile(const QString &initialName, const QString &filter) override;
     QString saveFile(const QString &initialName, const QString &filter) override;
+    QString saveFileChoosing(const QString &initialName, const QStringList &filters, int *chosen) override;
     void beep() override;
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Everything the logic asks the operator goes through a Prompter, so that the
@@ -28,6 +29,14 @@ public:
     // File dialogs; an empty text when cancelled. The filter is Qt's "Description (*.a *.b);;..." form.
     virtual QString openFile(const QString &initialName, const QString &filter) = 0;
     virtual QString saveFile(const QString &initialName, const QString &filter) = 0;
+    // A save dialog offering several filters; *chosen is the index of the
+    // filter shown first and, once a file is chosen, the one the operator left
+    // selected.
+    virtual QString saveFileChoosing(const QString &initialName, const QStringList &filters, int *chosen)
+    {
+        (void)chosen;
+        return saveFile(initialName, filters.join(QStringLiteral(";;")));
+    }
 
     // The system bell.
     virtual void beep() {}

@@ -6,7 +6,7 @@
 #include "register/gui_register_page_view.h"
 #include "register/register_export.h"
 #include "register/register_printout.h"
-#include "storage/csv_file.h"
+#include "storage/csv_save_dialog.h"
 #include "storage/export_folder.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
@@ -333,7 +333,8 @@ void frmLoggerViewer::exportCsv()
     if (!ctx_.prompter || !fnum.isOpen())
         return;
     const QString initial = ProposedExportPath(QFileInfo(registerPath_).completeBaseName() + QStringLiteral(".csv"));
-    const QString path = ctx_.prompter->saveFile(initial, LoadText(3858) + QStringLiteral(" (*.csv)"));
+    QChar separator;
+    const QString path = AskCsvSavePath(*ctx_.prompter, initial, &separator);
     if (path.isEmpty())
         return;
     QString failure;
@@ -341,8 +342,7 @@ void frmLoggerViewer::exportCsv()
     {
         WaitCursor wait;
         // The export reads the file on its own pass; the page stays as it is.
-        written = WriteCsvFile(path, CsvDocument(RegisterCsvHeader(), RegisterCsvRows(fnum, pager_.filter, HlasovaniePovolene)),
-                               &failure);
+        written = WriteRegisterCsv(fnum, pager_.filter, HlasovaniePovolene, path, separator, &failure);
     }
     if (!written)
         ctx_.prompter->message(LoadText(3868) + QStringLiteral(" \"") + path + QStringLiteral("\"\r\n") + failure,

@@ -13,3 +13,8 @@
 // its "@ " and is marked in the last column.
 QStringList RegisterCsvHeader();
 QList<QStringList> RegisterCsvRows(QFile &file, ViewerFilter filter, bool voting);
+
+// The same table written into path as it is read, in little memory and
+// atomically; false with the reason on failure.
+bool WriteRegisterCsv(QFile &file, ViewerFilter filter, bool voting, const QString &path, QChar separator,
+                      QString *failure);

@@ -38,11 +38,13 @@ void appendZoned(QByteArray &out, qsizetype lineStart, std::string_view field)
     out.append((column / kZoneWidth + 1) * kZoneWidth - column, ' ');
 }
 
-QString durationText(int firstSeconds, int lastSeconds)
+constexpr int kSecondsPerDay = 24 * 3600;
+
+QString durationText(std::optional<int> span)
 {
-    if (firstSeconds < 0 || lastSeconds < 0)
+    if (!span)
         return {};
-    int seconds = lastSeconds - firstSeconds;
+    int seconds = *span;
     QString sign;
     if (seconds < 0) {  // a register whose lines are out of order
         sign = QStringLiteral("-");
@@ -65,12 +67,19 @@ QString headerMoment(const QDateTime &moment)
 // One key while the range is read: the day it is on and that day's first and
 // last time, and the day lines written so far.
 struct KeyDays {
+    std::string group;  // the day's date, or the number of the shift
     std::string day;
     std::string first;
     std::string last;
+    qint64 firstDay = 0;  // the days of first and last, for a shift past midnight
+    qint64 lastDay = 0;
     bool started = false;
     QByteArray lines;
-    std::vector<std::array<std::string, 3>> rows;  // day, first, last of each day line
+    struct Row {
+        std::string day, first, last;
+        std::optional<int> seconds;
+    };
+    std::vector<Row> rows;
 };
 
 class AttendanceWriter {
@@ -102,17 +111,29 @@ public:
             .first->second;
     }
 
-    void add(int key, std::string_view date, std::string_view time)
+    // An event of the key; day is its date read, invalid for a line whose
+    // date does not read.
+    void add(int key, std::string_view date, std::string_view time, QDate day)
     {
         KeyDays &k = days_[size_t(key)];
-        if (k.day != date) {
+        const qint64 dayNumber = day.isValid() ? day.toJulianDay() : 0;
+        std::string group(date);
+        if (request_.shiftsEndBy && day.isValid()) {
+            const int seconds = times_.secondsOfDay(QByteArrayView(time.data(), qsizetype(time.size())));
+            if (seconds >= 0)
+                group = "#" + std::to_string(dayNumber - (seconds < request_.shiftsEndBy->msecsSinceStartOfDay() / 1000));
+        }
+        if (k.group != group) {
             if (k.started)
                 writeDay(k);
+            k.group = std::move(group);
             k.day = date;
             k.first = time;
+            k.firstDay = dayNumber;
             k.started = true;
         }
         k.last = time;
+        k.lastDay = dayNumber;
     }
 
     QByteArray header() const
@@ -137,8 +158,6 @@ public:
         return k;
     }
 
-    int secondsOfDay(const std::string &time) { return times_.secondsOfDay(QByteArrayView(time.data(), qsizetype(time.size()))); }
-
     QByteArray keySection(int key)
     {
         KeyDays &k = finish(key);
@@ -151,14 +170,17 @@ public:
 private:
     void writeDay(KeyDays &k)
     {
-        k.rows.push_back({k.day, k.first, k.last});
+        const int from = times_.secondsOfDay(QByteArrayView(k.first.data(), qsizetype(k.first.size())));
+        const int to = times_.secondsOfDay(QByteArrayView(k.last.data(), qsizetype(k.last.size())));
+        std::optional<int> seconds;
+        if (from >= 0 && to >= 0)
+            seconds = to - from + int(k.lastDay - k.firstDay) * kSecondsPerDay;
+        k.rows.push_back({k.day, k.first, k.last, seconds});
         const qsizetype lineStart = k.lines.size();
         appendZoned(k.lines, lineStart, k.day);
         appendZoned(k.lines, lineStart, k.first);
         appendZoned(k.lines, lineStart, k.last);
-        k.lines += Windows1250::encode(
-            durationText(times_.secondsOfDay(QByteArrayView(k.first.data(), qsizetype(k.first.size()))),
-                         times_.secondsOfDay(QByteArrayView(k.last.data(), qsizetype(k.last.size())))));
+        k.lines += Windows1250::encode(durationText(seconds));
         k.lines += "\r\n";
     }
 
@@ -179,11 +201,26 @@ QString writeError(const QString &file, const QString &reason)
 
 }  // namespace
 
+bool ReadShiftsEndBy(const QString &text, std::optional<QTime> *endBy)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        *endBy = std::nullopt;
+        return true;
+    }
+    const int seconds = ReadRegisterTime(trimmed.toLatin1());
+    if (seconds < 0)
+        return false;
+    *endBy = QTime::fromMSecsSinceStartOfDay(seconds * 1000);
+    return true;
+}
+
 QString AttendanceDuration(const QString &firstTime, const QString &lastTime)
 {
     const QByteArray first = firstTime.toLatin1();
     const QByteArray last = lastTime.toLatin1();
-    return durationText(ReadRegisterTime(first), ReadRegisterTime(last));
+    const int from = ReadRegisterTime(first), to = ReadRegisterTime(last);
+    return durationText(from >= 0 && to >= 0 ? std::optional<int>(to - from) : std::nullopt);
 }
 
 namespace {
@@ -235,23 +272,31 @@ ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgr
         if (f.hasTime)
             time = view(f.time);
         const bool systemMessage = f.event.indexOf(QByteArrayView("@ ")) >= 0;
+        QDate day;
         if (!systemMessage) {
-            const QDate day = dates.date(QByteArrayView(date.data(), qsizetype(date.size())));
+            day = dates.date(QByteArrayView(date.data(), qsizetype(date.size())));
             if (!day.isValid()) {
                 result.error = LoadText(3772) + QStringLiteral(" \"") +
                                Windows1250::decode(date.data(), qsizetype(date.size())) + QStringLiteral("\" (") +
                                LoadText(3773) + u' ' + QString::number(lineNumber) + u')';
                 return result;
             }
+            // With shifts, the hours before a shift's end belong to the day before.
+            QDate shiftDay = day;
+            if (request.shiftsEndBy) {
+                const int seconds = dates.secondsOfDay(QByteArrayView(time.data(), qsizetype(time.size())));
+                if (seconds >= 0 && seconds < request.shiftsEndBy->msecsSinceStartOfDay() / 1000)
+                    shiftDay = day.addDays(-1);
+            }
             if (!result.inRange) {
-                if (day < firstDay)
+                if (shiftDay < firstDay)
                     continue;
                 result.inRange = true;
                 result.error = enterRange();
                 if (!result.error.isEmpty())
                     return result;
             }
-            if (day > lastDay)
+            if (shiftDay > lastDay)
                 break;
         } else if (!result.inRange) {
             continue;
@@ -259,7 +304,7 @@ ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgr
         if (!systemMessage && dates.secondsOfDay(QByteArrayView(time.data(), qsizetype(time.size()))) < 0)
             ++result.unreadable;
         for (int key : writer.keysOf(f.event))
-            writer.add(key, date, time);
+            writer.add(key, date, time, day);
     }
     if (reader.failed())
         result.error = reader.errorString();
@@ -311,16 +356,14 @@ AttendanceResult CollectAttendanceDays(const AttendanceRequest &request, QList<A
     if (!scan.inRange)
         return {AttendanceResult::Outcome::NothingAfterStart, {}};
     for (int key = 1; key <= writer.keyCount(); ++key) {
-        for (const auto &[day, first, last] : writer.finish(key).rows) {
+        for (const KeyDays::Row &row : writer.finish(key).rows) {
             AttendanceDay d;
             d.key = key;
-            d.day = Windows1250::decode(day.data(), qsizetype(day.size()));
-            d.first = Windows1250::decode(first.data(), qsizetype(first.size()));
-            d.last = Windows1250::decode(last.data(), qsizetype(last.size()));
-            const int from = writer.secondsOfDay(first);
-            const int to = writer.secondsOfDay(last);
-            if (from >= 0 && to >= 0)
-                d.minutes = (to - from) / 60;
+            d.day = Windows1250::decode(row.day.data(), qsizetype(row.day.size()));
+            d.first = Windows1250::decode(row.first.data(), qsizetype(row.first.size()));
+            d.last = Windows1250::decode(row.last.data(), qsizetype(row.last.size()));
+            if (row.seconds)
+                d.minutes = *row.seconds / 60;
             days->append(d);
         }
     }
@@ -344,14 +387,14 @@ QList<QStringList> AttendanceCsvRows(const KeyList &keys, const QList<Attendance
     return rows;
 }
 
-AttendanceResult SaveAttendanceCsv(const AttendanceRequest &request, const QString &path)
+AttendanceResult SaveAttendanceCsv(const AttendanceRequest &request, const QString &path, QChar separator)
 {
     QList<AttendanceDay> days;
     const AttendanceResult collected = CollectAttendanceDays(request, &days);
     if (collected.outcome != AttendanceResult::Outcome::Written)
         return collected;
     QString failure;
-    if (!WriteCsvFile(path, CsvDocument(AttendanceCsvHeader(), AttendanceCsvRows(request.keys, days)), &failure))
+    if (!WriteCsvFile(path, CsvDocument(AttendanceCsvHeader(), AttendanceCsvRows(request.keys, days), separator), &failure))
         return failed(LoadText(3868) + QStringLiteral(" \"") + path + QStringLiteral("\"\r\n") + failure);
     return collected;
 }

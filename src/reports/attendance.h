@@ -18,6 +18,10 @@ struct AttendanceRequest {
     QDateTime finish;
     QDateTime now;         // the moment of generation written into the header
     QString outputFile;    // "doch.txt"
+    // When shifts end: a key's events from this time of a day to before it on
+    // the next day form one shift, reported on the day it began. None keeps
+    // every calendar day apart.
+    std::optional<QTime> shiftsEndBy;
 };
 
 struct AttendanceResult {
@@ -68,9 +72,13 @@ AttendanceResult CollectAttendanceDays(const AttendanceRequest &request, QList<A
 QStringList AttendanceCsvHeader();
 QList<QStringList> AttendanceCsvRows(const KeyList &keys, const QList<AttendanceDay> &days);
 
-// Writes the table as CSV to `path`, atomically. Written, NothingAfterStart
+// Writes the table as CSV to `path` with the separator given, atomically. Written, NothingAfterStart
 // (nothing written) or Failed with the reason.
-AttendanceResult SaveAttendanceCsv(const AttendanceRequest &request, const QString &path);
+AttendanceResult SaveAttendanceCsv(const AttendanceRequest &request, const QString &path, QChar separator = u',');
+
+// The "Shifts end by" box: empty is no shift end, else a time as the register
+// writes them. False when the text is not a time.
+bool ReadShiftsEndBy(const QString &text, std::optional<QTime> *endBy);
 
 // The duration field of a day line: last minus first as hours, minutes and
 // seconds ("8:32:00", "0:00:00"), empty when a time does not read.

@@ -1,6 +1,7 @@
 #include "reports/frmDatumGenerovaniaDochadzky.h"
 
 #include "core/app_context.h"
+#include "reports/attendance.h"
 #include "storage/date_formats.h"
 #include "texts/load_text.h"
 
@@ -16,16 +17,19 @@ frmDatumGenerovaniaDochadzky::frmDatumGenerovaniaDochadzky(AppContext &ctx, QWid
     setObjectName("frmDatumGenerovaniaDochadzky");
     setWindowFlags(windowFlags() & ~(Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint));
     setWindowTitle(LoadText(1700));
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         l[i] = new QLabel(this);
         l[i]->setObjectName(QStringLiteral("l_%1").arg(i));
     }
     l[0]->setText(LoadText(1701));
     l[1]->setText(LoadText(1702));
+    l[2]->setText(LoadText(4602));
     txtZaciatocnyCas = new QLineEdit(this);
     txtZaciatocnyCas->setObjectName("txtZaciatocnyCas");
     txtKonecnyCas = new QLineEdit(this);
     txtKonecnyCas->setObjectName("txtKonecnyCas");
+    txtKoniecSmien = new QLineEdit(this);
+    txtKoniecSmien->setObjectName("txtKoniecSmien");
     OkButton = new QPushButton(LoadText(102), this);
     OkButton->setObjectName("OkButton");
     OkButton->setDefault(true);
@@ -41,6 +45,8 @@ frmDatumGenerovaniaDochadzky::frmDatumGenerovaniaDochadzky(AppContext &ctx, QWid
     grid->addWidget(txtZaciatocnyCas, 0, 1);
     grid->addWidget(l[1], 1, 0);
     grid->addWidget(txtKonecnyCas, 1, 1);
+    grid->addWidget(l[2], 2, 0);
+    grid->addWidget(txtKoniecSmien, 2, 1);
     txtZaciatocnyCas->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00 AM")) + 16);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -53,6 +59,7 @@ frmDatumGenerovaniaDochadzky::frmDatumGenerovaniaDochadzky(AppContext &ctx, QWid
 
     connect(txtZaciatocnyCas, &QLineEdit::textChanged, this, [this] { checkTexts(); });
     connect(txtKonecnyCas, &QLineEdit::textChanged, this, [this] { checkTexts(); });
+    connect(txtKoniecSmien, &QLineEdit::textChanged, this, [this] { checkTexts(); });
     connect(OkButton, &QPushButton::clicked, this, [this] { OkButton_Click(); });
     connect(cmdExportCsv, &QPushButton::clicked, this, [this] {
         exportCsv = true;
@@ -78,6 +85,10 @@ void frmDatumGenerovaniaDochadzky::checkTexts()
         box->setStyleSheet(reads ? QStringLiteral("background: white;") : QStringLiteral("background: red;"));
         both = both && reads;
     }
+    std::optional<QTime> endBy;
+    const bool shiftEndReads = ReadShiftsEndBy(txtKoniecSmien->text(), &endBy);
+    txtKoniecSmien->setStyleSheet(shiftEndReads ? QStringLiteral("background: white;") : QStringLiteral("background: red;"));
+    both = both && shiftEndReads;
     OkButton->setEnabled(both);
     cmdExportCsv->setEnabled(both);
 }
@@ -86,7 +97,8 @@ void frmDatumGenerovaniaDochadzky::OkButton_Click()
 {
     const QDateTime start = DateFormats::parseGeneral(txtZaciatocnyCas->text());
     const QDateTime finish = DateFormats::parseGeneral(txtKonecnyCas->text());
-    if (!start.isValid() || !finish.isValid())
+    std::optional<QTime> endBy;
+    if (!start.isValid() || !finish.isValid() || !ReadShiftsEndBy(txtKoniecSmien->text(), &endBy))
         return;
     if (start > finish) {
         if (ctx_.prompter)

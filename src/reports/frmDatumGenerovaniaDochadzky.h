@@ -22,10 +22,12 @@ public:
 
     QLineEdit *txtZaciatocnyCas;
     QLineEdit *txtKonecnyCas;
+    // "Shifts end by": empty, or the time at which a night's shift has ended.
+    QLineEdit *txtKoniecSmien;
     QPushButton *OkButton;
     QPushButton *cmdExportCsv;
     QPushButton *cmdCancel;
-    std::array<QLabel *, 2> l{};
+    std::array<QLabel *, 3> l{};
 
 private:
     void checkTexts();

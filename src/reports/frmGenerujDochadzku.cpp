@@ -100,6 +100,7 @@ void frmGenerujDochadzku::generate()
     setLog(LoadText(1801));
     request_.start = ZaciatocnyDatum;
     request_.finish = KonecnyDatum;
+    request_.shiftsEndBy = ShiftsEndBy;
     request_.now = ctx_.clock ? ctx_.clock->now() : QDateTime::currentDateTime();
     request_.outputFile = outputFile;
 

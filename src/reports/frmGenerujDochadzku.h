@@ -22,6 +22,7 @@ public:
 
     QDateTime ZaciatocnyDatum;
     QDateTime KonecnyDatum;
+    std::optional<QTime> ShiftsEndBy;
 
     // Where the report is written: "doch.txt" beside the program.
     QString outputFile;

@@ -4,7 +4,9 @@
 #include "reports/frmDatumGenerovaniaDochadzky.h"
 #include "reports/frmGenerujDochadzku.h"
 #include "reports/attendance.h"
+#include "storage/csv_save_dialog.h"
 #include "storage/date_formats.h"
+#include "storage/profile_file.h"
 #include "storage/export_folder.h"
 #include "texts/load_text.h"
 
@@ -12,13 +14,21 @@
 
 #include <QLineEdit>
 
+namespace {
+
+constexpr const char *kSettingsSection = "Inicializacia";
+// The attendance dialog's "Shifts end by", kept between runs.
+constexpr const char *kShiftsEndByKey = "DochadzkaKoniecSmien";
+
+}  // namespace
+
 void ExportAttendanceCsv(AppContext &ctx, const QString &lockFile, const KeyList &keys, const QString &lockCaption,
-                         const QDateTime &start, const QDateTime &finish)
+                         const QDateTime &start, const QDateTime &finish, std::optional<QTime> shiftsEndBy)
 {
     if (!ctx.prompter)
         return;
-    const QString path = ctx.prompter->saveFile(ProposedExportPath(QStringLiteral("doch.csv")),
-                                                LoadText(3858) + QStringLiteral(" (*.csv)"));
+    QChar separator;
+    const QString path = AskCsvSavePath(*ctx.prompter, ProposedExportPath(QStringLiteral("doch.csv")), &separator);
     if (path.isEmpty())
         return;
     AttendanceRequest request;
@@ -27,10 +37,11 @@ void ExportAttendanceCsv(AppContext &ctx, const QString &lockFile, const KeyList
     request.keys = keys;
     request.start = start;
     request.finish = finish;
+    request.shiftsEndBy = shiftsEndBy;
     AttendanceResult result;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        result = SaveAttendanceCsv(request, path);
+        result = SaveAttendanceCsv(request, path, separator);
         QApplication::restoreOverrideCursor();
     }
     if (result.outcome == AttendanceResult::Outcome::Written && result.unreadable > 0)
@@ -49,26 +60,31 @@ void RunAttendance(AppContext &ctx, const QString &lockFile, const KeyList &keys
     QString startText;
     QString finishText;
     bool exportCsv = false;
+    std::optional<QTime> shiftsEndBy;
     {
         frmDatumGenerovaniaDochadzky dialog(ctx, parent);
         const QString today =
             DateFormats::formatShortDate(ctx.clock ? ctx.clock->now().date() : QDate::currentDate());
         dialog.txtZaciatocnyCas->setText(today);
         dialog.txtKonecnyCas->setText(today);
+        dialog.txtKoniecSmien->setText(IniRead(kSettingsSection, kShiftsEndByKey, ctx.SettingsFile));
         dialog.exec();
         if (dialog.Tag != QStringLiteral("True"))
             return;
         startText = dialog.txtZaciatocnyCas->text();
         finishText = dialog.txtKonecnyCas->text();
         exportCsv = dialog.exportCsv;
+        ReadShiftsEndBy(dialog.txtKoniecSmien->text(), &shiftsEndBy);
+        IniWrite(kSettingsSection, kShiftsEndByKey, dialog.txtKoniecSmien->text().trimmed(), ctx.SettingsFile);
     }
     if (exportCsv) {
         ExportAttendanceCsv(ctx, lockFile, keys, lockCaption, DateFormats::parseGeneral(startText),
-                            DateFormats::parseGeneral(finishText));
+                            DateFormats::parseGeneral(finishText), shiftsEndBy);
         return;
     }
     frmGenerujDochadzku window(ctx, RegisterFileName(lockFile), keys, lockCaption, parent);
     window.ZaciatocnyDatum = DateFormats::parseGeneral(startText);
     window.KonecnyDatum = DateFormats::parseGeneral(finishText);
+    window.ShiftsEndBy = shiftsEndBy;
     window.exec();
 }

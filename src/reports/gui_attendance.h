@@ -14,6 +14,6 @@ void RunAttendance(AppContext &ctx, const QString &lockFile, const KeyList &keys
                    QWidget *parent);
 
 // The dialog's "Export CSV...": asks where, then writes the day lines of the
-// interval as a table.
+// interval as a table (the shifts, when shifts end by a time).
 void ExportAttendanceCsv(AppContext &ctx, const QString &lockFile, const KeyList &keys, const QString &lockCaption,
-                         const QDateTime &start, const QDateTime &finish);
+                         const QDateTime &start, const QDateTime &finish, std::optional<QTime> shiftsEndBy);

@@ -68,7 +68,7 @@ void removeStaleSaveCopiesAt(int fd, const std::function<bool(QStringView name)>
 
 // Writes all of bytes; 0 or the errno of the failure. A write that takes
 // nothing although bytes remain means the disk is full.
-int writeAll(int fd, const QByteArray &bytes)
+int writeAll(int fd, QByteArrayView bytes)
 {
     for (qsizetype done = 0; done < bytes.size();) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
@@ -86,7 +86,7 @@ int writeAll(int fd, const QByteArray &bytes)
 // The replace itself, relative to the file's open folder. A link in the
 // file's place is never written through: refused inside the database,
 // replaced by the file elsewhere (the caller has resolved a link it follows).
-FileWriteResult replaceInFolder(int folder, const QString &fileName, const QByteArray &bytes, bool inDatabase,
+FileWriteResult replaceInFolder(int folder, const QString &fileName, const FileChunkSource &source, bool inDatabase,
                                 const BeforeReplace &beforeReplace)
 {
     struct stat st {};
@@ -137,8 +137,20 @@ FileWriteResult replaceInFolder(int folder, const QString &fileName, const QByte
     // The old file's access rights go to the new one.
     if (replacing && ::fchmod(fd, mode) != 0)
         return abandon(errno);
-    if (const int error = writeAll(fd, bytes))
-        return abandon(error);
+    int writeError = 0;
+    const FileChunkSink put = [&writeError, fd](QByteArrayView chunk) {
+        if (writeError == 0)
+            writeError = writeAll(fd, chunk);
+        return writeError == 0;
+    };
+    QString sourceFailure;
+    const bool produced = source(put, &sourceFailure);
+    if (writeError != 0)
+        return abandon(writeError);
+    if (!produced) {
+        abandon(0);
+        return {false, sourceFailure};
+    }
     if (::fsync(fd) != 0)
         return abandon(errno);
     const int closed = ::close(fd);
@@ -197,7 +209,7 @@ std::optional<PlaceInDatabase> placeInDatabase(const QString &file, const QStrin
     return PlaceInDatabase{root, *relative, info.fileName()};
 }
 
-FileWriteResult replaceInDatabase(const QString &file, const QString &databaseDir, const QByteArray &bytes,
+FileWriteResult replaceInDatabase(const QString &file, const QString &databaseDir, const FileChunkSource &source,
                                   const BeforeReplace &beforeReplace)
 {
     const std::optional<PlaceInDatabase> place = placeInDatabase(file, databaseDir);
@@ -206,18 +218,17 @@ FileWriteResult replaceInDatabase(const QString &file, const QString &databaseDi
     const FolderHandle folder(OpenDatabaseFolder(place->root, place->folder));
     if (!folder.ok())
         return errno == ELOOP || errno == ENOTDIR ? leavesDatabase() : failed(errno);
-    return replaceInFolder(folder.fd(), place->name, bytes, true, beforeReplace);
+    return replaceInFolder(folder.fd(), place->name, source, true, beforeReplace);
 }
 
-}  // namespace
-
-FileWriteResult ReplaceFileAtomically(const QString &file, const QByteArray &bytes, const QString &databaseDir,
-                                      const BeforeReplace &beforeReplace)
+FileChunkSource wholeBytes(const QByteArray &bytes)
 {
-    if (file.isEmpty())
-        return failed(ENOENT);
-    if (!databaseDir.isEmpty())
-        return replaceInDatabase(file, databaseDir, bytes, beforeReplace);
+    return [&bytes](const FileChunkSink &put, QString *) { return put(QByteArrayView(bytes)); };
+}
+
+FileWriteResult replaceOutsideDatabase(const QString &file, const FileChunkSource &source,
+                                       const BeforeReplace &beforeReplace)
+{
     QFileInfo info(file);
     // A link the user made (a settings file kept elsewhere, say) stays a link.
     if (info.isSymLink()) {
@@ -231,7 +242,26 @@ FileWriteResult ReplaceFileAtomically(const QString &file, const QByteArray &byt
         ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.ok())
         return failed(errno);
-    return replaceInFolder(folder.fd(), info.fileName(), bytes, false, beforeReplace);
+    return replaceInFolder(folder.fd(), info.fileName(), source, false, beforeReplace);
+}
+
+}  // namespace
+
+FileWriteResult ReplaceFileAtomically(const QString &file, const QByteArray &bytes, const QString &databaseDir,
+                                      const BeforeReplace &beforeReplace)
+{
+    if (file.isEmpty())
+        return failed(ENOENT);
+    if (!databaseDir.isEmpty())
+        return replaceInDatabase(file, databaseDir, wholeBytes(bytes), beforeReplace);
+    return replaceOutsideDatabase(file, wholeBytes(bytes), beforeReplace);
+}
+
+FileWriteResult ReplaceFileStreamed(const QString &file, const FileChunkSource &source)
+{
+    if (file.isEmpty())
+        return failed(ENOENT);
+    return replaceOutsideDatabase(file, source, BeforeReplace());
 }
 
 void RemoveStaleSaveCopies(const QString &folder, const std::function<bool(QStringView name)> &isSavedFile)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -32,6 +33,19 @@ using BeforeReplace = std::function<bool(QString *reason)>;
 FileWriteResult ReplaceFileAtomically(const QString &file, const QByteArray &bytes,
                                       const QString &databaseDir = QString(),
                                       const BeforeReplace &beforeReplace = BeforeReplace());
+
+// Hands the next bytes to the copy being written; false once a write has
+// failed, after which the rest is not worth producing.
+using FileChunkSink = std::function<bool(QByteArrayView bytes)>;
+// Produces a file's contents in pieces through put. Returning false abandons
+// the write (the old file stays); *reason then says why.
+using FileChunkSource = std::function<bool(const FileChunkSink &put, QString *reason)>;
+
+// Writes a file too large to build in memory the same way as
+// ReplaceFileAtomically: the pieces go straight into the copy, every count is
+// checked, the copy is synced and renamed over the file only when the source
+// has finished.
+FileWriteResult ReplaceFileStreamed(const QString &file, const FileChunkSource &source);
 
 // A crash between writing the copy and renaming it leaves the copy behind.
 // Removes such copies in folder whose <name> the predicate accepts, once they

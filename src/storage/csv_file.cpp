@@ -1,10 +1,30 @@
 #include "storage/csv_file.h"
 
-#include "storage/atomic_file.h"
+namespace {
 
-QString CsvField(const QString &field)
+// Text gathered before it goes to the file as UTF-8.
+constexpr qsizetype kChunkChars = 32 * 1024;
+
+void appendRow(QString &text, const QStringList &fields, QChar separator)
 {
-    const bool quote = field.contains(u',') || field.contains(u'"') || field.contains(u'\n') ||
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            text += separator;
+        text += CsvField(fields[i], separator);
+    }
+    text += QStringLiteral("\r\n");
+}
+
+}  // namespace
+
+QChar CsvSeparatorFor(const QLocale &locale)
+{
+    return locale.decimalPoint() == QStringLiteral(",") ? QChar(u';') : QChar(u',');
+}
+
+QString CsvField(const QString &field, QChar separator)
+{
+    const bool quote = field.contains(separator) || field.contains(u'"') || field.contains(u'\n') ||
                        field.contains(u'\r') || (!field.isEmpty() && (field.front().isSpace() || field.back().isSpace()));
     if (!quote)
         return field;
@@ -13,26 +33,58 @@ QString CsvField(const QString &field)
     return u'"' + out + u'"';
 }
 
-QByteArray CsvDocument(const QStringList &header, const QList<QStringList> &rows)
+QByteArray CsvDocument(const QStringList &header, const QList<QStringList> &rows, QChar separator)
 {
     QString text;
-    auto addRow = [&text](const QStringList &fields) {
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            if (i > 0)
-                text += u',';
-            text += CsvField(fields[i]);
-        }
-        text += QStringLiteral("\r\n");
-    };
-    addRow(header);
+    appendRow(text, header, separator);
     for (const QStringList &row : rows)
-        addRow(row);
+        appendRow(text, row, separator);
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 bool WriteCsvFile(const QString &path, const QByteArray &document, QString *failure)
 {
     const FileWriteResult written = ReplaceFileAtomically(path, document);
+    if (!written.ok && failure)
+        *failure = written.reason;
+    return written.ok;
+}
+
+CsvStream::CsvStream(QChar separator, const FileChunkSink &put) : separator_(separator), put_(put)
+{
+    pending_.reserve(kChunkChars + 1024);
+    ok_ = put_(QByteArrayView("\xEF\xBB\xBF"));
+}
+
+bool CsvStream::addRow(const QStringList &fields)
+{
+    if (!ok_)
+        return false;
+    appendRow(pending_, fields, separator_);
+    return pending_.size() < kChunkChars || flush();
+}
+
+bool CsvStream::finish()
+{
+    return ok_ && flush();
+}
+
+bool CsvStream::flush()
+{
+    if (!pending_.isEmpty()) {
+        ok_ = put_(QByteArrayView(pending_.toUtf8()));
+        pending_.truncate(0);
+    }
+    return ok_;
+}
+
+bool WriteCsvFileStreamed(const QString &path, const QStringList &header, QChar separator,
+                          const std::function<bool(CsvStream &csv)> &rows, QString *failure)
+{
+    const FileWriteResult written = ReplaceFileStreamed(path, [&](const FileChunkSink &put, QString *) {
+        CsvStream csv(separator, put);
+        return csv.addRow(header) && rows(csv) && csv.finish();
+    });
     if (!written.ok && failure)
         *failure = written.reason;
     return written.ok;

@@ -1,15 +1,45 @@
 #pragma once
 
+#include "storage/atomic_file.h"
+
 #include <QByteArray>
+#include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
-#include <QList>
+#include <functional>
 
-// Comma-separated text as spreadsheets read it without asking: UTF-8 with a
-// byte-order mark, CRLF line ends, a field quoted when it holds a comma, a
-// quote, a line break or blanks at its ends, quotes doubled inside.
-QString CsvField(const QString &field);
-QByteArray CsvDocument(const QStringList &header, const QList<QStringList> &rows);
+// Separated text as spreadsheets read it without asking: UTF-8 with a
+// byte-order mark, CRLF line ends, a field quoted when it holds the
+// separator, a quote, a line break or blanks at its ends, quotes doubled
+// inside. The separator is a comma, or a semicolon where the comma is the
+// decimal separator (a spreadsheet there opens a comma file in one column).
+QChar CsvSeparatorFor(const QLocale &locale);
+QString CsvField(const QString &field, QChar separator = u',');
+QByteArray CsvDocument(const QStringList &header, const QList<QStringList> &rows, QChar separator = u',');
 
 // Writes the document atomically; false with the system's reason on failure.
 bool WriteCsvFile(const QString &path, const QByteArray &document, QString *failure);
+
+// Rows turned into the file's bytes a piece at a time, so that a table of any
+// length is written in little memory.
+class CsvStream {
+public:
+    CsvStream(QChar separator, const FileChunkSink &put);
+    // False once writing has failed.
+    bool addRow(const QStringList &fields);
+    bool finish();
+
+private:
+    bool flush();
+
+    QChar separator_;
+    const FileChunkSink &put_;
+    QString pending_;
+    bool ok_ = true;
+};
+
+// Writes the header and whatever rows produce into path atomically, streamed;
+// false with the reason on failure.
+bool WriteCsvFileStreamed(const QString &path, const QStringList &header, QChar separator,
+                          const std::function<bool(CsvStream &csv)> &rows, QString *failure);

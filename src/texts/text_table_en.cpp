@@ -458,6 +458,9 @@ const TextEntry kTable[] = {
     {4500, "Go to date:"},
     {4501, "A date, or a date and a time; Enter shows the register from the first line at or after it."},
     {4502, "Letters in any case and without diacritics (novak finds Novák)"},
+    {4600, "CSV, semicolons"},
+    {4601, "CSV, commas"},
+    {4602, "Shifts end by"},
 };
 }  // namespace
 

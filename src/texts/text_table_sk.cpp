@@ -458,6 +458,9 @@ const TextEntry kTable[] = {
     {4500, "Prejsť na dátum:"},
     {4501, "Dátum alebo dátum a čas; Enter ukáže záznamník od prvého riadku v tom čase alebo neskôr."},
     {4502, "Písmená v ľubovoľnej veľkosti a bez diakritiky (novak nájde Novák)"},
+    {4600, "CSV, bodkočiarky"},
+    {4601, "CSV, čiarky"},
+    {4602, "Zmeny končia do"},
 };
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The register lines the viewer's criteria show, exported for a spreadsheet.
 #include "register/register_export.h"
 #include "register/register_printout.h"
+#include "storage/atomic_file.h"
 #include "storage/csv_file.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
@@ -8,6 +9,7 @@
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -68,4 +70,76 @@ TEST(RegisterExport, LinesTheCriteriaShowReadBack)
         EXPECT_EQ(back, r.rows);
     }
     DateFormats::setLocale(QLocale::system());
+}
+
+// The streamed export's exact bytes with either separator: a field is quoted
+// when it holds the separator in use, and only then.
+TEST(RegisterExport, StreamedBytesWithEitherSeparator)
+{
+    TempDir dir;
+    dir.write("Dom.log", Windows1250::encode(QString::fromUtf8("1.3.2026\t7:58\tNovák, Ján; 12\t2\r\n"
+                                                               "1.3.2026\t8:10\tZima 1,5\t1\r\n"
+                                                               "1.3.2026\t17:00\t@ Čas\r\n")));
+    QFile file(dir.file("Dom.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ViewerFilter filter;
+    filter.showSystemMessages = true;
+
+    const QByteArray head = LoadText(2205).toUtf8(), system = LoadText(3860).toUtf8(),
+                     event = LoadText(3861).toUtf8();
+    struct Case {
+        char separator;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {';', "\"Nov\xC3\xA1k, J\xC3\xA1n; 12\";" + event + "\r\n" + "1.3.2026;8:10;;Zima 1,5;" + event +
+                  "\r\n1.3.2026;17:00;;\xC4\x8C" "as;" + system + "\r\n"},
+        {',', "\"Nov\xC3\xA1k, J\xC3\xA1n; 12\"," + event + "\r\n" + "1.3.2026,8:10,,\"Zima 1,5\"," + event +
+                  "\r\n1.3.2026,17:00,,\xC4\x8C" "as," + system + "\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.separator);
+        // An older export of the same name is replaced whole.
+        dir.write("out.csv", "old");
+        QString failure;
+        ASSERT_TRUE(WriteRegisterCsv(file, filter, false, dir.file("out.csv"), QChar(c.separator), &failure))
+            << failure.toStdString();
+        QByteArray expected = "\xEF\xBB\xBF" + head;
+        for (int text : {2206, 2207, 2208, 3859})
+            expected += c.separator + LoadText(text).toUtf8();
+        expected += "\r\n1.3.2026" + QByteArray(1, c.separator) + "7:58" + QByteArray(2, c.separator) + c.body;
+        EXPECT_EQ(dir.read("out.csv"), expected);
+        EXPECT_EQ(QDir(dir.file(".")).entryList(QDir::Files).size(), 2) << "no copy is left behind";
+    }
+}
+
+// A large export goes out in pieces, and a source that gives up leaves the
+// old file as it was.
+TEST(RegisterExport, StreamedFileIsAllOrNothing)
+{
+    TempDir dir;
+    QByteArray log;
+    for (int i = 0; i < 20000; ++i)
+        log += "2.3.2026\t6:00\tKey " + QByteArray::number(i) + "\t1\r\n";
+    dir.write("Dom.log", log);
+    QFile file(dir.file("Dom.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString failure;
+    ASSERT_TRUE(WriteRegisterCsv(file, ViewerFilter(), false, dir.file("out.csv"), u',', &failure));
+    const QByteArray whole = dir.read("out.csv");
+    QList<QStringList> back = ParseCsv(QString::fromUtf8(whole.mid(3)));
+    ASSERT_EQ(back.size(), 20001);
+    EXPECT_EQ(back.last(), (QStringList{"2.3.2026", "6:00", "", "Key 19999", LoadText(3861)}));
+
+    int pieces = 0;
+    const FileWriteResult given = ReplaceFileStreamed(dir.file("out.csv"), [&](const FileChunkSink &put, QString *why) {
+        for (; pieces < 3; ++pieces)
+            EXPECT_TRUE(put("part"));
+        *why = "given up";
+        return false;
+    });
+    EXPECT_FALSE(given.ok);
+    EXPECT_EQ(given.reason, "given up");
+    EXPECT_EQ(dir.read("out.csv"), whole);
+    EXPECT_EQ(QDir(dir.file(".")).entryList(QDir::Files).size(), 2) << "no copy is left behind";
 }

@@ -251,3 +251,63 @@ TEST_F(Attendance, RegisterOfAnotherRegionAndUnreadableTimesCounted)
     EXPECT_EQ(section(2).value(0), "1. 3. 2026    8:00          17:00         9:00:00");
     EXPECT_TRUE(Windows1250::decode(dir.read("doch.txt")).endsWith(LoadText(4103).arg(1) + "\r\n"));
 }
+
+// Night shifts: with shifts ending by 6:00 the hours after midnight belong to
+// the shift of the evening before, which is reported on its own day; the
+// range takes in a shift that began on its last day, and leaves out one that
+// ended on its first morning. Without a shift end, calendar days as before.
+TEST_F(Attendance, NightShifts)
+{
+    writeRegister({"1.3.2026\t3:00\tZima", "1.3.2026\t21:58\tZima", "1.3.2026\t23:30\tZima",
+                   "2.3.2026\t5:59\tZima", "2.3.2026\t6:00\tZima", "2.3.2026\t14:00\tZima",
+                   "3.3.2026\t22:00\tZima", "4.3.2026\t5:00\tZima", "4.3.2026\t7:00\tZima"});
+    struct Day {
+        const char *day, *first, *last, *duration;
+        int minutes;
+    };
+    struct Case {
+        const char *shiftsEndBy;
+        std::vector<Day> days;
+    };
+    const Case cases[] = {
+        {"6:00",
+         {{"1.3.2026", "21:58", "5:59", "8:01:00", 481},
+          {"2.3.2026", "6:00", "14:00", "8:00:00", 480},
+          {"3.3.2026", "22:00", "5:00", "7:00:00", 420}}},
+        {"",
+         {{"1.3.2026", "3:00", "23:30", "20:30:00", 1230},
+          {"2.3.2026", "5:59", "14:00", "8:01:00", 481},
+          {"3.3.2026", "22:00", "22:00", "0:00:00", 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shiftsEndBy);
+        ASSERT_TRUE(ReadShiftsEndBy(QString::fromUtf8(c.shiftsEndBy), &request.shiftsEndBy));
+        ASSERT_EQ(GenerateAttendance(request).outcome, AttendanceResult::Outcome::Written);
+        QList<AttendanceDay> days;
+        ASSERT_EQ(CollectAttendanceDays(request, &days).outcome, AttendanceResult::Outcome::Written);
+        QStringList lines;
+        QList<QStringList> rows;
+        for (const Day &d : c.days) {
+            lines << QStringLiteral("%1%2%3%4")
+                         .arg(QString::fromUtf8(d.day), -14)
+                         .arg(QString::fromUtf8(d.first), -14)
+                         .arg(QString::fromUtf8(d.last), -14)
+                         .arg(QString::fromUtf8(d.duration));
+            rows << QStringList{"3", "Zima", d.day, d.first, d.last, QString::number(d.minutes)};
+        }
+        EXPECT_EQ(section(3), lines);
+        QList<QStringList> csv = AttendanceCsvRows(request.keys, days);
+        csv.removeIf([](const QStringList &row) { return row.first() != "3"; });
+        EXPECT_EQ(csv, rows) << "the table carries the same shifts";
+    }
+}
+
+TEST(ShiftsEndBy, ReadFromTheBox)
+{
+    std::optional<QTime> endBy = QTime(1, 0);
+    EXPECT_TRUE(ReadShiftsEndBy("", &endBy));
+    EXPECT_EQ(endBy, std::nullopt);
+    EXPECT_TRUE(ReadShiftsEndBy(" 22:30 ", &endBy));
+    EXPECT_EQ(endBy, QTime(22, 30));
+    EXPECT_FALSE(ReadShiftsEndBy("soon", &endBy));
+}

@@ -38,6 +38,7 @@ public:
 
     KeyList loadedKeys{KeyRecord{}};  // the keys the file held when last read or written
     FileFingerprint loadedFrom;       // what that read or write saw
+    QByteArray loadedBytes;           // and its bytes, which the next version is made from
     LockSaveQuestions *questions = nullptr;
 
     int keyCount() const { return int(keys.size()) - 1; }

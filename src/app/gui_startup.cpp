@@ -68,6 +68,8 @@ int RunProgram(QApplication &app)
     if (!ctx.SerialLink) {
         if (splash)
             splash->hide();
+        prompter.message(PortStartupFailureText(port, failure), Prompter::Buttons::Ok, Prompter::Icon::Warning,
+                         Prompter::Answer::Ok);
         frmKonfiguracia configuration(ctx);
         configuration.exec();
         if (configuration.Tag != "True") {

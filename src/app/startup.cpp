@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "serial/port_names.h"
 #include "storage/key_identifier.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
@@ -57,6 +58,12 @@ QString FileFolder(const QString &path)
 QString ApplicationTitle()
 {
     return QStringLiteral("Modul ZOR");
+}
+
+QString PortStartupFailureText(const QString &port, const QString &failure)
+{
+    const QString device = DevicePathForPortName(port);
+    return LoadText(4403).arg(device.isEmpty() ? port : device) + QStringLiteral("\r\n") + failure;
 }
 
 QString DesktopFileName()

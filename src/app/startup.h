@@ -23,6 +23,10 @@ void PrepareDatabaseAndOptions(AppContext &ctx);
 // written back.
 QString PortForStartUp(const QString &settingsFile);
 
+// What the start-up says before it opens the configuration because the port
+// could not be opened: the device's path and what went wrong.
+QString PortStartupFailureText(const QString &port, const QString &failure);
+
 // The directory part of a path with its trailing "/"; empty without one.
 QString FileFolder(const QString &path);
 

@@ -10,10 +10,13 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -145,10 +148,30 @@ bool claComm6_9::fail(const QString &text)
     return false;
 }
 
+namespace {
+
+// The group that owns a device file: the one a user must belong to.
+QString OwningGroup(const char *device)
+{
+    struct stat st {};
+    if (::stat(device, &st) != 0)
+        return QStringLiteral("dialout");
+    const group *g = ::getgrgid(st.st_gid);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
+}
+
+QString SystemReason(const QString &path, int error)
+{
+    return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
 bool claComm6_9::OpenPort()
 {
     ClosePort();
     failureText_.clear();
+    systemReason_.clear();
 
     const QString path = DevicePathForPortName(portname_);
     if (path.isEmpty())
@@ -156,26 +179,32 @@ bool claComm6_9::OpenPort()
     // The same device may be reached by several names (udev links, symlinks);
     // resolving it makes the lock below apply to the device itself.
     char real[PATH_MAX];
-    if (!realpath(path.toLocal8Bit().constData(), real))
+    if (!realpath(path.toLocal8Bit().constData(), real)) {
+        systemReason_ = SystemReason(path, errno);
         return fail(QLatin1String(kNotAvailable));
+    }
     // Non-blocking, so that opening does not wait for carrier.
     const int fd = ::open(real, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        // Usually a port of the dialout group the user is not a member of.
-        if (errno == EACCES || errno == EPERM)
-            return fail(LoadText(3815).arg(path));
+        const int error = errno;
+        systemReason_ = SystemReason(path, error);
+        // A port of a group (usually dialout) the user is not a member of.
+        if (error == EACCES || error == EPERM)
+            return fail(LoadText(3815).arg(path, OwningGroup(real)));
         return fail(QLatin1String(kNotAvailable));
     }
     // Exclusive use: flock holds against every other opener that locks, root
     // included, and ends with the process however it ends. The kernel's
-    // exclusive flag is not used: it outlives a killed program and then locks
-    // every non-root opener out, the restarted program included. A flag left
-    // by such a program goes now that the port is ours.
+    // exclusive mode also keeps out openers that do not lock (cat, a terminal
+    // program), root excepted; it is taken for as long as the port is open and
+    // given back before closing. The kernel drops it with the last close of
+    // the device anyway, so a crashed program leaves nothing behind.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        systemReason_ = path + QStringLiteral(": ") + LoadText(4404);
         ::close(fd);
         return fail(QLatin1String(kNotAvailable));
     }
-    (void)ioctl(fd, TIOCNXCL);
+    (void)ioctl(fd, TIOCEXCL);
 
     termios t{};
     if (tcgetattr(fd, &t) != 0) {
@@ -217,6 +246,7 @@ void claComm6_9::ClosePort()
 {
     if (fd_ < 0)
         return;
+    (void)ioctl(fd_, TIOCNXCL);
     flock(fd_, LOCK_UN);
     ::close(fd_);
     fd_ = -1;
@@ -398,8 +428,11 @@ std::unique_ptr<SerialPort> OpenSerialLink(const QString &name, QString *failure
     port->setBaudRate(9600);
     port->setPortname(name);
     if (!port->OpenPort()) {
-        if (failureText)
+        if (failureText) {
             *failureText = port->lastFailureText();
+            if (!port->lastSystemReason().isEmpty())
+                *failureText += QStringLiteral("\r\n") + port->lastSystemReason();
+        }
         return nullptr;
     }
     if (failureText)

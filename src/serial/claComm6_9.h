@@ -32,6 +32,9 @@ public:
     void ClosePort();
     bool Opened() const override { return fd_ >= 0; }
     QString lastFailureText() const { return failureText_; }
+    // Why the system refused the port (the device's path and the reason), when
+    // it did; empty for failures of the program's own checks.
+    QString lastSystemReason() const { return systemReason_; }
 
     QString portname() const override { return portname_; }
     // Stores the name; the port is not reopened.
@@ -73,6 +76,7 @@ private:
     int fd_ = -1;
     termios settings_{};
     QString failureText_;
+    QString systemReason_;
 
     QString portname_ = QStringLiteral("Com1");
     int baudRate_ = 9600;

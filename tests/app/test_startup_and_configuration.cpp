@@ -36,6 +36,13 @@ struct ConfigurationFixture : ::testing::Test {
 
 }  // namespace
 
+TEST(StartUp, PortFailureNamesTheDeviceAndTheReason)
+{
+    EXPECT_EQ(PortStartupFailureText("Com2", "The hardware is not available\r\n/dev/ttyS1: No such file or directory"),
+              LoadText(4403).arg("/dev/ttyS1") + "\r\nThe hardware is not available\r\n/dev/ttyS1: No such file or directory");
+    EXPECT_TRUE(PortStartupFailureText("Comx", "x").startsWith(LoadText(4403).arg("Comx")));
+}
+
 TEST(StartUp, ProcessValuesLiveInTheProgramFolder)
 {
     AppContext ctx;

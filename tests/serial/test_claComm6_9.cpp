@@ -2,6 +2,7 @@
 #include "serial/port_names.h"
 #include "support/pty_pair.h"
 #include "support/temp_dir.h"
+#include "texts/load_text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -146,6 +148,11 @@ TEST(ClaComm, OpenFailuresNameTheFailedStep)
         EXPECT_EQ(port.lastFailureText(), c.failure) << c.name.toStdString();
         EXPECT_EQ(port.portname(), c.name);
     }
+    // The system's reason names the device, for the start-up's message.
+    QString failure;
+    EXPECT_EQ(OpenSerialLink(dir.file(QStringLiteral("missing")), &failure), nullptr);
+    EXPECT_EQ(failure, kNotAvailable + QStringLiteral("\r\n") + dir.file(QStringLiteral("missing")) +
+                           QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT)));
 }
 
 TEST(ClaComm, SettingsTheDeviceRefusesFailOpening)
@@ -192,9 +199,10 @@ TEST_F(OpenPty, SecondOpenIsRefusedUntilTheFirstCloses)
     EXPECT_TRUE(port.OpenPort());
 }
 
-// The kernel's exclusive flag would outlive a killed program and keep every
-// non-root opener out; the port never sets it and clears one left behind.
-TEST(ClaComm, ExclusiveFlagLeftByAKilledProgramIsCleared)
+// The kernel's exclusive mode keeps openers that do not lock (cat, a terminal
+// program) out while the port is open; it is given back on closing, also when
+// an earlier program left it set.
+TEST(ClaComm, ExclusiveModeWhileOpenAndGivenBackOnClose)
 {
     PtyPair pty;
     ASSERT_TRUE(pty.ok());
@@ -215,7 +223,7 @@ TEST(ClaComm, ExclusiveFlagLeftByAKilledProgramIsCleared)
         claComm6_9 port;
         port.setPortname(pty.slavePath());
         ASSERT_TRUE(port.OpenPort()) << port.lastFailureText().toStdString();
-        EXPECT_EQ(exclusive(), 0);
+        EXPECT_EQ(exclusive(), 1);
     }
     EXPECT_EQ(exclusive(), 0);
     ::close(other);
@@ -372,7 +380,7 @@ TEST(OpenSerialLink, OpensAt9600OrReportsWhy)
     EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
 
     EXPECT_FALSE(OpenSerialLink(pty.slavePath(), &failure)); // held by the first
-    EXPECT_EQ(failure, kNotAvailable);
+    EXPECT_EQ(failure, kNotAvailable + QStringLiteral("\r\n") + pty.slavePath() + QStringLiteral(": ") + LoadText(4404));
     EXPECT_FALSE(OpenSerialLink(QStringLiteral("Comx"), &failure));
     EXPECT_EQ(failure, kNotAvailable);
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,8 +60,13 @@ TEST(PortAccess, APortTheUserMayNotOpenSaysWhatToDo)
         ASSERT_EQ(chmod(QFile::encodeName(device).constData(), 0000), 0);
     }
 
+    // The advice names the group that owns the device.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &st), 0);
+    const group *owner = ::getgrgid(st.st_gid);
+    ASSERT_NE(owner, nullptr);
     const std::string text = FailureForForbiddenDevice(device);
-    EXPECT_NE(text.find("dialout"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(" ") + owner->gr_name + ","), std::string::npos) << text;
     EXPECT_NE(text.find(device.toStdString()), std::string::npos) << text;
 
     // A device that is not there at all stays "not available".

@@ -93,13 +93,24 @@ QString CommandShell::helpText()
         "                            carry it to the lock's probe, or start with a blank one\n"
         "medium stall SECONDS        the next \"@A\" or \"@N\" finds the medium lifted off for a while\n"
         "medium spoil valid|count    validity byte 2, or a key count of 32768 or more, in the header\n"
-        "header short|long           the programmer's \"@F\" answer with one or two leading lines\n"
+        "header short|long|split [ok|plain]\n"
+        "                            the programmer's \"@F\" answer with one leading line, two, or\n"
+        "                            the type and the 20-character name on two lines; ok: an \"OK\"\n"
+        "                            line follows the header\n"
+        "memory N                    the key memory (lock and programmer) takes only N keys, so a\n"
+        "                            further \"@Z=\" is answered \"ERR\" (memory full; default 511)\n"
+        "chunk N|off                 output in pieces of N bytes, as a USB adapter hands it over\n"
+        "port hangup|back            the port goes away (the program's end hangs up, the device\n"
+        "                            and its --link name vanish) or comes back under the same name\n"
         "pace on|off                 9600 bit/s timing of the output, or everything at once\n"
-        "fault drop|garble|cut [N]|late [MS]|short|stop|resume|clear\n"
+        "fault drop|garble|cut [N]|late [MS [COMMAND]]|short|lower|flip|extra|stop|resume|clear\n"
         "                            drop the next reply, garble the next line, cut the next reply\n"
-        "                            after N characters (default half), answer the next one MS late\n"
+        "                            after N characters (default half), answer the next one (or the\n"
+        "                            next to a command beginning with COMMAND, e.g. T=) MS late\n"
         "                            (default 3000), take a character off a middle line of the next\n"
-        "                            reply, stop answering, answer again, disarm all\n"
+        "                            reply, send it in lower case, change a hexadecimal digit of a\n"
+        "                            middle line, send its last line twice, stop answering, answer\n"
+        "                            again, disarm all\n"
         "show [lock|keys|register [N]|programmer|medium|line]\n"
         "save FILE | load FILE       write or read the whole state\n"
         "help | quit\n");
@@ -183,11 +194,43 @@ QString CommandShell::execute(const QString &text)
     if (cmd == "medium")
         return medium(rest);
     if (cmd == "header") {
+        static const QStringList forms = {"short", "long", "split"};
         const QString form = rest.value(0);
-        if (form != "short" && form != "long")
-            return err("header short|long");
-        line_.programmer().setLongHeaderReply(form == "long");
-        return "header reply " + form + "\n";
+        const QString tail = rest.value(1, "plain");
+        if (!forms.contains(form) || (tail != "ok" && tail != "plain"))
+            return err("header short|long|split [ok|plain]");
+        line_.programmer().setHeaderLead(form == "long"    ? MediumProgrammer::HeaderLead::Long
+                                         : form == "split" ? MediumProgrammer::HeaderLead::Split
+                                                           : MediumProgrammer::HeaderLead::Short);
+        line_.programmer().setHeaderOkLine(tail == "ok");
+        return "header reply " + form + (tail == "ok" ? ", then OK" : QString()) + "\n";
+    }
+    if (cmd == "memory") {
+        bool ok = false;
+        const int n = rest.value(0).toInt(&ok);
+        if (!ok || n < 0 || n > LockUnit::MaxKeys)
+            return err(QString("memory N (0 to %1)").arg(LockUnit::MaxKeys));
+        line_.lock().setCapacity(n);
+        line_.programmer().setCapacity(n);
+        return QString("key memory takes %1 keys\n").arg(n);
+    }
+    if (cmd == "chunk") {
+        bool ok = false;
+        const int n = rest.value(0) == "off" ? 0 : rest.value(0).toInt(&ok);
+        if ((!ok && rest.value(0) != "off") || n < 0)
+            return err("chunk N|off");
+        line_.setChunk(n);
+        return n == 0 ? QString("output in no particular pieces\n") : QString("output in pieces of %1 bytes\n").arg(n);
+    }
+    if (cmd == "port") {
+        const QString what = rest.value(0);
+        if (!port_)
+            return err("no port to switch here");
+        if (what == "hangup")
+            return port_->hangUp();
+        if (what == "back")
+            return port_->comeBack();
+        return err("port hangup|back");
     }
     if (cmd == "pace") {
         bool on = false;
@@ -382,9 +425,15 @@ QString CommandShell::fault(const QStringList &args)
         line_.cutNextReply(n);
     } else if (what == "late") {
         const qint64 ms = args.size() > 1 ? args.at(1).toLongLong(&ok) : SimLine::DefaultLateMs;
-        if (!ok || ms <= 0)
-            return err("fault late [MS]");
-        line_.delayNextReply(ms);
+        if (!ok || ms <= 0 || args.size() > 3)
+            return err("fault late [MS [COMMAND]]");
+        line_.delayNextReply(ms, args.value(2).toLatin1().toUpper());
+    } else if (what == "lower") {
+        line_.lowerNextReply();
+    } else if (what == "flip") {
+        line_.flipNextReplyDigit();
+    } else if (what == "extra") {
+        line_.repeatNextReplyLine();
     } else if (what == "short") {
         line_.shortenNextReplyLine();
     } else if (what == "stop") {
@@ -394,7 +443,7 @@ QString CommandShell::fault(const QStringList &args)
     } else if (what == "clear") {
         line_.clearFaults();
     } else {
-        return err("fault drop|garble|cut [N]|late [MS]|short|stop|resume|clear");
+        return err("fault drop|garble|cut [N]|late [MS [COMMAND]]|short|lower|flip|extra|stop|resume|clear");
     }
     const QStringList armed = line_.armedFaults();
     return "faults: " + (armed.isEmpty() ? QString("none") : armed.join(", ")) + "\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/port_switch.h"
 #include "sim/sim_line.h"
 
 #include <QString>
@@ -17,6 +18,9 @@ public:
     // blank line). Answers to mistakes begin with "error: ".
     QString execute(const QString &line);
     bool quitRequested() const { return quit_; }
+    // The port the devices are served on, for "port hangup|back"; none in a
+    // shell without a real port.
+    void setPortSwitch(PortSwitch *port) { port_ = port; }
 
     static QString helpText();
 
@@ -31,6 +35,7 @@ private:
     int slotFromArg(const QString &arg, QString *error) const;
 
     SimLine &line_;
+    PortSwitch *port_ = nullptr;
     bool quit_ = false;
     quint32 seed_ = 1;
 };

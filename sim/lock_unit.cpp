@@ -139,7 +139,7 @@ bool LockUnit::addKey(const QByteArray &id)
 {
     // Positions matter (a record names a slot), so a repeated key takes a slot
     // of its own like any other.
-    if (!isKeyId(id) || keys_.size() >= MaxKeys)
+    if (!isKeyId(id) || keys_.size() >= capacity_)
         return false;
     keys_.append(id.toUpper());
     return true;

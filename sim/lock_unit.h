@@ -75,6 +75,10 @@ public:
     void setKeys(const QList<QByteArray> &ids);
     // Upper-case identifiers; false when the memory is full or the text is no identifier.
     bool addKey(const QByteArray &id);
+    // How many keys the memory takes (MaxKeys unless a test makes it smaller:
+    // a "@Z=" beyond it is answered "ERR").
+    int capacity() const { return capacity_; }
+    void setCapacity(int keys) { capacity_ = qBound(0, keys, MaxKeys); }
     int slotOf(const QByteArray &id) const;
 
     int writeIndex() const { return writeIndex_; }
@@ -112,6 +116,7 @@ private:
     bool voting_ = false;
     bool clockInHeader_ = true;
     int transferKind_ = 0;
+    int capacity_ = MaxKeys;
 };
 
 } // namespace sim

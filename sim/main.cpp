@@ -47,7 +47,10 @@ int main(int argc, char **argv)
     const QCommandLineOption state("state", "Start with the state saved in <file>.", "file");
     const QCommandLineOption unpaced("unpaced", "Send replies at once instead of at 9600 bit/s.");
     const QCommandLineOption noInput("no-input", "Do not read commands; serve until interrupted.");
-    const QCommandLineOption link("link", "Also make <path> a symbolic link to the device.", "path");
+    const QCommandLineOption link("link",
+                                  "Publish the device also as <path>, a symbolic link kept pointing at it, so that a "
+                                  "restarted simulator (or one whose port came back) is found under the same name.",
+                                  "path");
     parser.addOptions({demo, state, unpaced, noInput, link});
     parser.process(app);
 
@@ -78,12 +81,9 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString linkPath = parser.value(link);
-    if (!linkPath.isEmpty()) {
-        QFile::remove(linkPath);
-        if (!QFile::link(server.devicePath(), linkPath)) {
-            std::fprintf(stderr, "zor-sim: cannot link %s\n", qPrintable(linkPath));
-            return 1;
-        }
+    if (!linkPath.isEmpty() && !server.setLinkPath(linkPath, &error)) {
+        std::fprintf(stderr, "zor-sim: %s\n", qPrintable(error));
+        return 1;
     }
 
     struct sigaction sa {};
@@ -96,6 +96,7 @@ int main(int argc, char **argv)
     print("PORT " + server.devicePath() + "\n");
 
     sim::CommandShell shell(line);
+    shell.setPortSwitch(&server);
     if (!parser.isSet(noInput)) {
         server.watchInput(STDIN_FILENO, [&](const QByteArray &text) {
             print(shell.execute(QString::fromLocal8Bit(text)));
@@ -104,7 +105,5 @@ int main(int argc, char **argv)
     }
     while (!stopRequested && server.step(1000)) {
     }
-    if (!linkPath.isEmpty())
-        QFile::remove(linkPath);
     return 0;
 }

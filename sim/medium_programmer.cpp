@@ -27,7 +27,7 @@ QByteArray MediumProgrammer::command(const QByteArray &line, qint64 nowMs)
     }
     if (line.startsWith("Z=")) {
         const QByteArray id = line.mid(2);
-        if (!isKeyId(id) || keys_.size() >= LockUnit::MaxKeys)
+        if (!isKeyId(id) || keys_.size() >= qMin(capacity_, LockUnit::MaxKeys))
             return Refused;
         keys_.append(id.toUpper());
         return Ok;
@@ -135,8 +135,17 @@ void MediumProgrammer::setName(const QByteArray &name)
 
 QByteArray MediumProgrammer::headerReply() const
 {
-    const QByteArray lead = longHeaderReply_ ? QByteArray("ZOR PPM v2.1\r\nPM 8192 B\r\n") : QByteArray("#\r\n");
-    return lead + hexLines(medium_->memory.left(TransferMedium::HeaderSize));
+    QByteArray lead;
+    switch (headerLead_) {
+    case HeaderLead::Short: lead = "#\r\n"; break;
+    case HeaderLead::Long: lead = "ZOR PPM v2.1\r\nPM 8192 B\r\n"; break;
+    case HeaderLead::Split: {
+        const MediumHeader h = medium_->header();
+        lead = QByteArray(1, h.type >= ' ' ? h.type : '?') + "\r\n" + fixName(h.name) + "\r\n";
+        break;
+    }
+    }
+    return lead + hexLines(medium_->memory.left(TransferMedium::HeaderSize)) + (headerOkLine_ ? Ok : QByteArray());
 }
 
 QByteArray MediumProgrammer::contentsReply() const

@@ -53,9 +53,20 @@ public:
     qint64 stallArmed() const { return stallNextMs_; }
     // Overwrites one byte of the medium on the probe.
     void patchMedium(int at, char value);
-    // "@F" answers with two leading lines instead of one (a later firmware).
-    bool longHeaderReply() const { return longHeaderReply_; }
-    void setLongHeaderReply(bool on) { longHeaderReply_ = on; }
+    // The lines "@F" sends before the two header lines: one line of one
+    // character (Short), "ZOR PPM v2.1" and "PM 8192 B" (Long, a later
+    // firmware), or the medium type on a line of its own followed by the
+    // 20-character name (Split: the same 21 characters, cut elsewhere).
+    enum class HeaderLead { Short, Long, Split };
+    HeaderLead headerLead() const { return headerLead_; }
+    void setHeaderLead(HeaderLead lead) { headerLead_ = lead; }
+    bool longHeaderReply() const { return headerLead_ == HeaderLead::Long; }
+    void setLongHeaderReply(bool on) { headerLead_ = on ? HeaderLead::Long : HeaderLead::Short; }
+    // "@F" closes its answer with an "OK" line after the header.
+    bool headerOkLine() const { return headerOkLine_; }
+    void setHeaderOkLine(bool on) { headerOkLine_ = on; }
+    // How many keys the key buffer takes (a "@Z=" beyond it is answered "ERR").
+    void setCapacity(int keys) { capacity_ = keys; }
 
 private:
     enum class Job { None, Write, ReadHeader, ReadContents };
@@ -68,7 +79,9 @@ private:
     QByteArray name_;
     QList<QByteArray> keys_;
     int transferKind_ = 0;
-    bool longHeaderReply_ = false;
+    HeaderLead headerLead_ = HeaderLead::Short;
+    bool headerOkLine_ = false;
+    int capacity_ = 511;
     std::optional<TransferMedium> medium_;
 
     Job job_ = Job::None;

@@ -1,5 +1,7 @@
 #include "sim/pty_server.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -20,13 +22,67 @@ PtyServer::PtyServer(SimLine &line)
 
 PtyServer::~PtyServer()
 {
+    unpublish();
     if (master_ >= 0)
         ::close(master_);
 }
 
+bool PtyServer::setLinkPath(const QString &path, QString *error)
+{
+    unpublish();
+    linkPath_ = path;
+    return master_ < 0 || publish(error);
+}
+
+bool PtyServer::publish(QString *error)
+{
+    if (linkPath_.isEmpty())
+        return true;
+    // Made under a temporary name and renamed over the old link, so the name
+    // never points at nothing while the port is there.
+    const QByteArray link = QFile::encodeName(linkPath_);
+    const QByteArray temporary = link + ".new";
+    ::unlink(temporary.constData());
+    if (::symlink(QFile::encodeName(path_).constData(), temporary.constData()) != 0
+        || ::rename(temporary.constData(), link.constData()) != 0) {
+        if (error)
+            *error = QString("cannot link %1: %2").arg(linkPath_, qt_error_string(errno));
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return true;
+}
+
+void PtyServer::unpublish()
+{
+    if (!linkPath_.isEmpty())
+        ::unlink(QFile::encodeName(linkPath_).constData());
+}
+
+QString PtyServer::hangUp()
+{
+    if (master_ < 0)
+        return "error: the port is already gone (port back)\n";
+    unpublish();
+    ::close(master_);
+    master_ = -1;
+    unwritten_.clear();
+    return "port " + path_ + " gone\n";
+}
+
+QString PtyServer::comeBack()
+{
+    if (master_ >= 0)
+        return "error: the port is there (" + path_ + ")\n";
+    QString error;
+    if (!open(&error) || !publish(&error))
+        return "error: " + error + "\n";
+    return "port back: " + path_ + (linkPath_.isEmpty() ? QString() : " as " + linkPath_) + "\n";
+}
+
 bool PtyServer::open(QString *error)
 {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
         *error = QString("pseudo-terminal: %1").arg(qt_error_string(errno));
         return false;
@@ -65,13 +121,15 @@ void PtyServer::watchInput(int fd, LineHandler handler)
 
 bool PtyServer::programAttached() const
 {
+    if (master_ < 0)
+        return false;
     pollfd fd{master_, 0, 0};
     return ::poll(&fd, 1, 0) >= 0 && !(fd.revents & (POLLHUP | POLLERR));
 }
 
 bool PtyServer::step(int maxWaitMs)
 {
-    if (stopped_ || master_ < 0)
+    if (stopped_)
         return false;
     // The kernel may let a timed wait run this much past its end; the default
     // (50 us) on every character of a paced reply adds up.
@@ -91,8 +149,8 @@ bool PtyServer::step(int maxWaitMs)
     if (!unwritten_.isEmpty())
         waitNs = qMin(waitNs, qint64(5000000));
     // A hung-up master is always ready; without a program look again for one soon.
-    const bool attached = programAttached();
-    if (!attached)
+    const bool attached = master_ >= 0 && programAttached();
+    if (!attached && master_ >= 0)
         waitNs = qMin(waitNs, qint64(10000000));
 
     pollfd fds[2] = {{attached ? master_ : -1, POLLIN, 0}, {inputFd_, POLLIN, 0}};
@@ -104,7 +162,7 @@ bool PtyServer::step(int maxWaitMs)
         return false;
     }
     line_.advanceToUnits(startUnits_ + elapsedUnits());
-    if (ready > 0 && (fds[0].revents & POLLIN))
+    if (ready > 0 && master_ >= 0 && (fds[0].revents & POLLIN))
         readMaster();
     if (ready > 0 && count == 2 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
         readInput();

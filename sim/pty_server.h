@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/port_switch.h"
 #include "sim/sim_line.h"
 
 #include <QByteArray>
@@ -12,19 +13,32 @@ namespace sim {
 // Serves a SimLine on a pseudo-terminal: the program opens the slave device
 // like a serial port, the server keeps the master. Optionally it reads text
 // lines from another descriptor (the command input) and hands them on.
-class PtyServer {
+class PtyServer : public PortSwitch {
 public:
     // Returns false to stop serving.
     using LineHandler = std::function<bool(const QByteArray &line)>;
 
     explicit PtyServer(SimLine &line);
-    ~PtyServer();
+    ~PtyServer() override;
     PtyServer(const PtyServer &) = delete;
     PtyServer &operator=(const PtyServer &) = delete;
 
     // Creates the pseudo-terminal in raw mode at 9600 bit/s.
     bool open(QString *error);
     QString devicePath() const { return path_; }
+    // Also publishes the device under this fixed name (a symbolic link),
+    // kept pointing at the device whenever it comes back; removed when the
+    // port goes away and when the server ends. False when it cannot be made.
+    bool setLinkPath(const QString &path, QString *error);
+    QString linkPath() const { return linkPath_; }
+
+    // Closes the pseudo-terminal: the program's end hangs up and the device
+    // file goes; the line's devices keep their state.
+    QString hangUp() override;
+    // A new pseudo-terminal (its number may differ), published again under
+    // the link name.
+    QString comeBack() override;
+    bool attached() const { return master_ >= 0; }
 
     // Lines read from fd (normally standard input); its end stops the server.
     void watchInput(int fd, LineHandler handler);
@@ -45,7 +59,11 @@ private:
     void readInput();
     void flushOutput();
 
+    bool publish(QString *error);
+    void unpublish();
+
     SimLine &line_;
+    QString linkPath_;
     QElapsedTimer clock_;
     qint64 startUnits_ = 0;
     int master_ = -1;

@@ -1,5 +1,6 @@
 #include "sim/sim_line.h"
 
+#include <cctype>
 #include <utility>
 
 namespace sim {
@@ -33,6 +34,7 @@ void SimLine::connect(Device device)
     inputLine_.clear();
     inputOnWire_.clear();
     queue_.clear();
+    held_.clear();
 }
 
 void SimLine::advanceToUnits(qint64 nowUnits)
@@ -122,9 +124,16 @@ void SimLine::dispatch(const QByteArray &line)
     faults.drop = std::exchange(dropNext_, false);
     faults.cut = std::exchange(cutArmed_, false);
     faults.keep = cutNext_;
-    faults.lateMs = std::exchange(lateNext_, 0);
+    if (lateNext_ > 0 && (lateOn_.isEmpty() || command.startsWith(lateOn_))) {
+        faults.lateMs = std::exchange(lateNext_, 0);
+        lateOn_.clear();
+    }
     faults.shortLine = std::exchange(shortNext_, false);
-    if (faults.drop || faults.cut || faults.lateMs > 0 || faults.shortLine)
+    faults.lower = std::exchange(lowerNext_, false);
+    faults.flip = std::exchange(flipNext_, false);
+    faults.extra = std::exchange(extraNext_, false);
+    if (faults.drop || faults.cut || faults.lateMs > 0 || faults.shortLine || faults.lower || faults.flip
+        || faults.extra)
         replyFaults_.insert(replyId, faults);
 
     if (connected_ == Device::Lock) {
@@ -161,6 +170,26 @@ void SimLine::queue(QByteArray bytes, Device source, int replyId, qint64 atUnits
                 return;
         }
         atUnits += it->lateMs * UnitsPerMs;
+        if (std::exchange(it->lower, false))
+            bytes = bytes.toLower();
+        if (it->extra && bytes.endsWith("\r\n")) {
+            const qsizetype start = bytes.lastIndexOf("\r\n", bytes.size() - 3);
+            bytes += bytes.mid(start < 0 ? 0 : start + 2);
+            it->extra = false;
+        }
+        if (it->flip) {
+            QList<qsizetype> ends;
+            for (qsizetype at = bytes.indexOf("\r\n"); at >= 0; at = bytes.indexOf("\r\n", at + 2))
+                ends.append(at);
+            if (ends.size() >= 3) {
+                const qsizetype start = ends.at(ends.size() / 2 - 1) + 2;
+                char &c = bytes[start];
+                if (std::isxdigit(static_cast<unsigned char>(c))) {
+                    c = (c == '0') ? '1' : '0';
+                    it->flip = false;
+                }
+            }
+        }
         if (it->shortLine) {
             // The middle one of the reply's lines.
             QList<qsizetype> ends;
@@ -210,6 +239,18 @@ QByteArray SimLine::takeOutput()
         }
         queue_.removeFirst();
     }
+    if (chunk_ > 0) {
+        // A piece waits until it is a whole chunk or nothing more is coming.
+        // (an adapter also lets a piece go when the line has paused for a while).
+        constexpr qint64 AdapterLatencyUnits = 16 * UnitsPerMs;
+        out.prepend(std::exchange(held_, {}));
+        const bool moreSoon = !queue_.isEmpty()
+            && qMax(queue_.first().readyUnits, wireFreeUnits_) <= now + AdapterLatencyUnits;
+        if (out.size() < chunk_ && moreSoon) {
+            held_ = out;
+            return {};
+        }
+    }
     return out;
 }
 
@@ -229,6 +270,8 @@ qint64 SimLine::nextDueUnits() const
         if (due < 0 || arrives < due)
             due = arrives;
     }
+    if (!held_.isEmpty() && (due < 0 || nowUnits_ + UnitsPerChar < due))
+        due = nowUnits_ + UnitsPerChar;
     const qint64 job = programmer_.nextDueMs();
     if (job >= 0 && (due < 0 || job * UnitsPerMs < due))
         due = job * UnitsPerMs;
@@ -315,9 +358,10 @@ bool SimLine::patchMedium(int at, char value)
 
 void SimLine::clearFaults()
 {
-    dropNext_ = garbleNext_ = cutArmed_ = silent_ = shortNext_ = false;
+    dropNext_ = garbleNext_ = cutArmed_ = silent_ = shortNext_ = lowerNext_ = flipNext_ = extraNext_ = false;
     cutNext_ = -1;
     lateNext_ = 0;
+    lateOn_.clear();
     replyFaults_.clear();
 }
 
@@ -331,9 +375,15 @@ QStringList SimLine::armedFaults() const
     if (cutArmed_)
         list << (cutNext_ < 0 ? QString("cut") : QString("cut %1").arg(cutNext_));
     if (lateNext_ > 0)
-        list << QString("late %1").arg(lateNext_);
+        list << QString("late %1").arg(lateNext_) + (lateOn_.isEmpty() ? QString() : " on " + QString::fromLatin1(lateOn_));
     if (shortNext_)
         list << "short";
+    if (lowerNext_)
+        list << "lower";
+    if (flipNext_)
+        list << "flip";
+    if (extraNext_)
+        list << "extra";
     if (silent_)
         list << "stop";
     return list;

@@ -39,6 +39,10 @@ public:
     void connect(Device device);
     bool paced() const { return paced_; }
     void setPaced(bool on) { paced_ = on; }
+    // Output handed over in pieces of at least this many bytes, as a USB
+    // adapter collects them (the end of a reply goes at once); 0 for none.
+    int chunk() const { return chunk_; }
+    void setChunk(int bytes) { chunk_ = qMax(0, bytes); }
 
     qint64 nowMs() const { return nowUnits_ / UnitsPerMs; }
     qint64 nowUnits() const { return nowUnits_; }
@@ -53,7 +57,7 @@ public:
     void receive(const QByteArray &bytes);
     // The bytes that have left the device by now.
     QByteArray takeOutput();
-    bool hasPendingOutput() const { return !queue_.isEmpty(); }
+    bool hasPendingOutput() const { return !queue_.isEmpty() || !held_.isEmpty(); }
     // The next moment at which takeOutput() or a device has something new, or -1.
     qint64 nextDueUnits() const;
     qint64 nextDueMs() const
@@ -83,7 +87,20 @@ public:
     void dropNextReply() { dropNext_ = true; }
     void garbleNextLine() { garbleNext_ = true; }
     void cutNextReply(int keepChars = -1) { cutNext_ = keepChars < 0 ? -1 : keepChars; cutArmed_ = true; }
-    void delayNextReply(qint64 ms = DefaultLateMs) { lateNext_ = ms; }
+    // The next reply, or the next reply to a command beginning with `command`
+    // ("V", "T=", ...), leaves ms late; replies after it queue behind it.
+    void delayNextReply(qint64 ms = DefaultLateMs, const QByteArray &command = {})
+    {
+        lateNext_ = ms;
+        lateOn_ = command;
+    }
+    // The next reply in lower case.
+    void lowerNextReply() { lowerNext_ = true; }
+    // One hexadecimal digit of a middle line of the next reply turns into
+    // another digit: still hexadecimal, but no longer what was sent.
+    void flipNextReplyDigit() { flipNext_ = true; }
+    // The next reply sends its last line twice.
+    void repeatNextReplyLine() { extraNext_ = true; }
     // One line in the middle of the next reply loses its last character.
     void shortenNextReplyLine() { shortNext_ = true; }
     // A silent line: nothing is carried out and nothing answered until switched back.
@@ -107,6 +124,9 @@ private:
         int keep = -1;
         qint64 lateMs = 0;
         bool shortLine = false;
+        bool lower = false;
+        bool flip = false;
+        bool extra = false;
     };
 
     void dispatch(const QByteArray &line);
@@ -121,6 +141,8 @@ private:
 
     Device connected_ = Device::Lock;
     bool paced_ = false;
+    int chunk_ = 0;
+    QByteArray held_;
     qint64 nowUnits_ = 0;
 
     QByteArray inputLine_;
@@ -140,7 +162,11 @@ private:
     bool cutArmed_ = false;
     int cutNext_ = -1;
     qint64 lateNext_ = 0;
+    QByteArray lateOn_;
     bool shortNext_ = false;
+    bool lowerNext_ = false;
+    bool flipNext_ = false;
+    bool extraNext_ = false;
     bool silent_ = false;
 
     QList<QByteArray> commandLog_;

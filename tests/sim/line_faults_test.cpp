@@ -2,6 +2,9 @@
 
 #include "sim_test_util.h"
 
+#include "sim/command_shell.h"
+#include "sim/transfer_medium.h"
+
 #include "support/fake_clock.h"
 #include "support/sim_port.h"
 
@@ -93,6 +96,70 @@ TEST(Faults, EachOneShotFaultHitsTheNextReplyOnly)
     line.advance(1);
     EXPECT_EQ(line.takeOutput(), "OK\r\n");
     EXPECT_EQ(roundTrip(line, "@V"), "OK\r\n");
+}
+
+TEST(Faults, ShellFaultsForTheTransfersThatMustNotLie)
+{
+    SimLine line;
+    sim::CommandShell shell(line);
+    line.lock().setKeys({"01112C1B0A00004E", "01142E1C0A0000A0"});
+
+    // A late answer aimed at one command: the replies before it are on time.
+    EXPECT_EQ(shell.execute("fault late 1800 T="), "faults: late 1800 on T=\n");
+    EXPECT_EQ(roundTrip(line, "@V"), "OK\r\n");
+    EXPECT_EQ(roundTrip(line, "@T=2", 1799), "");
+    EXPECT_EQ(roundTrip(line, "@V", 1), "OK\r\nOK\r\n") << "what follows queues behind the late one";
+
+    // A memory that is full before the last key.
+    EXPECT_EQ(shell.execute("memory 1"), "key memory takes 1 keys\n");
+    EXPECT_EQ(roundTrip(line, "@Z=01112C1B0A00004E"), "OK\r\n");
+    EXPECT_EQ(roundTrip(line, "@Z=01142E1C0A0000A0"), "ERR\r\n");
+
+    shell.execute("memory 511");
+    line.lock().setKeys({"01112C1B0A00004E", "01142E1C0A0000A0", "0133F01B0A0000E5"});
+    shell.execute("fault lower");
+    EXPECT_EQ(roundTrip(line, "@P"), "003\r\n01112c1b0a00004e\r\n01142e1c0a0000a0\r\n0133f01b0a0000e5\r\n");
+    shell.execute("fault flip");
+    EXPECT_EQ(roundTrip(line, "@P"), "003\r\n01112C1B0A00004E\r\n11142E1C0A0000A0\r\n0133F01B0A0000E5\r\n");
+    shell.execute("fault extra");
+    EXPECT_EQ(roundTrip(line, "@P"),
+              "003\r\n01112C1B0A00004E\r\n01142E1C0A0000A0\r\n0133F01B0A0000E5\r\n0133F01B0A0000E5\r\n");
+    EXPECT_EQ(roundTrip(line, "@V"), "OK\r\n");
+}
+
+TEST(Faults, HeaderSplitsAndAdapterPieces)
+{
+    SimLine line;
+    sim::CommandShell shell(line);
+    line.lock().setName("Oak street 5");
+    line.connect(SimLine::Device::Programmer);
+    sim::TransferMedium m;
+    sim::MediumHeader h;
+    h.name = "Oak street 5";
+    h.type = '3';
+    m.setHeader(h);
+    line.setMedium(m, SimLine::MediumPlace::OnProgrammer);
+
+    EXPECT_EQ(shell.execute("header split ok"), "header reply split, then OK\n");
+    const QList<QByteArray> lines = replyLines(roundTrip(line, "@F", 100));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], "3");
+    EXPECT_EQ(lines[1], "Oak street 5        ");
+    EXPECT_EQ(lines[4], "OK");
+
+    // Paced, in pieces of 64: nothing until a piece is full, the rest at the end.
+    shell.execute("header long plain");
+    EXPECT_EQ(shell.execute("chunk 64"), "output in pieces of 64 bytes\n");
+    line.setPaced(true);
+    line.receive("@F\r\n");
+    QList<qsizetype> pieces;
+    for (int ms = 0; ms < 200; ++ms) {
+        line.advance(1);
+        const QByteArray got = line.takeOutput();
+        if (!got.isEmpty())
+            pieces << got.size();
+    }
+    EXPECT_EQ(pieces, (QList<qsizetype>{64, 29}));
 }
 
 TEST(Faults, CutAndDelayCoverTheWholeMediumReply)

@@ -1,7 +1,5 @@
 #include "serial/receive_dispatcher.h"
 
-#include "core/serial_port.h"
-
 #include <QHash>
 #include <QStringDecoder>
 #include <array>
@@ -81,6 +79,21 @@ QByteArray EncodeLineText(const QString &text)
 
 ReceiveDispatcher::ReceiveDispatcher(const Clock &clock, QObject *parent) : QObject(parent), clock_(clock) {}
 
+void ReceiveDispatcher::setPort(SerialPort *port)
+{
+    if (port_)
+        lastPortName_ = port_->portname();
+    port_ = port;
+}
+
+bool ReceiveDispatcher::linkOpen() const { return port_ && port_->Opened(); }
+
+void ReceiveDispatcher::countOther(const QString &line)
+{
+    ++otherLines_;
+    lastOtherLine_ = line;
+}
+
 void ReceiveDispatcher::DispatchReceived()
 {
     if (!port_)
@@ -93,6 +106,7 @@ void ReceiveDispatcher::DispatchReceived()
         if (bytes.isEmpty())
             return;
         bytesReceived_ += static_cast<quint64>(bytes.size());
+        lastReceivedAt_ = clock_.monotonicSeconds();
         HandleReceived(DecodeLineText(bytes));
     } catch (...) {
     }
@@ -127,12 +141,19 @@ void ReceiveDispatcher::splitLines()
         qsizetype pos = LineBuffer.indexOf(kCrLf);
         if (pos < 0)
             return;
-        if (LineBuffer.startsWith(QLatin1String("OK")))
+        const bool ok = LineBuffer.startsWith(QLatin1String("OK"));
+        if (ok)
             ReplyOk = true;
 
         // Whatever comes before a key report, complete lines or not, is dropped.
         const qsizetype k = LineBuffer.indexOf(QLatin1String("K="));
         if (k > 0) {
+            // An answer lost this way still counts: nobody may take the next
+            // one for it.
+            if (ok)
+                ++okLines_;
+            else if (pos < k)
+                countOther(LineBuffer.left(pos));
             LineBuffer.remove(0, k);
             pos = LineBuffer.indexOf(kCrLf);
             if (pos < 0)
@@ -146,6 +167,12 @@ void ReceiveDispatcher::splitLines()
         QString key;
         if (LineBuffer.startsWith(QLatin1String("K=")) && LineBuffer.size() > 20 && pos >= 18)
             key = LineBuffer.mid(2, 16);
+        if (!LineBuffer.startsWith(QLatin1String("K="))) {
+            if (ok)
+                ++okLines_;
+            else if (pos > 0)
+                countOther(LineBuffer.left(pos));
+        }
         LineBuffer.remove(0, pos + 2);
 
         if (!key.isEmpty()) {
@@ -160,16 +187,17 @@ void ReceiveDispatcher::splitLines()
     }
 }
 
-void ReceiveDispatcher::SendCommand(const QString &command)
+bool ReceiveDispatcher::SendCommand(const QString &command)
 {
     const QString line = QLatin1Char('@') + command + kCrLf;
     if (onSentText)
         onSentText(line);
-    if (port_) {
-        const bool wasOpen = port_->Opened();
-        port_->CommOutput(EncodeLineText(line));
-        noticeLinkLoss(wasOpen);
-    }
+    if (!port_)
+        return false;
+    const bool wasOpen = port_->Opened();
+    port_->CommOutput(EncodeLineText(line));
+    noticeLinkLoss(wasOpen);
+    return wasOpen && port_->Opened();
 }
 
 void ReceiveDispatcher::SendRaw(const QString &text)
@@ -183,8 +211,10 @@ void ReceiveDispatcher::SendRaw(const QString &text)
 
 void ReceiveDispatcher::noticeLinkLoss(bool wasOpen)
 {
-    if (wasOpen && port_ && !port_->Opened())
+    if (wasOpen && port_ && !port_->Opened()) {
+        ++linkLosses_;
         emit linkLost();
+    }
 }
 
 ReceiveDispatcher::WaitEnd ReceiveDispatcher::WaitUntil(float seconds, const std::function<bool()> &done,

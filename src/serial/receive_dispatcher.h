@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "core/serial_port.h"
 #include "serial/deadline.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <functional>
 
-class SerialPort;
 
 // Turns what arrives on the serial line into replies and probe events, and
 // holds the reply state every transfer shares. One instance lives for the
@@ -27,7 +27,7 @@ public:
     explicit ReceiveDispatcher(const Clock &clock, QObject *parent = nullptr);
 
     // The link can be replaced (configuration dialog); null means no link.
-    void setPort(SerialPort *port) { port_ = port; }
+    void setPort(SerialPort *port);
     SerialPort *port() const { return port_; }
 
     // Reply state, shared with the transfers.
@@ -54,8 +54,9 @@ public:
     // Handles one received piece as DispatchReceived does; the link is not read.
     void HandleReceived(const QString &text);
 
-    // Writes "@" + command + CR LF. No answer is awaited.
-    void SendCommand(const QString &command);
+    // Writes "@" + command + CR LF. No answer is awaited. False when there is
+    // no open port to write to, or the port went away while writing.
+    bool SendCommand(const QString &command);
     // Writes text as it stands (the communication window's typed characters).
     void SendRaw(const QString &text);
 
@@ -74,6 +75,24 @@ public:
 
     // Bytes read from the link so far (lets a watcher tell a real wake-up from a spurious one).
     quint64 bytesReceived() const { return bytesReceived_; }
+    // When the last of them arrived, on the monotonic clock; a very early
+    // moment when nothing has arrived yet.
+    double lastReceivedAt() const { return lastReceivedAt_; }
+
+    // Answers counted so far, so that a transfer can match them against its
+    // commands: "OK" lines, and lines that are neither "OK" nor a key report
+    // (text that a key report pushed out counts as one such line). Lines
+    // collected in capture mode are not counted.
+    quint64 okLines() const { return okLines_; }
+    quint64 otherLines() const { return otherLines_; }
+    // The last line counted in otherLines().
+    QString lastOtherLine() const { return lastOtherLine_; }
+    // How often the port has gone away under us (it closed itself on a read or a write).
+    quint64 linkLosses() const { return linkLosses_; }
+    // Whether there is an open port to talk to.
+    bool linkOpen() const;
+    // The name of the port in use (or last used), for messages.
+    QString portName() const { return port_ ? port_->portname() : lastPortName_; }
 
 signals:
     // The port closed itself during a read or a write (the device went away).
@@ -85,7 +104,15 @@ private:
 
     const Clock &clock_;
     SerialPort *port_ = nullptr;
+    void countOther(const QString &line);
+
     quint64 bytesReceived_ = 0;
+    double lastReceivedAt_ = -1e9;
+    quint64 okLines_ = 0;
+    quint64 otherLines_ = 0;
+    QString lastOtherLine_;
+    quint64 linkLosses_ = 0;
+    QString lastPortName_;
     bool splitting_ = false;
 };
 

@@ -61,7 +61,14 @@ const TransferLook &LookOf(TransferKind kind);
 // frame as a loop of attempts. A subclass writes its steps in attempt() as
 // plain sequential code: send a command, wait, look at the reply. Every wait
 // gives the rest of the program a turn and abandons the whole transfer at once
-// when the operator cancels, so attempt() never has to check for that itself.
+// when the operator cancels or the port goes away, so attempt() never has to
+// check for either itself.
+//
+// Answers are counted against commands: before each attempt the frame drains
+// the line until it has been quiet for a moment, and from then on every line
+// that is not a key report is an answer to the command sent before it. An
+// answer that is not "OK" where "OK" is awaited, or one more answer than there
+// were commands (a late one from an earlier attempt), fails the attempt.
 class Transfer {
 public:
     enum class Outcome {
@@ -70,44 +77,86 @@ public:
         GiveUp,   // ends with Tag "False" without a question
     };
 
+    // How long the line must stay quiet before an attempt and before a step
+    // that relies on all answers being in.
+    static constexpr float kQuietSeconds = 0.06f;
+    // Draining gives up waiting for quiet after this long (a chattering line);
+    // the counting then catches what does not belong.
+    static constexpr float kDrainLimitSeconds = 2.0f;
+
     Transfer(ReceiveDispatcher &link, Prompter &prompter, std::function<void()> yield);
     virtual ~Transfer() = default;
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
 
-    // One attempt from a clean state (the frame has cleared ReplyOk).
+    // One attempt from a clean state (the frame has drained the line and
+    // cleared ReplyOk).
     virtual Outcome attempt() = 0;
     // The question after a failed attempt (Yes / No / Cancel).
     virtual QString retryQuestion() const = 0;
+    // What went wrong in the failed attempt, a line for under the question;
+    // empty when there is nothing to add.
+    virtual QString failureDetail() const;
 
 protected:
     TransferUi &ui() const { return *ui_; }
     Prompter &prompter() const { return prompter_; }
     ReceiveDispatcher &link() const { return link_; }
 
-    void SendCommand(const QString &command) { link_.SendCommand(command); }
-    // Waits up to `seconds` for ReplyOk; its value.
+    // Writes the command; a port that is gone ends the transfer at once.
+    void SendCommand(const QString &command);
+    // Waits up to `seconds` for the answer to the command just sent. True
+    // when it came and was "OK", and every answer of this attempt so far
+    // belongs to a command of it; false otherwise (failureDetail says why).
     bool WaitForReply(float seconds);
+    // The line must stay quiet for a moment without bringing any answer
+    // beyond those awaited: checked before success and before a step that
+    // collects raw text, where a late answer would otherwise be taken for
+    // the device's.
+    bool LineSettled();
     // Waits up to `seconds` for done(); true when it came true in time.
     bool WaitUntil(float seconds, const std::function<bool()> &done);
+    // Waits until nothing has arrived for `quiet` seconds, at most `limit`
+    // seconds; true when the line went quiet.
+    bool LineQuietFor(float quiet, float limit);
     // One turn of a waiting loop written by hand: abandons the transfer when
-    // cancelled, lets the program run once, and checks again.
+    // cancelled or when the port has gone, lets the program run once, and
+    // checks again.
     void KeepAlive();
     Deadline MakeDeadline(float seconds) const { return link_.MakeDeadline(seconds); }
     bool DeadlinePassed(Deadline d) const { return link_.DeadlinePassed(d); }
 
+    // Why the last OK-awaited step failed.
+    enum class Miss { None, NoAnswer, NotOk, Unexpected };
+    Miss miss() const { return miss_; }
+
 private:
     friend bool runTransfer(Transfer &, TransferUi &);
     [[noreturn]] void abandon();
+    [[noreturn]] void portGone();
     bool cancelled() const { return ui_ && ui_->cancelRequested(); }
+    void checkPort();
+    void beginAttempt();
+    quint64 answers() const;
+    void noteMiss(Miss miss);
 
     ReceiveDispatcher &link_;
     Prompter &prompter_;
     std::function<void()> yield_;
     TransferUi *ui_ = nullptr;
+    QString step_;  // the progress text of the step under way
+
+    quint64 okBase_ = 0;
+    quint64 otherBase_ = 0;
+    quint64 awaited_ = 0;
+    quint64 lossBase_ = 0;
+    Miss miss_ = Miss::None;
+    QString missStep_;
+    QString missLine_;
 };
 
 // The frame around a transfer: attempts until one succeeds, asking the retry
 // question after each failure; Cancel abandons it at once without a question.
+// A port that goes away ends it at once with a message naming the port.
 // Capture mode is off whenever it returns. The result is the dialog's Tag.
 bool runTransfer(Transfer &transfer, TransferUi &ui);

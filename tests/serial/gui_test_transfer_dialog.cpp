@@ -163,7 +163,8 @@ TEST(TransferDialog, RetryQuestionThenGiveUp)
     EXPECT_EQ(d.Tag, "False");
     EXPECT_EQ(p->attempts, 2);
     ASSERT_EQ(s.prompter.prompts.size(), 2u);
-    EXPECT_EQ(s.prompter.prompts[0].text, "Again?");
+    // The question, and under it the step that got no answer.
+    EXPECT_TRUE(s.prompter.prompts[0].text.startsWith("Again?\r\n")) << s.prompter.prompts[0].text.toStdString();
     EXPECT_EQ(s.prompter.prompts[0].buttons, Prompter::Buttons::YesNoCancel);
     EXPECT_EQ(s.prompter.prompts[0].icon, Prompter::Icon::None);
 }

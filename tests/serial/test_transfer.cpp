@@ -3,6 +3,7 @@
 #include "serial/transfer.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"
+#include "texts/load_text.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -147,7 +148,8 @@ TEST(TransferFrame, RetryQuestionAnswers)
         EXPECT_EQ(f.transfer.attempts, r.attempts);
         ASSERT_EQ(int(f.prompter.prompts.size()), r.result ? r.attempts - 1 : r.attempts);
         for (const auto &p : f.prompter.prompts) {
-            EXPECT_EQ(p.text, "Again?");
+            // A missing "OK" is named under the question; a capture step says nothing more.
+            EXPECT_EQ(p.text, r.unanswered ? "Again?\r\n" + LoadText(4001).arg("V") : QString("Again?"));
             EXPECT_EQ(p.buttons, Prompter::Buttons::YesNoCancel);
             EXPECT_EQ(p.icon, Prompter::Icon::None);
         }
@@ -161,7 +163,8 @@ TEST(TransferFrame, TimeoutIsTheWaitsLength)
     f.device.unanswered = 1;
     f.prompter.answer(Prompter::Answer::No);
     EXPECT_FALSE(runTransfer(f.transfer, f.ui));
-    EXPECT_NEAR(f.turns, 1000, 10);  // one second of one-millisecond turns
+    // One second of one-millisecond turns: a line that has been quiet needs no draining.
+    EXPECT_NEAR(f.turns, 1000, 10);
 }
 
 TEST(TransferFrame, CancelAbandonsAtOnceWithoutAQuestion)
@@ -172,13 +175,14 @@ TEST(TransferFrame, CancelAbandonsAtOnceWithoutAQuestion)
         SCOPED_TRACE(unanswered);
         Fixture f;
         f.device.unanswered = unanswered;
-        f.onTurn = [&f] {
-            if (f.turns == 1)
+        int turnsAfterSend = 0;
+        f.onTurn = [&] {
+            if (!f.device.commands.isEmpty() && ++turnsAfterSend == 1)
                 f.ui.cancel = true;
         };
         f.prompter.answer(Prompter::Answer::Yes);
         EXPECT_FALSE(runTransfer(f.transfer, f.ui));
-        EXPECT_EQ(f.turns, 1);
+        EXPECT_EQ(turnsAfterSend, 1);
         EXPECT_EQ(f.device.commands, QStringList{"@V"});
         EXPECT_EQ(f.transfer.stepsDone, 0);
         EXPECT_TRUE(f.prompter.prompts.empty());

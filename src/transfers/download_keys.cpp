@@ -1,5 +1,6 @@
 #include "transfers/download_keys.h"
 
+#include "storage/key_identifier.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
@@ -28,18 +29,29 @@ Transfer::Outcome DownloadKeysTransfer::attempt()
     const std::optional<Reply> reply = ReadUnitKeys();
     if (!reply)
         return Outcome::Failed;
-    if (reply->lines != reply->announced && !Ask(prompter(), 2405))
+    // More key lines than announced: the count or the lines are wrong, and
+    // the operator hears of it rather than losing the rest unseen.
+    const bool surplus = reply->lines > reply->announced;
+    if (surplus) {
+        const QString question = LoadText(4007).arg(reply->lines).arg(reply->announced);
+        if (prompter().message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Warning,
+                               Prompter::Answer::No)
+            != Prompter::Answer::Yes)
+            return Outcome::GiveUp;
+    } else if (reply->lines != reply->announced && !Ask(prompter(), 2405)) {
         return Outcome::GiveUp;
+    }
 
-    // Lines beyond the announced count are not the unit's keys, and a line
-    // that is not an identifier is skipped rather than stored.
+    // A line that is not an identifier, or whose check byte does not match
+    // (a character garbled on the way), is skipped rather than stored.
     const int walked = qMin(reply->lines, reply->announced);
     const QStringList keys = ListedKeys(link().CaptureBuffer, walked);
     int accepted = 0;
     for (const QString &key : keys)
-        StoreDownloadedKey(key, ++accepted, lockFile_);
-    const bool complete = accepted == walked;
-    if (!complete && !Ask(prompter(), 2406))
+        if (CheckKeyIdentifier(key, false, nullptr))
+            StoreDownloadedKey(key, ++accepted, lockFile_);
+    const bool complete = accepted == walked && !surplus;
+    if (accepted != walked && !Ask(prompter(), 2406))
         return Outcome::GiveUp;
     IniWrite(QString::fromLatin1(kLockSection), QStringLiteral("PocetKlucov"), QString::number(accepted), lockFile_);
     return complete ? Outcome::Success : Outcome::GiveUp;

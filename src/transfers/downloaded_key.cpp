@@ -5,7 +5,9 @@
 void StoreDownloadedKey(const QString &identifier, int position, const QString &lockFile)
 {
     KeyRecord record;
-    record.Identifier = identifier;
+    // Stored in capitals like every other key of the lock file, whatever the
+    // unit sends: the duplicate check compares exactly.
+    record.Identifier = identifier.toUpper();
     record.Owner = QLatin1Char('#') + QString::number(position);
     WriteKeyRecord(record, position, QString::fromLatin1(kLockSection), lockFile);
 }

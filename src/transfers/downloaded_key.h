@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// A key as a unit reports it, stored as key `position` of the lock file with
-// the placeholder owner "#<position>" for the operator to replace.
+// A key as a unit reports it, stored in upper case as key `position` of the
+// lock file with the placeholder owner "#<position>" for the operator to replace.
 void StoreDownloadedKey(const QString &identifier, int position, const QString &lockFile);
 
 // Sixteen hexadecimal characters: what a key line must hold to be stored.

@@ -54,28 +54,39 @@ ReadMediumHeaderTransfer::ReadMediumHeaderTransfer(TransferHost &host, PmHeader 
 {
 }
 
-bool ReadMediumHeaderTransfer::ReplyComplete(const QString &captured)
+bool ReadMediumHeaderTransfer::ReplyComplete(const QString &captured) { return !HeaderDigits(captured).isEmpty(); }
+
+namespace {
+
+// 32 hexadecimal digits followed by CR LF, at `at`.
+bool HeaderLineAt(const QString &text, qsizetype at)
 {
-    if (captured.size() == 71)
-        return captured.indexOf(kLineEnd) == 1;
-    return captured.size() == 93;
+    if (at + 34 > text.size() || QStringView(text).mid(at + 32, 2) != kLineEnd)
+        return false;
+    for (qsizetype i = at; i < at + 32; ++i)
+        if (HexDigit(text.at(i)) < 0)
+            return false;
+    return true;
 }
+
+} // namespace
 
 QString ReadMediumHeaderTransfer::HeaderDigits(const QString &captured)
 {
-    // The leading line (or two) carries nothing the program uses.
-    const int leadingLines = captured.size() == 71 ? 1 : 2;
+    // The leading lines carry nothing the program uses, and programmers cut
+    // them differently: the header is wherever, after the first or the second
+    // line, two lines of 32 hexadecimal digits stand. What follows them (an
+    // "OK", the next piece from an adapter) is not looked at.
     qsizetype from = 0;
-    for (int i = 0; i < leadingLines; ++i) {
+    for (int leadingLines = 1; leadingLines <= 2; ++leadingLines) {
         const qsizetype end = captured.indexOf(kLineEnd, from);
         if (end < 0)
             return {};
         from = end + 2;
+        if (HeaderLineAt(captured, from) && HeaderLineAt(captured, from + 34))
+            return captured.mid(from, 32) + captured.mid(from + 34, 32);
     }
-    const QString rest = captured.mid(from);
-    if (rest.size() != 68 || rest.indexOf(kLineEnd) != 32 || rest.indexOf(kLineEnd, 34) != 66)
-        return {};
-    return rest.left(32) + rest.mid(34, 32);
+    return {};
 }
 
 Transfer::Outcome ReadMediumHeaderTransfer::attempt()

@@ -32,12 +32,12 @@ public:
     Outcome attempt() override;
     QString retryQuestion() const override;
 
-    // Whether a captured "@F" reply is complete: 71 characters with a
-    // one-character first line, or 93. A reply with two leading lines passes
-    // through 71 characters on its way to 93, so length alone is not enough.
+    // Whether a captured "@F" reply holds the whole header: one or two
+    // leading lines, however the programmer cuts them, then the two header
+    // lines of 32 hexadecimal digits. Text after them does not matter.
     static bool ReplyComplete(const QString &captured);
     // The two header lines of a complete reply joined into 64 characters, or
-    // an empty text when the reply is not framed as expected.
+    // an empty text when the reply does not (yet) hold them.
     static QString HeaderDigits(const QString &captured);
 
 private:

@@ -73,7 +73,7 @@ Transfer::Outcome MediumKeysTransfer::attempt()
     link().ReplyOk = false;
     ui().setLog(LoadText(2601));
     SendCommand(QStringLiteral("T=3"));
-    if (!WaitForReply(1.0f))
+    if (!WaitForReply(1.0f) || !LineSettled())
         return Outcome::Failed;
 
     link().ReplyOk = false;

@@ -27,7 +27,9 @@ Transfer::Outcome PrepareMediumTransfer::attempt()
     else if (HodnotaT_ == 3)
         ui().setLog(LoadText(2803));
     SendCommand(QStringLiteral("T=") + QString::number(HodnotaT_));
-    if (!WaitForReply(1.0f))
+    // The "OK" of "@A" is looked for in the raw text: nothing else may still
+    // be on its way when it is sent.
+    if (!WaitForReply(1.0f) || !LineSettled())
         return Outcome::Failed;
     link().ReplyOk = false;
 

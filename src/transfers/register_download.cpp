@@ -145,7 +145,7 @@ bool RegisterDownload::readUnitName(QString *name)
     link().ReplyOk = false;
     ui().setLog(LoadText(2503));
     SendCommand(QStringLiteral("T=2"));
-    if (!WaitForReply(1.0f))
+    if (!WaitForReply(1.0f) || !LineSettled())
         return false;
     link().ReplyOk = false;
     link().CaptureOn = true;

@@ -9,9 +9,9 @@
 #include "transfers/transfer_session.h"
 
 SendKeysTransfer::SendKeysTransfer(TransferHost &host, const KeyList &keys, const QString &lockFile,
-                                   bool NoLockNameOnSend, bool CezPrenosoveMediumFlag)
+                                   bool NoLockNameOnSend, bool CezPrenosoveMediumFlag, UnitState *unit)
     : Transfer(host.link, host.prompter, host.yield), keys_(keys), lockFile_(lockFile),
-      noLockName_(NoLockNameOnSend), viaMedium_(CezPrenosoveMediumFlag)
+      noLockName_(NoLockNameOnSend), viaMedium_(CezPrenosoveMediumFlag), unit_(unit)
 {
 }
 
@@ -41,10 +41,13 @@ Transfer::Outcome SendKeysTransfer::attempt()
         return Outcome::GiveUp;
 
     ui().setLog(LoadText(2701));
+    UnitState &unit = unit_ ? *unit_ : scratch_;
+    unit = UnitState{true, false, true, false, 0, int(keys_.size() - 1)};
     SendCommand(QStringLiteral("V"));
     if (!WaitForReply(1.0f))
         return Outcome::Failed;
     link().ReplyOk = false;
+    unit.cleared = true;
 
     if (!noLockName_) {
         const QString code = LockCode(lockFile_);
@@ -59,15 +62,28 @@ Transfer::Outcome SendKeysTransfer::attempt()
     for (qsizetype i = 1; i <= n; ++i) {
         ui().setLog(LoadText(2703) + QString::number(i) + QLatin1Char('/') + QString::number(n));
         // Units take identifiers in lower case; the list keeps its stored form.
+        unit.pending = true;
         SendCommand(QStringLiteral("Z=") + keys_.at(i).Identifier.toLower());
-        if (!WaitForReply(10.0f))
+        if (!WaitForReply(10.0f)) {
+            unit.certain = miss() != Miss::Unexpected;
+            // A refused key is not stored; one without an answer may be.
+            unit.pending = miss() == Miss::NoAnswer;
             return Outcome::Failed;
+        }
         link().ReplyOk = false;
+        unit.stored = int(i);
+        unit.pending = false;
     }
 
-    if (viaMedium_ && !writeMedium())
-        return Outcome::Failed;
-    return Outcome::Success;
+    if (viaMedium_)
+        return writeMedium() ? Outcome::Success : Outcome::Failed;
+    // Only a line that stays quiet proves that each "OK" was the answer to
+    // its own command and none is still on its way.
+    if (LineSettled())
+        return Outcome::Success;
+    // Some "OK" belonged to another command: the count is not to be trusted.
+    unit.certain = false;
+    return Outcome::Failed;
 }
 
 // The programmer writes the keys onto the medium once it is on the probe,
@@ -76,7 +92,7 @@ bool SendKeysTransfer::writeMedium()
 {
     ui().setLog(LoadText(2704));
     SendCommand(QStringLiteral("T=1"));
-    if (!WaitForReply(1.0f))
+    if (!WaitForReply(1.0f) || !LineSettled())
         return false;
     link().ReplyOk = false;
 
@@ -120,12 +136,24 @@ bool SendKeysTransfer::writeMedium()
 
 QString SendKeysTransfer::retryQuestion() const { return LoadText(2708); }
 
+QString SendKeysTransfer::UnitState::text() const
+{
+    if (!clearSent)
+        return {};
+    if (!cleared || !certain)
+        return LoadText(4006);
+    if (pending)
+        return LoadText(4010).arg(stored).arg(stored + 1).arg(total);
+    return LoadText(4005).arg(stored).arg(total);
+}
+
 bool SendKeys(TransferSession &session, bool ViaMedium)
 {
-    const bool result = session.host.show(
-        TransferKind::PosliKluceNaZamok,
-        std::make_unique<SendKeysTransfer>(session.host, session.lock.keys, session.lock.NazovSuboruZamkov,
-                                           session.NoLockNameOnSend, ViaMedium));
+    SendKeysTransfer::UnitState unit;
+    bool result = session.host.show(TransferKind::PosliKluceNaZamok,
+                                    std::make_unique<SendKeysTransfer>(session.host, session.lock.keys,
+                                                                       session.lock.NazovSuboruZamkov,
+                                                                       session.NoLockNameOnSend, ViaMedium, &unit));
     QString stamp = DateFormats::formatGeneral(session.clock.now());
     if (result) {
         QString text = LoadText(ViaMedium ? 1167 : 1168);
@@ -135,14 +163,25 @@ bool SendKeys(TransferSession &session, bool ViaMedium)
             const std::optional<KeyComparison> comparison =
                 unitKeys ? std::optional(CompareKeys(*unitKeys, session.lock.keys)) : std::nullopt;
             text += QStringLiteral("\r\n") + VerificationText(comparison);
-            if (!comparison || !comparison->identical())
+            if (!comparison || !comparison->identical()) {
                 icon = Prompter::Icon::Warning;
+                // The unit does not hold the lock's keys, or could not show
+                // them: the lock is not up to date, whatever the send said.
+                result = false;
+            }
         }
         session.prompter().message(text, Prompter::Buttons::Ok, icon);
     } else {
-        stamp += QStringLiteral(" - ") + LoadText(1169);
-        session.prompter().message(LoadText(1170), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        // Direct to the unit: say what it was left holding, so that nobody
+        // walks away from a half-filled lock.
+        QString text = LoadText(1170);
+        const QString state = ViaMedium ? QString() : unit.text();
+        if (!state.isEmpty())
+            text += QStringLiteral("\r\n") + state;
+        session.prompter().message(text, Prompter::Buttons::Ok, Prompter::Icon::Warning);
     }
+    if (!result)
+        stamp += QStringLiteral(" - ") + LoadText(1169);
     ProfileBatch batch(session.lock.NazovSuboruZamkov, session.databaseDir);
     IniWrite(QString::fromLatin1(kLockSection), QStringLiteral("CasPoslednejAktualizacie"), stamp,
              session.lock.NazovSuboruZamkov);

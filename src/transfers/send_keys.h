@@ -11,8 +11,21 @@ struct TransferSession;
 // it then writes them onto the medium applied to its probe.
 class SendKeysTransfer : public Transfer {
 public:
+    // What the last attempt left in the unit (or the programmer): whether
+    // "@V" went out and was confirmed, and how many keys each got an "OK".
+    struct UnitState {
+        bool clearSent = false;
+        bool cleared = false;
+        bool certain = true;  // false when answers came that belonged to other commands
+        bool pending = false; // the key after `stored` went out without its answer
+        int stored = 0;
+        int total = 0;
+        // A line for the failure message; empty when nothing was sent.
+        QString text() const;
+    };
+
     SendKeysTransfer(TransferHost &host, const KeyList &keys, const QString &lockFile, bool NoLockNameOnSend,
-                     bool CezPrenosoveMediumFlag);
+                     bool CezPrenosoveMediumFlag, UnitState *unit = nullptr);
     Outcome attempt() override;
     QString retryQuestion() const override;
 
@@ -24,6 +37,8 @@ private:
     QString lockFile_;
     bool noLockName_;
     bool viaMedium_;
+    UnitState *unit_;
+    UnitState scratch_;
 };
 
 // Runs frmPosliKluceNaZamok, reports the outcome and stamps

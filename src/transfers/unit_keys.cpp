@@ -79,6 +79,12 @@ std::optional<UnitKeysTransfer::Reply> UnitKeysTransfer::ReadUnitKeys()
         }
         ui().setLog(LoadText(2404) + QLatin1Char('=') + QString::number(lines));
     }
+    // A unit that sends more lines than it announced sends them right after
+    // the others: a few characters' time of silence tells there are none.
+    if (lines == reply.announced) {
+        LineQuietFor(kTailQuietSeconds, 2.0f);
+        lines = CompleteKeyLines(captured);
+    }
     reply.lines = lines;
     return reply;
 }

@@ -23,6 +23,9 @@ public:
     // come back when any was spoilt.
     static QStringList ListedKeys(const QString &captured, int lines);
 
+    // Silence after the announced lines that shows no further line follows.
+    static constexpr float kTailQuietSeconds = 0.006f;
+
 protected:
     struct Reply {
         int announced = 0;  // the count line

@@ -20,6 +20,8 @@ struct PtyDevices {
     ReceiveDispatcher link{clock};
     std::unique_ptr<LinkPoller> poller;
     QString failure;
+    // Set before start() to publish the device under this name and open it by it.
+    QString linkPath;
 
     explicit PtyDevices(sim::SimLine &line, int stepMs = 5) : server(line), stepMs_(stepMs) {}
     ~PtyDevices() { stop(); }
@@ -32,7 +34,9 @@ struct PtyDevices {
     {
         if (!server.open(&failure))
             return false;
-        port = OpenSerialLink(server.devicePath(), &failure);
+        if (!linkPath.isEmpty() && !server.setLinkPath(linkPath, &failure))
+            return false;
+        port = OpenSerialLink(portName(), &failure);
         if (!port)
             return false;
         link.setPort(port.get());
@@ -42,6 +46,16 @@ struct PtyDevices {
                 server.step(stepMs_);
         });
         return true;
+    }
+    // The name the program opens: the published link when there is one.
+    QString portName() const { return linkPath.isEmpty() ? server.devicePath() : linkPath; }
+    // Makes `next` the program's port, as the program replaces its link.
+    void replacePort(std::unique_ptr<SerialPort> next)
+    {
+        std::unique_ptr<SerialPort> old = std::move(port);
+        port = std::move(next);
+        link.setPort(port.get());
+        poller->portChanged();
     }
     // After this the devices no longer change, so a test may look at them.
     void stop()

@@ -170,7 +170,11 @@ TEST(CompareWithLock, CheckAfterADirectSend)
         b.prompter.answer(A::Yes);  // send?
         if (r.twist == Twist::Silent)
             b.prompter.answer(A::No);  // try the read-back again?
-        EXPECT_TRUE(SendKeysButton(b.session, false));
+        // A unit that does not hold exactly the lock's keys leaves the lock
+        // stamped "not successful", as a failed send does.
+        const bool verified = r.icon == Prompter::Icon::Information;
+        EXPECT_EQ(SendKeysButton(b.session, false), verified);
+        EXPECT_EQ(b.lockEntry("CasPoslednejAktualizacie").endsWith(LoadText(1169)), !verified);
         const QStringList sent = b.commands();
         EXPECT_EQ(sent.mid(sent.indexOf(lastZ) + 1), r.commandsAfterZ);
         ASSERT_FALSE(b.prompter.prompts.empty());

@@ -156,8 +156,11 @@ TEST(DownloadKeysDirect, MalformedRepliesStoreNoGarbage)
         {"count line too long", "0012\r\n", {A::No}, "0", {LoadText(2402)}},
         {"nothing but a line end", "\r\n", {A::No}, "0", {LoadText(2402)}},
         {"non-hexadecimal key", "002\r\n" + k1 + "\r\nXYZ456789ABCDEF0\r\n", {A::Yes}, "1", {LoadText(2406)}},
-        // Lines beyond the announced count are not walked.
-        {"more lines than announced", "001\r\n" + k1 + "\r\n" + k1 + "\r\n", {A::Yes}, "1", {LoadText(2405)}},
+        // Lines beyond the announced count are not walked, and the operator hears of them.
+        {"more lines than announced", "001\r\n" + k1 + "\r\n" + k1 + "\r\n", {A::Yes}, "1",
+         {LoadText(4007).arg(2).arg(1)}},
+        {"a key whose check byte does not match", "002\r\n" + k1 + "\r\n" + k1.left(15) + (k1.endsWith('0') ? "1" : "0") + "\r\n",
+         {A::Yes}, "1", {LoadText(2406)}},
         {"line end inside a key", "002\r\n" + k1.left(8) + "\r\n" + k1.mid(8) + k1 + "\r\n", {A::Yes}, "0",
          {LoadText(2406)}},
     };

@@ -135,7 +135,7 @@ TEST(Faults, EveryFaultAtEveryStep)
                 for (const auto &p : b.prompter.prompts) {
                     bool known = false;
                     for (int q : e.questions)
-                        known = known || p.text == LoadText(q);
+                        known = known || p.text.startsWith(LoadText(q));
                     EXPECT_TRUE(known) << p.text.toStdString();
                 }
                 EXPECT_FALSE(b.link.CaptureOn);

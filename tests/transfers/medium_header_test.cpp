@@ -88,35 +88,36 @@ TEST(DecodeMediumHeader, RefusedTextLeavesTheHeaderAlone)
     }
 }
 
-TEST(MediumHeaderReply, ShapesAndFrames)
+TEST(MediumHeaderReply, FramedByTheShapeOfItsLines)
 {
-    const QString line1(32, 'A'), line2(32, 'B');
+    const QString line1(32, 'A'), line2(32, 'b');
     const QString header = line1 + "\r\n" + line2 + "\r\n";
     const QString lead2 = "ZOR PPM v2.1\r\nPM 8192 B\r\n";
+    const QString name = "Oak street 5        ";
     struct Row {
         const char *why;
         QString reply;
-        bool complete;
         bool framed;
     };
     const Row rows[] = {
-        {"one leading character", "#\r\n" + header, true, true},
-        {"two leading lines", lead2 + header, true, true},
-        {"two leading lines, first 71 characters", (lead2 + header).left(71), false, false},
-        {"one leading line of 3 characters at 71", "abc\r\n" + header.left(66), false, false},
-        {"header line end misplaced", "#\r\n" + line1.left(31) + "\r\nX" + line2 + "\r\n", true, false},
-        {"second line end missing", "#\r\n" + line1 + "\r\n" + line2 + "XY", true, false},
-        {"93 without any line end", QString(93, 'A'), true, false},
-        {"93 with one leading line", "#\r\n" + header + QString(22, 'C'), true, false},
-        {"72 characters", "##\r\n" + header, false, false},
+        {"one leading character", "#\r\n" + header, true},
+        {"two leading lines", lead2 + header, true},
+        {"two leading lines, first 71 characters", (lead2 + header).left(71), false},
+        {"the type, then the 20-character name", "3\r\n" + name + "\r\n" + header, true},
+        {"the same at 71 characters", ("3\r\n" + name + "\r\n" + header).left(71), false},
+        {"21 leading characters on one line", "3" + name + "\r\n" + header, true},
+        {"an OK after the header", lead2 + header + "OK\r\n", true},
+        {"the start of the next piece after it", "#\r\n" + header + "OK", true},
+        {"three leading lines", "a\r\nb\r\nc\r\n" + header, false},
+        {"header line end misplaced", "#\r\n" + line1.left(31) + "\r\nX" + line2 + "\r\n", false},
+        {"second line end missing", "#\r\n" + line1 + "\r\n" + line2 + "XY", false},
+        {"93 without any line end", QString(93, 'A'), false},
+        {"a digit that is not hexadecimal", "#\r\n" + line1.left(31) + "G\r\n" + line2 + "\r\n", false},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
-        EXPECT_EQ(ReadMediumHeaderTransfer::ReplyComplete(r.reply), r.complete);
-        if (!r.complete)
-            continue;
-        const QString digits = ReadMediumHeaderTransfer::HeaderDigits(r.reply);
-        EXPECT_EQ(digits, r.framed ? line1 + line2 : QString());
+        EXPECT_EQ(ReadMediumHeaderTransfer::ReplyComplete(r.reply), r.framed);
+        EXPECT_EQ(ReadMediumHeaderTransfer::HeaderDigits(r.reply), r.framed ? line1 + line2 : QString());
     }
 }
 

@@ -2,6 +2,7 @@
 // against the simulator pacing the line at 9600 bit/s.
 #include "pty_bench.h"
 
+#include "serial/link_reconnector.h"
 #include "sim/sim_util.h"
 #include "sim/transfer_medium.h"
 #include "texts/load_text.h"
@@ -259,6 +260,195 @@ TEST_P(OverPtyFaults, EndsWellAfterTheRetryOrTheWait)
 
 INSTANTIATE_TEST_SUITE_P(Faults, OverPtyFaults, ::testing::ValuesIn(kPtyFaults),
                          [](const ::testing::TestParamInfo<PtyFault> &info) {
+                             std::string name = info.param.name;
+                             for (char &ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return name;
+                         });
+
+namespace {
+
+// A line that does not behave: each row is a way a transfer could report
+// success that is not true, or keep the operator waiting for nothing.
+struct LineTrouble {
+    const char *name;
+    std::function<void(PtyBench &)> devices;  // before the line starts
+    int keysInFile;                           // keys of the lock (0: an empty lock to download into)
+    QStringList simulator;                    // typed on the simulator's command input before the click
+    QList<Prompter::Answer> answers;
+    std::function<void(TransferSession &)> click;
+    QList<int> messages;                      // what each message begins with, the closing one last
+    // The adapter is pulled out when lblLog first shows this text.
+    QString pullAdapterAt;
+    std::function<void(PtyBench &, const QStringList &messages)> check;
+    // On a slow machine the late answer may come while the first question is
+    // still up; then draining takes it away and one question fewer is asked.
+    bool lateMayBeDrained = false;
+};
+
+const auto No = Prompter::Answer::No;
+
+QString Key(int i) { return QString::fromLatin1(sim::makeKeyId(0x01, 0x7700 + quint64(i))); }
+
+void UnitWithThreeKeys(PtyBench &b)
+{
+    LockOnLine(b);
+    b.line.lock().setKeys({Key(1).toLatin1(), Key(2).toLatin1(), Key(3).toLatin1()});
+}
+
+void ProgrammerWithTheLocksKeys(PtyBench &b)
+{
+    UnitWithThreeKeys(b);
+    sim::TransferMedium m;
+    sim::MediumHeader h;
+    h.type = '3';
+    m.setHeader(h);
+    b.line.setMedium(m, sim::SimLine::MediumPlace::InHand);
+    b.line.carryMedium();
+    b.line.connect(sim::SimLine::Device::Programmer);
+    b.line.applyMedium();
+}
+
+void StoredKeysAre(PtyBench &b, const QStringList &ids, const QString &popis = "Oak street 5")
+{
+    CurrentLock lock;
+    lock.NazovSuboruZamkov = b.dir.file(popis + ".ZM");
+    lock.load();
+    QStringList stored;
+    for (qsizetype i = 1; i < lock.keys.size(); ++i)
+        stored << lock.keys[i].Identifier;
+    EXPECT_EQ(stored, ids);
+}
+
+const LineTrouble kTroubles[] = {
+    // A late "OK" to "@V" is taken for the next command's on the retry; the
+    // unit's refusal of the last key then hides behind it.
+    {"direct send, late answer, memory full", LockOnLine, 3, {"memory 2", "fault late 1800 V"}, {Yes, Yes, Yes, No},
+     [](TransferSession &s) { SendKeysButton(s, false); }, {1164, 2708, 2708, 2708, 1170}, {},
+     [](PtyBench &b, const QStringList &m) {
+         EXPECT_TRUE(m[1].contains(LoadText(4001).arg(LoadText(2701)))) << m[1].toStdString();
+         EXPECT_TRUE(m[3].contains(LoadText(4002).arg("ERR", LoadText(2703) + "3/3"))) << m[3].toStdString();
+         EXPECT_TRUE(m[4].endsWith(LoadText(4005).arg(2).arg(3))) << m[4].toStdString();
+         EXPECT_EQ(b.run("show keys").count('\n'), 2);
+     }},
+    {"medium send, late answer to @T=1", ProgrammerWithBlankMedium, 3, {"fault late 1800 T=1"}, {Yes, Yes, Yes},
+     [](TransferSession &s) { SendKeysButton(s, true); }, {1166, 2708, 2708, 1167}, {},
+     [](PtyBench &b, const QStringList &m) {
+         if (m.size() == 4) {
+             EXPECT_TRUE(m[2].contains(LoadText(4003).arg(LoadText(2704)))) << m[2].toStdString();
+         }
+         EXPECT_TRUE(b.run("show medium").contains("type 1")) << "the medium holds the keys when success is shown";
+     },
+     true},
+    {"preparation, late answer to @T=", ProgrammerWithBlankMedium, 0, {"fault late 1800 T="}, {Yes, Yes, Yes},
+     [](TransferSession &s) { PrepareMediumButton(s, 3); }, {1174, 2805, 2805, 1175}, {},
+     [](PtyBench &b, const QStringList &) {
+         EXPECT_TRUE(b.run("show medium").contains("type 3, name \"Oak street 5")) << "the medium is set when success is shown";
+     },
+     true},
+    {"direct send, the unit refuses the last key", LockOnLine, 3, {"memory 2"}, {Yes, No},
+     [](TransferSession &s) { SendKeysButton(s, false); }, {1164, 2708, 1170}, {},
+     [](PtyBench &, const QStringList &m) { EXPECT_TRUE(m[2].endsWith(LoadText(4005).arg(2).arg(3))); }},
+    // The adapter is pulled out in the middle of a send and plugged in again.
+    {"direct send, port gone and back", LockOnLine, 40, {}, {Yes},
+     [](TransferSession &s) { SendKeysButton(s, false); }, {1164, 4004, 1170}, LoadText(2703) + "10/40",
+     [](PtyBench &b, const QStringList &m) {
+         EXPECT_TRUE(m[1].startsWith(LoadText(4004).arg(b.devices.portName()))) << m[1].toStdString();
+         // Pulled while the tenth key (or the eleventh) was on its way.
+         EXPECT_TRUE(m[2].endsWith(LoadText(4010).arg(9).arg(10).arg(40))
+                     || m[2].endsWith(LoadText(4010).arg(10).arg(11).arg(40)))
+             << m[2].toStdString();
+     }},
+    {"header split after its first character", ProgrammerWithTheLocksKeys, 0, {"header split"}, {},
+     [](TransferSession &s) { DownloadKeysButton(s, true); }, {1152}, {},
+     [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
+    {"header in adapter pieces, OK after it", ProgrammerWithTheLocksKeys, 0, {"header long ok", "chunk 64"}, {},
+     [](TransferSession &s) { DownloadKeysButton(s, true); }, {1152}, {},
+     [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
+    {"key list in lower case", UnitWithThreeKeys, 0, {"fault lower"}, {},
+     [](TransferSession &s) { DownloadKeysButton(s, false); }, {1152}, {},
+     [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
+    {"key list with a digit changed on the way", UnitWithThreeKeys, 0, {"fault flip"}, {Yes},
+     [](TransferSession &s) { DownloadKeysButton(s, false); }, {2406, 1153}, {},
+     [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(3)}); }},
+    {"key list longer than announced", UnitWithThreeKeys, 0, {"fault extra"}, {Yes},
+     [](TransferSession &s) { DownloadKeysButton(s, false); }, {4007, 1153}, {},
+     [](PtyBench &b, const QStringList &m) {
+         EXPECT_EQ(m[0], LoadText(4007).arg(4).arg(3));
+         StoredKeysAre(b, {Key(1), Key(2), Key(3)});
+     }},
+};
+
+class OverPtyTrouble : public ::testing::TestWithParam<LineTrouble> {};
+
+} // namespace
+
+TEST_P(OverPtyTrouble, NoSuccessThatIsNotTrue)
+{
+    const LineTrouble &c = GetParam();
+    PtyBench b;
+    b.devices.linkPath = b.dir.file("zor-port");
+    c.devices(b);
+    ASSERT_TRUE(b.start()) << b.failure.toStdString();
+    // As the program does: a port that has gone comes back when its device does.
+    LinkReconnector reconnector(b.link, OpenSerialLink,
+                                [&b](std::unique_ptr<SerialPort> port) { b.devices.replacePort(std::move(port)); });
+    PtyLock lock(b, "Oak street 5", PtyKeys(c.keysInFile));
+    for (Prompter::Answer a : c.answers)
+        b.prompter.answer(a);
+    // The operator reads each message for half a second.
+    b.prompter.whileAnswering = [] {
+        QElapsedTimer reading;
+        reading.start();
+        while (reading.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    QElapsedTimer sinceHangUp;
+    if (!c.pullAdapterAt.isEmpty())
+        b.host.cancelWhen = [&](const RecordedRun &run) {
+            if (!sinceHangUp.isValid() && run.logs.contains(c.pullAdapterAt)) {
+                sinceHangUp.start();
+                EXPECT_TRUE(b.run("port hangup").startsWith("port"));
+            }
+            return false;
+        };
+    for (const QString &command : c.simulator)
+        EXPECT_FALSE(b.run(command).startsWith("error")) << command.toStdString();
+    c.click(lock.session);
+
+    const QStringList messages = b.prompter.messageTexts();
+    QList<int> expected = c.messages;
+    if (c.lateMayBeDrained && messages.size() == expected.size() - 1)
+        expected.removeAt(2);
+    ASSERT_EQ(messages.size(), expected.size()) << messages.join(" | ").toStdString();
+    for (qsizetype i = 0; i < messages.size(); ++i)
+        EXPECT_TRUE(messages[i].startsWith(LoadText(expected[i]).section('%', 0, 0))) << messages[i].toStdString();
+    if (c.check)
+        c.check(b, messages);
+    if (!sinceHangUp.isValid())
+        return;
+    // Ended at once (the two messages took their half second each), not
+    // after a 10-second wait for an answer.
+    EXPECT_LT(sinceHangUp.elapsed(), 2500);
+    // Plugged in again: the same name comes back and is reopened by itself.
+    EXPECT_FALSE(b.link.linkOpen());
+    EXPECT_TRUE(reconnector.looking());
+    EXPECT_TRUE(b.run("port back").startsWith("port back"));
+    QElapsedTimer back;
+    back.start();
+    while (!b.link.linkOpen() && back.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(b.link.linkOpen());
+    EXPECT_LT(back.elapsed(), 1500);
+    EXPECT_FALSE(reconnector.looking());
+    b.prompter.answer(Yes);
+    SendKeysButton(lock.session, false);
+    EXPECT_TRUE(b.prompter.messageTexts().last().startsWith(LoadText(1168)));
+    EXPECT_EQ(b.run("show keys").count('\n'), 40);
+}
+INSTANTIATE_TEST_SUITE_P(Trouble, OverPtyTrouble, ::testing::ValuesIn(kTroubles),
+                         [](const ::testing::TestParamInfo<LineTrouble> &info) {
                              std::string name = info.param.name;
                              for (char &ch : name)
                                  if (!std::isalnum(static_cast<unsigned char>(ch)))

@@ -30,7 +30,11 @@ struct PtyBench {
     RecordingHost host{link, prompter, MakeEventLoopYield()};
     QString &failure = devices.failure;
 
-    PtyBench() { line.setPaced(true); }
+    PtyBench()
+    {
+        line.setPaced(true);
+        shell.setPortSwitch(&devices.server);
+    }
     ~PtyBench()
     {
         devices.stop();

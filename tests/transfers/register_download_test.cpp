@@ -358,7 +358,14 @@ TEST(RegisterDownload, FaultsEndInTheRetryQuestionAndWriteNothing)
         EXPECT_FALSE(f.run(r.viaMedium));
         QStringList expected = r.messages;
         expected << LoadText(2519);
-        EXPECT_EQ(f.prompter.messageTexts(), expected);
+        QStringList shown = f.prompter.messageTexts();
+        // A missing "OK" is named under the question.
+        if (QString(r.name) == "no OK to @T=2") {
+            EXPECT_EQ(shown.last(), LoadText(2519) + "\r\n" + LoadText(4001).arg(LoadText(2503)));
+        }
+        if (!shown.isEmpty())
+            shown.last() = shown.last().section("\r\n", 0, 0);
+        EXPECT_EQ(shown, expected);
         EXPECT_FALSE(QFile::exists(f.registerFile()));
         EXPECT_FALSE(QFile::exists(f.dir.file("eeprom.txt")));
         EXPECT_FALSE(f.link.CaptureOn);

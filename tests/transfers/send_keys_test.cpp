@@ -162,10 +162,12 @@ TEST(SendKeys, MissingReplyAndTheRetryQuestion)
         const double start = b.clock.monotonicSeconds();
         EXPECT_EQ(SendKeys(b.session, false), answer == A::Yes);
         const QStringList texts = b.prompter.messageTexts();
-        EXPECT_EQ(texts.first(), LoadText(2708));
+        // The question names the step that got no answer.
+        EXPECT_EQ(texts.first(), LoadText(2708) + "\r\n" + LoadText(4001).arg(LoadText(2703) + "5/6"));
         EXPECT_EQ(b.prompter.prompts[0].buttons, Prompter::Buttons::YesNoCancel);
         if (answer == A::No) {
-            EXPECT_EQ(texts.last(), LoadText(1170));
+            // What the unit was left with: four keys confirmed, the fifth perhaps.
+            EXPECT_EQ(texts.last(), LoadText(1170) + "\r\n" + LoadText(4010).arg(4).arg(5).arg(6));
             // The unit keeps what it stored before the silence.
             EXPECT_EQ(b.line().lock().keys(), Ids(keys.mid(0, 5)));
             EXPECT_NEAR(b.elapsedSeconds(start), 10.0, 0.1);
@@ -232,7 +234,8 @@ TEST(SendKeys, CancelIsAFailureWithoutAQuestion)
     b.host.cancelWhen = [&b](const RecordedRun &) { return b.turns == 50; };
     EXPECT_FALSE(SendKeys(b.session, false));
     EXPECT_EQ(b.commands(), QStringList{});  // the silent line took nothing in
-    EXPECT_EQ(b.prompter.messageTexts(), QStringList{LoadText(1170)});
+    // "@V" went out unanswered: the unit may have been emptied.
+    EXPECT_EQ(b.prompter.messageTexts(), QStringList{LoadText(1170) + "\r\n" + LoadText(4006)});
     EXPECT_TRUE(b.lockEntry("CasPoslednejAktualizacie").endsWith(" - " + LoadText(1169)));
 }
 

@@ -13,6 +13,7 @@
 #include "reports/gui_attendance.h"
 #include "serial/frmCommDebug.h"
 #include "serial/link_poller.h"
+#include "serial/link_reconnector.h"
 #include "serial/receive_dispatcher.h"
 #include "storage/current_lock.h"
 #include "storage/lock_file.h"
@@ -93,6 +94,12 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
         poller_ = new LinkPoller(*ctx_.dispatcher, this);
         ctx_.dispatcher->onTouchedKey = [this](const QString &id) { KulcsotErintettekAModulhoz(id); };
         ctx_.serialLinkReplaced = [this](SerialPort *newLink) { linkReplaced(newLink); };
+        // A port that goes away comes back by itself when its device does.
+        reconnector_ = new LinkReconnector(
+            *ctx_.dispatcher, ctx_.openPort,
+            [this](std::unique_ptr<SerialPort> port) { ctx_.replaceSerialLink(std::move(port)); }, this);
+        connect(reconnector_, &LinkReconnector::connectionChanged, this, &frmMain::showConnection);
+        reconnector_->refresh();
     }
     openConfiguration = [this] { showConfiguration(); };
     openLockDatabase = [this] { showLockDatabase(); };
@@ -142,6 +149,8 @@ void frmMain::buildControls()
     lblDBPopis->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     lblZakazanePoslatNazovZamku = named<QLabel>(this, "lblZakazanePoslatNazovZamku");
     lblZakazanePoslatNazovZamku->setStyleSheet("color: #c0161b; font-weight: bold;");
+    lblSpojenie = named<QLabel>(this, "lblSpojenie");
+    lblSpojenie->setTextFormat(Qt::PlainText);
 
     // The key frame and, in the same place, the event frame of the watching layout.
     fraKluceNaZamku = named<QGroupBox>(this, "fraKluceNaZamku");
@@ -229,6 +238,7 @@ void frmMain::buildControls()
     auto *header = new QHBoxLayout;
     header->addWidget(lblDBPopis, 1);
     header->addWidget(lblZakazanePoslatNazovZamku);
+    header->addWidget(lblSpojenie);
 
     auto *body = new QHBoxLayout;
     body->addLayout(left, 1);
@@ -492,6 +502,15 @@ void frmMain::linkReplaced(SerialPort *newLink)
     ctx_.dispatcher->setPort(newLink);
     if (poller_)
         poller_->portChanged();
+    if (reconnector_)
+        reconnector_->refresh();
+    UpdateCaption();
+}
+
+void frmMain::showConnection(bool connected, const QString &portName)
+{
+    lblSpojenie->setText(LoadText(connected ? 4008 : 4009).arg(portName));
+    lblSpojenie->setStyleSheet(connected ? "color: #1a7f37; font-weight: bold;" : "color: #c0161b; font-weight: bold;");
 }
 
 bool frmMain::event(QEvent *event)

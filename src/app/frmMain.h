@@ -19,6 +19,7 @@ class EventWatching;
 class EventsPicture;
 class KeyListEditor;
 class LinkPoller;
+class LinkReconnector;
 class frmCasNacitaniaLoggera;
 struct RegisterDownloadWindows;
 
@@ -64,6 +65,7 @@ public:
     QLabel *lblDBPopis;
     QPushButton *cmdDatabazaZamkov;
     QLabel *lblZakazanePoslatNazovZamku;
+    QLabel *lblSpojenie;  // whether the serial line is connected
     QPushButton *cmdStatistikaHlasovania;
     QPushButton *cmdArchivacia;
     QPushButton *cmdUkazZaznamnik;
@@ -119,6 +121,8 @@ private:
     AppContext &ctx_;
     QWidget *rightColumn_ = nullptr;
     LinkPoller *poller_ = nullptr;
+    LinkReconnector *reconnector_ = nullptr;
+    void showConnection(bool connected, const QString &portName);
     std::unique_ptr<KeyListEditor> keyEditor_;
     QPointer<frmCommDebug> commDebug_;
     frmCasNacitaniaLoggera *timeDialog_ = nullptr;

@@ -99,7 +99,6 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
             *ctx_.dispatcher, ctx_.openPort,
             [this](std::unique_ptr<SerialPort> port) { ctx_.replaceSerialLink(std::move(port)); }, this);
         connect(reconnector_, &LinkReconnector::connectionChanged, this, &frmMain::showConnection);
-        reconnector_->refresh();
     }
     openConfiguration = [this] { showConfiguration(); };
     openLockDatabase = [this] { showLockDatabase(); };
@@ -111,6 +110,8 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
     openAttendance = [this] { RunAttendance(ctx_, lock.NazovSuboruZamkov, lock.keys, lblDBPopis->text(), this); };
 
     LoadWindow();
+    if (reconnector_)
+        reconnector_->refresh();
 
     chkPouzitProgramatorPrenosovehoMedia->setChecked(IniReadBool(kSettingsSection, "PPM", ctx_.SettingsFile, false));
     chkSledovanie->setChecked(IniReadBool(kSettingsSection, "SledovaniePoslednychUdalosti", ctx_.SettingsFile, false));
@@ -359,6 +360,9 @@ void frmMain::LoadWindow()
     lblDBPopis->clear();
     lock.keys = KeyList{KeyRecord{}};
     setCaptions();
+    // The captions empty every label, the line's state included.
+    if (reconnector_)
+        showConnection(reconnector_->connected(), reconnector_->portName());
     LoadCurrentLock();
     VypisKluce();
     if (ctx_.dispatcher)

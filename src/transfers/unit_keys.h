@@ -24,7 +24,7 @@ public:
     static QStringList ListedKeys(const QString &captured, int lines);
 
     // Silence after the announced lines that shows no further line follows.
-    static constexpr float kTailQuietSeconds = 0.006f;
+    static constexpr float kTailQuietSeconds = 0.01f;
 
 protected:
     struct Reply {

@@ -99,4 +99,16 @@ TEST_P(KeyButtons, ShownInItsLayoutAndAClickRunsItsExchange)
 INSTANTIATE_TEST_SUITE_P(Main, KeyButtons, ::testing::ValuesIn(kButtons),
                          [](const ::testing::TestParamInfo<ButtonCase> &info) { return std::string(info.param.button); });
 
+class LineIndicator : public MainWindowOverSim {};
+
+TEST_F(LineIndicator, SaysWhetherTheLineIsConnected)
+{
+    frmMain w(ctx);
+    EXPECT_EQ(w.lblSpojenie->text(), LoadText(4008).arg("sim"));
+    // The port closed itself under a read (the adapter was pulled out).
+    port->setOpened(false);
+    emit dispatcher.linkLost();
+    EXPECT_EQ(w.lblSpojenie->text(), LoadText(4009).arg("sim"));
+}
+
 } // namespace

@@ -336,7 +336,8 @@ const LineTrouble kTroubles[] = {
      [](TransferSession &s) { SendKeysButton(s, true); }, {1166, 2708, 2708, 1167}, {},
      [](PtyBench &b, const QStringList &m) {
          if (m.size() == 4) {
-             EXPECT_TRUE(m[2].contains(LoadText(4003).arg(LoadText(2704)))) << m[2].toStdString();
+             // Found out at "@T=1" at the latest (or earlier, when two answers came at once).
+             EXPECT_TRUE(m[2].contains(LoadText(4003).section('%', 0, 0))) << m[2].toStdString();
          }
          EXPECT_TRUE(b.run("show medium").contains("type 1")) << "the medium holds the keys when success is shown";
      },
@@ -372,7 +373,8 @@ const LineTrouble kTroubles[] = {
     {"key list with a digit changed on the way", UnitWithThreeKeys, 0, {"fault flip"}, {Yes},
      [](TransferSession &s) { DownloadKeysButton(s, false); }, {2406, 1153}, {},
      [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(3)}); }},
-    {"key list longer than announced", UnitWithThreeKeys, 0, {"fault extra"}, {Yes},
+    // All at once, as an adapter hands over a reply it collected.
+    {"key list longer than announced", UnitWithThreeKeys, 0, {"pace off", "fault extra"}, {Yes},
      [](TransferSession &s) { DownloadKeysButton(s, false); }, {4007, 1153}, {},
      [](PtyBench &b, const QStringList &m) {
          EXPECT_EQ(m[0], LoadText(4007).arg(4).arg(3));

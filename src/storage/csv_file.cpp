@@ -2,8 +2,8 @@
 
 namespace {
 
-// Text gathered before it goes to the file as UTF-8.
-constexpr qsizetype kChunkChars = 32 * 1024;
+// Bytes gathered before they go to the file.
+constexpr qsizetype kChunkBytes = 64 * 1024;
 
 void appendRow(QString &text, const QStringList &fields, QChar separator)
 {
@@ -52,7 +52,7 @@ bool WriteCsvFile(const QString &path, const QByteArray &document, QString *fail
 
 CsvStream::CsvStream(QChar separator, const FileChunkSink &put) : separator_(separator), put_(put)
 {
-    pending_.reserve(kChunkChars + 1024);
+    pending_.reserve(kChunkBytes + 1024);
     ok_ = put_(QByteArrayView("\xEF\xBB\xBF"));
 }
 
@@ -60,8 +60,17 @@ bool CsvStream::addRow(const QStringList &fields)
 {
     if (!ok_)
         return false;
-    appendRow(pending_, fields, separator_);
-    return pending_.size() < kChunkChars || flush();
+    row_.truncate(0);
+    appendRow(row_, fields, separator_);
+    return addEncodedRow(row_.toUtf8());
+}
+
+bool CsvStream::addEncodedRow(QByteArrayView row)
+{
+    if (!ok_)
+        return false;
+    pending_ += row;
+    return pending_.size() < kChunkBytes || flush();
 }
 
 bool CsvStream::finish()
@@ -72,7 +81,7 @@ bool CsvStream::finish()
 bool CsvStream::flush()
 {
     if (!pending_.isEmpty()) {
-        ok_ = put_(QByteArrayView(pending_.toUtf8()));
+        ok_ = put_(QByteArrayView(pending_));
         pending_.truncate(0);
     }
     return ok_;

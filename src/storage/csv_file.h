@@ -28,6 +28,8 @@ public:
     CsvStream(QChar separator, const FileChunkSink &put);
     // False once writing has failed.
     bool addRow(const QStringList &fields);
+    // A row already in the file's bytes: UTF-8 fields, CSV quoting, CR LF.
+    bool addEncodedRow(QByteArrayView row);
     bool finish();
 
 private:
@@ -35,7 +37,8 @@ private:
 
     QChar separator_;
     const FileChunkSink &put_;
-    QString pending_;
+    QString row_;
+    QByteArray pending_;
     bool ok_ = true;
 };
 

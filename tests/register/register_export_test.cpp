@@ -143,3 +143,43 @@ TEST(RegisterExport, StreamedFileIsAllOrNothing)
     EXPECT_EQ(dir.read("out.csv"), whole);
     EXPECT_EQ(QDir(dir.file(".")).entryList(QDir::Files).size(), 2) << "no copy is left behind";
 }
+
+// The export writes the register's bytes straight into the file's; it must
+// give the very bytes of the rows of text, whatever byte a field holds, at
+// its ends or inside, with either separator, votes that read or not, and a
+// line longer than a parsed line keeps.
+TEST(RegisterExport, BytesAgreeWithTheRowsOfText)
+{
+    TempDir dir;
+    QByteArray log;
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray c(1, static_cast<char>(b));
+        log += "1.3.2026\t7:58\t" + c + "Ab" + c + "cd" + c + "\t2\r\n";
+        log += c + "1.3.2026\t" + c + "\t" + c + "\r\n";
+        log += "1.3.2026\t7:" + c + "\t@ " + c + "x\r\n";
+    }
+    for (const char *line : {"no tabs at all", "1.3.2026\tone tab", "1.3.2026\t7:58\tVote\t 1 ", "1.3.2026\t7:58\tVote\tx",
+                             "1.3.2026\t7:58\tVote\t7\textra", "1.3.2026\t7:58\tVote\t-1", "1.3.2026\t7:58\tVote\t3",
+                             "1.3.2026\t7:58\t\t", "", "\t\t\t"})
+        log += QByteArray(line) + "\r\n";
+    log += "1.3.2026\t7:58\t\"" + QByteArray(5000, 'x') + "\t1\r\n";
+    log += "1.3.2026\t7:58\t@ " + QByteArray(5000, ';') + "\r\n";
+    dir.write("Dom.log", log);
+    QFile file(dir.file("Dom.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ViewerFilter filter;
+    filter.showSystemMessages = true;
+    for (const QChar separator : {QChar(u';'), QChar(u',')})
+        for (const bool voting : {false, true}) {
+            SCOPED_TRACE(QString(separator).toStdString() + (voting ? " voting" : ""));
+            QString failure;
+            ASSERT_TRUE(WriteRegisterCsv(file, filter, voting, dir.file("out.csv"), separator, &failure));
+            const QByteArray written = dir.read("out.csv");
+            const QByteArray expected =
+                CsvDocument(RegisterCsvHeader(), RegisterCsvRows(file, filter, voting), separator);
+            const QList<QByteArray> got = written.split('\n'), want = expected.split('\n');
+            ASSERT_EQ(got.size(), want.size());
+            for (qsizetype i = 0; i < got.size(); ++i)
+                ASSERT_EQ(got[i].toHex(' ').toStdString(), want[i].toHex(' ').toStdString()) << "row " << i;
+        }
+}

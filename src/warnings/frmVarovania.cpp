@@ -11,9 +11,10 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -31,17 +32,27 @@ T *Named(QWidget *parent, const char *name)
 
 }  // namespace
 
-frmVarovania::frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound, const Clock &clock, QWidget *parent)
-    : QDialog(parent), warnings_(warnings), prompter_(prompter), sound_(sound), clock_(clock)
+frmVarovania::frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound, const Clock &clock, QWidget *parent,
+                           std::function<QString(const QString &identifier)> holderOf)
+    : QDialog(parent), warnings_(warnings), prompter_(prompter), sound_(sound), clock_(clock),
+      holderOf_(std::move(holderOf))
 {
     setObjectName(QStringLiteral("frmVarovania"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(LoadText(3200));
 
-    lstVarovania = Named<QListWidget>(this, "lstVarovania");
+    lstVarovania = Named<QTreeWidget>(this, "lstVarovania");
     lstVarovania->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstVarovania->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    lstVarovania->setMinimumSize(560, 260);
+    lstVarovania->setMinimumSize(720, 260);
+    lstVarovania->setRootIsDecorated(false);
+    lstVarovania->setUniformRowHeights(true);
+    lstVarovania->setHeaderLabels({LoadText(4510), LoadText(4511), LoadText(4512), LoadText(4513)});
+    // The rows are sorted here, by time as a time; the heading only shows how.
+    lstVarovania->header()->setSectionsClickable(true);
+    lstVarovania->header()->setSortIndicatorShown(true);
+    lstVarovania->header()->setStretchLastSection(true);
+    connect(lstVarovania->header(), &QHeaderView::sectionClicked, this, &frmVarovania::sortBy);
 
     cmdVymazVarovanie = Named<QPushButton>(this, "cmdVymazVarovanie");
     cmdPridajVarovanie = Named<QPushButton>(this, "cmdPridajVarovanie");
@@ -97,31 +108,61 @@ frmVarovania::frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound,
         move(screen->availableGeometry().center() - rect().center());
 }
 
+namespace {
+constexpr int kIdentifierColumn = int(WarningColumn::Identifier);
+}
+
 void frmVarovania::refill()
 {
+    QVector<WarningRow> rows = WarningRows(warnings_.list, holderOf_);
+    SortWarningRows(rows, sortColumn_, sortOrder_);
     lstVarovania->clear();
-    lstVarovania->addItems(SortedAsText(warnings_.listLines()));
+    QList<QTreeWidgetItem *> items;
+    for (const WarningRow &row : rows) {
+        auto *item = new QTreeWidgetItem;
+        for (int column = 0; column < kWarningColumns; ++column)
+            item->setText(column, WarningCellText(row, WarningColumn(column)));
+        items << item;
+    }
+    lstVarovania->addTopLevelItems(items);
+    lstVarovania->header()->setSortIndicator(int(sortColumn_), sortOrder_);
+    for (int column = 0; column + 1 < kWarningColumns; ++column)
+        lstVarovania->resizeColumnToContents(column);
+}
+
+void frmVarovania::sortBy(int column)
+{
+    const WarningColumn chosen = WarningColumn(column);
+    sortOrder_ = chosen == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    sortColumn_ = chosen;
+    QStringList selected;
+    for (const QTreeWidgetItem *item : lstVarovania->selectedItems())
+        selected << item->text(kIdentifierColumn);
+    refill();
+    selectIdentifiers(selected);
 }
 
 QStringList frmVarovania::selectedLines() const
 {
+    // The editing steps know a warning by its line: identifier, blank, note.
     QStringList lines;
-    for (int i = 0; i < lstVarovania->count(); ++i) {
-        if (lstVarovania->item(i)->isSelected())
-            lines << lstVarovania->item(i)->text();
+    for (int i = 0; i < lstVarovania->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = lstVarovania->topLevelItem(i);
+        if (item->isSelected())
+            lines << item->text(kIdentifierColumn) + ' ' + item->text(int(WarningColumn::Note));
     }
     return lines;
 }
 
-void frmVarovania::selectIdentifier(const QString &identifier)
+void frmVarovania::selectIdentifiers(const QStringList &identifiers)
 {
-    for (int i = 0; i < lstVarovania->count(); ++i) {
-        QListWidgetItem *item = lstVarovania->item(i);
-        if (item->text().left(16) == identifier) {
-            lstVarovania->clearSelection();
-            lstVarovania->setCurrentItem(item);
+    lstVarovania->clearSelection();
+    for (int i = 0; i < lstVarovania->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = lstVarovania->topLevelItem(i);
+        if (identifiers.contains(item->text(kIdentifierColumn))) {
+            if (!lstVarovania->currentItem() || !lstVarovania->currentItem()->isSelected())
+                lstVarovania->setCurrentItem(item);
             item->setSelected(true);
-            return;
         }
     }
 }
@@ -132,7 +173,7 @@ void frmVarovania::addWarning()
     if (added.isEmpty())
         return;
     refill();
-    selectIdentifier(added);
+    selectIdentifiers({added});
 }
 
 void frmVarovania::deleteWarnings()
@@ -146,10 +187,8 @@ void frmVarovania::changeNote()
     const QString line = ChangeWarningNote(warnings_, prompter_, selectedLines());
     if (line.isEmpty())
         return;
-    for (int i = 0; i < lstVarovania->count(); ++i) {
-        if (lstVarovania->item(i)->isSelected())
-            lstVarovania->item(i)->setText(line);
-    }
+    refill();
+    selectIdentifiers({line.left(16)});
 }
 
 void frmVarovania::chooseSoundFile()

@@ -1,25 +1,32 @@
 #pragma once
 
+#include "warnings/warning_table.h"
+
 #include <QDialog>
+#include <functional>
 
 class Clock;
 class Prompter;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QTreeWidget;
 class QPushButton;
 class Sound;
 class Warnings;
 
 // The warnings of this PC: add, delete, change a note, choose and try the
-// alarm sound. Every change is saved as it is made; Back only closes.
+// alarm sound. Every change is saved as it is made; Back only closes. The
+// list shows when each key was last seen, its identifier, its holder on the
+// current lock and the note; a click on a column's heading sorts by it (again:
+// the other way round).
 class frmVarovania : public QDialog {
     Q_OBJECT
 public:
+    // holderOf names the holder of a key on the current lock.
     frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound, const Clock &clock,
-                 QWidget *parent = nullptr);
+                 QWidget *parent = nullptr, std::function<QString(const QString &identifier)> holderOf = {});
 
-    QListWidget *lstVarovania = nullptr;
+    QTreeWidget *lstVarovania = nullptr;
     QPushButton *cmdVymazVarovanie = nullptr;
     QPushButton *cmdPridajVarovanie = nullptr;
     QPushButton *cmdZmenPoznamku = nullptr;
@@ -31,8 +38,9 @@ public:
 
 private:
     void refill();
+    void sortBy(int column);
     QStringList selectedLines() const;
-    void selectIdentifier(const QString &identifier);
+    void selectIdentifiers(const QStringList &identifiers);
     void addWarning();
     void deleteWarnings();
     void changeNote();
@@ -42,4 +50,7 @@ private:
     Prompter &prompter_;
     Sound &sound_;
     const Clock &clock_;
+    std::function<QString(const QString &identifier)> holderOf_;
+    WarningColumn sortColumn_ = WarningColumn::Identifier;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -60,19 +60,23 @@ void EventWatching::KulcsotErintettekAModulhoz(const QString &identifier)
         if (alarm_) {
             alarm_->Aktualizuj();
         } else {
-            alarm_ = new frmAlarm(*warnings_, *sound_, window_, [this](const QString &identifier) {
-                for (int i = 1; i < lock_.keys.size(); ++i) {
-                    if (lock_.keys[i].Identifier.trimmed().compare(identifier, Qt::CaseInsensitive) == 0)
-                        return lock_.keys[i].Owner;
-                }
-                return QString();
-            });
+            alarm_ = new frmAlarm(*warnings_, *sound_, window_,
+                                  [this](const QString &identifier) { return holderOf(identifier); });
             alarm_->confirmed = [this] { alarmFlag_ = false; };
         }
         alarmFlag_ = true;
     }
     if (picture_)
         picture_->RedrawEvents();
+}
+
+QString EventWatching::holderOf(const QString &identifier) const
+{
+    for (int i = 1; i < lock_.keys.size(); ++i) {
+        if (lock_.keys[i].Identifier.trimmed().compare(identifier, Qt::CaseInsensitive) == 0)
+            return lock_.keys[i].Owner;
+    }
+    return QString();
 }
 
 void EventWatching::timAlarmTick()
@@ -92,7 +96,8 @@ void EventWatching::timAlarmTick()
 
 void EventWatching::showWarningsDialog()
 {
-    frmVarovania dialog(*warnings_, *ctx_.prompter, *sound_, *ctx_.clock, window_);
+    frmVarovania dialog(*warnings_, *ctx_.prompter, *sound_, *ctx_.clock, window_,
+                        [this](const QString &identifier) { return holderOf(identifier); });
     if (showModal)
         showModal(dialog);
     else

@@ -54,6 +54,9 @@ public:
     std::function<void(QDialog &)> showModal;
 
 private:
+    // The holder of a key on the current lock; empty when it has no such key.
+    QString holderOf(const QString &identifier) const;
+
     AppContext &ctx_;
     const CurrentLock &lock_;
     bool &alarmFlag_;

@@ -19,10 +19,12 @@
 #include "warnings/warning_list.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -276,19 +278,22 @@ TEST_F(WatchingFixture, WarningsDialogAddsDeletesAndKeepsTheSoundSetting)
     warnings->add(TestKeyId(1), "one");
     frmVarovania d(*warnings, prompter, sound, clock);
     EXPECT_EQ(d.windowTitle(), LoadText(3200));
-    ASSERT_EQ(d.lstVarovania->count(), 2);
-    EXPECT_EQ(d.lstVarovania->item(0)->text(), TestKeyId(1) + " one");
+    QTreeWidget *list = d.lstVarovania;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), TestKeyId(1));
+    EXPECT_EQ(list->topLevelItem(0)->text(3), "one");
 
     prompter.answerInput(TestKeyId(3).toLower());
     prompter.answerInput("three");
     d.cmdPridajVarovanie->click();
-    ASSERT_EQ(d.lstVarovania->count(), 3);
-    EXPECT_EQ(d.lstVarovania->item(1)->text(), TestKeyId(3) + " three");
-    EXPECT_EQ(d.lstVarovania->selectedItems(), QList<QListWidgetItem *>{d.lstVarovania->item(1)});
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    EXPECT_EQ(list->topLevelItem(1)->text(1), TestKeyId(3));
+    EXPECT_EQ(list->topLevelItem(1)->text(3), "three");
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem *>{list->topLevelItem(1)});
 
-    d.lstVarovania->item(0)->setSelected(true);
+    list->topLevelItem(0)->setSelected(true);
     d.cmdVymazVarovanie->click();
-    ASSERT_EQ(d.lstVarovania->count(), 1);
+    ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(warnings->list.size(), 1);
     EXPECT_EQ(warnings->list[0].Identifier, TestKeyId(5));
 
@@ -309,4 +314,63 @@ TEST_F(WatchingFixture, WarningsDialogAddsDeletesAndKeepsTheSoundSetting)
     EXPECT_EQ(d.txtNazovSuboruPreZvukovuSignalizaciu->text(), dir.file("bell.wav"));
     d.cmdTestZvuku->click();
     EXPECT_EQ(sound.playing, dir.file("bell.wav"));
+}
+
+// A click on a heading sorts by that column, a second click the other way
+// round; times sort as times, and the selection stays on its warnings. The
+// holder column names the holder of the key on the current lock.
+TEST_F(WatchingFixture, WarningsDialogSortsByTheClickedHeading)
+{
+    FillCrc8Table();
+    const struct {
+        int key;
+        QDateTime seen;
+    } warned[] = {
+        {1, QDateTime(QDate(2026, 3, 10), QTime(0, 5))},
+        {2, QDateTime(QDate(2026, 3, 9), QTime(23, 50))},
+        {3, QDateTime(QDate(2026, 3, 10), QTime(9, 0))},
+    };
+    for (const auto &w : warned) {
+        warnings->add(TestKeyId(w.key), "note " + QString::number(w.key));
+        warnings->list.back().LastSeen = DateTimeToDayCount(w.seen);
+    }
+    const QMap<QString, QString> holders{{TestKeyId(2), "Kováč"}, {TestKeyId(3), "Adam"}};
+    frmVarovania d(*warnings, prompter, sound, clock, nullptr,
+                   [&](const QString &identifier) { return holders.value(identifier); });
+    d.show();
+    QTreeWidget *list = d.lstVarovania;
+    const auto order = [list] {
+        QStringList keys;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            keys << list->topLevelItem(i)->text(1);
+        return keys;
+    };
+    const auto click = [list](int column) {
+        QHeaderView *header = list->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 4, header->height() / 2));
+    };
+    EXPECT_EQ(order(), (QStringList{TestKeyId(1), TestKeyId(2), TestKeyId(3)}));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), DateFormats::formatGeneral(warned[1].seen));
+    EXPECT_EQ(list->topLevelItem(1)->text(2), QString::fromUtf8("Kováč"));
+
+    list->topLevelItem(0)->setSelected(true);
+    click(0);
+    EXPECT_EQ(order(), (QStringList{TestKeyId(2), TestKeyId(1), TestKeyId(3)}));
+    EXPECT_EQ(list->header()->sortIndicatorSection(), 0);
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem *>{list->topLevelItem(1)});
+    click(0);
+    EXPECT_EQ(order(), (QStringList{TestKeyId(3), TestKeyId(1), TestKeyId(2)}));
+    EXPECT_EQ(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    click(2);
+    EXPECT_EQ(order(), (QStringList{TestKeyId(1), TestKeyId(3), TestKeyId(2)}));
+
+    // The editing steps still find the warning of a line.
+    list->clearSelection();
+    list->topLevelItem(2)->setSelected(true);
+    prompter.answerInput("changed");
+    d.cmdZmenPoznamku->click();
+    EXPECT_EQ(warnings->list[1].Note, "changed");
+    EXPECT_EQ(list->topLevelItem(2)->text(3), "changed");
+    EXPECT_EQ(list->selectedItems(), QList<QTreeWidgetItem *>{list->topLevelItem(2)});
 }

@@ -110,7 +110,8 @@ QString CommandShell::helpText()
         "                            (default 3000), take a character off a middle line of the next\n"
         "                            reply, send it in lower case, change a hexadecimal digit of a\n"
         "                            middle line, send its last line twice, stop answering, answer\n"
-        "                            again, disarm all\n"
+        "                            again, disarm all; \"... on COMMAND\" holds the faults back for\n"
+        "                            the reply to a command beginning with COMMAND (e.g. on P)\n"
         "show [lock|keys|register [N]|programmer|medium|line]\n"
         "save FILE | load FILE       write or read the whole state\n"
         "help | quit\n");
@@ -410,8 +411,14 @@ QString CommandShell::medium(const QStringList &args)
     return err("medium apply|remove|carry|new|stall SECONDS|spoil valid|count");
 }
 
-QString CommandShell::fault(const QStringList &args)
+QString CommandShell::fault(const QStringList &given)
 {
+    // "... on COMMAND" holds the fault back for the reply to that command.
+    QStringList args = given;
+    if (args.size() >= 3 && args.at(args.size() - 2).toLower() == "on") {
+        line_.aimFaultsAt(args.last().toLatin1().toUpper());
+        args = args.mid(0, args.size() - 2);
+    }
     const QString what = args.value(0);
     bool ok = true;
     if (what == "drop") {

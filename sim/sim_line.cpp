@@ -121,17 +121,21 @@ void SimLine::dispatch(const QByteArray &line)
     replyFaults_.clear();
     const int replyId = ++lastReplyId_;
     ReplyFaults faults;
-    faults.drop = std::exchange(dropNext_, false);
-    faults.cut = std::exchange(cutArmed_, false);
-    faults.keep = cutNext_;
-    if (lateNext_ > 0 && (lateOn_.isEmpty() || command.startsWith(lateOn_))) {
-        faults.lateMs = std::exchange(lateNext_, 0);
-        lateOn_.clear();
+    const bool aimed = faultsOn_.isEmpty() || command.startsWith(faultsOn_);
+    if (aimed) {
+        faultsOn_.clear();
+        faults.drop = std::exchange(dropNext_, false);
+        faults.cut = std::exchange(cutArmed_, false);
+        faults.keep = cutNext_;
+        if (lateNext_ > 0 && (lateOn_.isEmpty() || command.startsWith(lateOn_))) {
+            faults.lateMs = std::exchange(lateNext_, 0);
+            lateOn_.clear();
+        }
+        faults.shortLine = std::exchange(shortNext_, false);
+        faults.lower = std::exchange(lowerNext_, false);
+        faults.flip = std::exchange(flipNext_, false);
+        faults.extra = std::exchange(extraNext_, false);
     }
-    faults.shortLine = std::exchange(shortNext_, false);
-    faults.lower = std::exchange(lowerNext_, false);
-    faults.flip = std::exchange(flipNext_, false);
-    faults.extra = std::exchange(extraNext_, false);
     if (faults.drop || faults.cut || faults.lateMs > 0 || faults.shortLine || faults.lower || faults.flip
         || faults.extra)
         replyFaults_.insert(replyId, faults);
@@ -205,7 +209,7 @@ void SimLine::queue(QByteArray bytes, Device source, int replyId, qint64 atUnits
             }
         }
     }
-    if (std::exchange(garbleNext_, false))
+    if (faultsOn_.isEmpty() && std::exchange(garbleNext_, false))
         garble(bytes);
     qint64 ready = atUnits;
     if (!queue_.isEmpty())
@@ -362,6 +366,7 @@ void SimLine::clearFaults()
     cutNext_ = -1;
     lateNext_ = 0;
     lateOn_.clear();
+    faultsOn_.clear();
     replyFaults_.clear();
 }
 
@@ -386,6 +391,8 @@ QStringList SimLine::armedFaults() const
         list << "extra";
     if (silent_)
         list << "stop";
+    if (!faultsOn_.isEmpty() && !list.isEmpty())
+        list << "on " + QString::fromLatin1(faultsOn_);
     return list;
 }
 

@@ -103,6 +103,9 @@ public:
     void repeatNextReplyLine() { extraNext_ = true; }
     // One line in the middle of the next reply loses its last character.
     void shortenNextReplyLine() { shortNext_ = true; }
+    // The faults armed for the next reply wait for the reply to a command
+    // beginning with `command` instead; empty aims them at the next reply again.
+    void aimFaultsAt(const QByteArray &command) { faultsOn_ = command; }
     // A silent line: nothing is carried out and nothing answered until switched back.
     void setSilent(bool on) { silent_ = on; }
     bool silent() const { return silent_; }
@@ -163,6 +166,7 @@ private:
     int cutNext_ = -1;
     qint64 lateNext_ = 0;
     QByteArray lateOn_;
+    QByteArray faultsOn_;
     bool shortNext_ = false;
     bool lowerNext_ = false;
     bool flipNext_ = false;

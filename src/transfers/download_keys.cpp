@@ -26,6 +26,15 @@ DownloadKeysTransfer::DownloadKeysTransfer(TransferHost &host, const QString &lo
 
 Transfer::Outcome DownloadKeysTransfer::attempt()
 {
+    // Keys of another lock's unit would fill this lock unnoticed: the unit
+    // names itself first, and a different name is asked about as on the
+    // medium route.
+    QString unitName;
+    if (!ReadUnitName(&unitName))
+        return Outcome::Failed;
+    if (!AcceptDifferentCode(prompter(), 1157, LockCode(lockFile_), unitName))
+        return Outcome::GiveUp;
+
     const std::optional<Reply> reply = ReadUnitKeys();
     if (!reply)
         return Outcome::Failed;
@@ -76,16 +85,8 @@ bool FromMedium(TransferSession &session)
         prompter.message(LoadText(1156), Prompter::Buttons::Ok, Prompter::Icon::Critical);
         return false;
     }
-    const QString code = LockCode(file);
-    if (h.LockName != code) {
-        const QString crlf = QStringLiteral("\r\n");
-        const QString text = LoadText(1157) + crlf + LoadText(1158) + QStringLiteral(" \"") + code
-            + QStringLiteral("\"") + crlf + LoadText(1159) + QStringLiteral(" \"") + h.LockName + QStringLiteral("\"")
-            + crlf + LoadText(100);
-        if (prompter.message(text, Prompter::Buttons::YesNoCancel, Prompter::Icon::Critical, Prompter::Answer::No)
-            != Prompter::Answer::Yes)
-            return false;
-    }
+    if (!AcceptDifferentCode(prompter, 1157, LockCode(file), h.LockName))
+        return false;
     return session.host.show(TransferKind::NacitanieKlucovZPM,
                              std::make_unique<MediumKeysTransfer>(session.host, file, h.KeyCount));
 }

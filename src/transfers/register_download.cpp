@@ -26,7 +26,7 @@ bool endsInBlankOrControl(const QString &text)
 
 RegisterDownload::RegisterDownload(ReceiveDispatcher &link, Prompter &prompter, std::function<void()> yield,
                                    Setup setup)
-    : Transfer(link, prompter, std::move(yield)), setup_(std::move(setup))
+    : UnitNamingTransfer(link, prompter, std::move(yield)), setup_(std::move(setup))
 {
 }
 
@@ -65,14 +65,8 @@ Transfer::Outcome RegisterDownload::attempt()
         return Outcome::Failed;
     }
 
-    const QString code = LockCode(setup_.lockFile);
-    if (unitName != code) {
-        const QString question = LoadText(2505) + kCrLf + LoadText(2506) + " \"" + code + "\"" + kCrLf +
-                                 LoadText(2507) + " \"" + unitName + "\"" + kCrLf + LoadText(100);
-        if (prompter().message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Critical,
-                               Prompter::Answer::No) != Prompter::Answer::Yes)
-            return Outcome::Failed;
-    }
+    if (!AcceptDifferentCode(prompter(), 2505, LockCode(setup_.lockFile), unitName))
+        return Outcome::Failed;
 
     link().CaptureOn = true;
     link().CaptureBuffer.clear();
@@ -147,25 +141,7 @@ bool RegisterDownload::readUnitName(QString *name)
     SendCommand(QStringLiteral("T=2"));
     if (!WaitForReply(1.0f) || !LineSettled())
         return false;
-    link().ReplyOk = false;
-    link().CaptureOn = true;
-    ui().setLog(LoadText(2504));
-    SendCommand(QStringLiteral("S"));
-    // The unit sends its name and a status; the whole second is waited out.
-    WaitUntil(1.0f, [] { return false; });
-    const std::optional<QString> found = UnitNameInReply(link().CaptureBuffer);
-    if (!found)
-        return false;
-    *name = *found;
-    return true;
-}
-
-std::optional<QString> RegisterDownload::UnitNameInReply(const QString &captured)
-{
-    const qsizetype end = captured.indexOf(kCrLf);
-    if (end < 0)
-        return std::nullopt;
-    return captured.left(end);
+    return ReadUnitName(name);
 }
 
 bool RegisterDownload::readOutDirect(QString *lines)

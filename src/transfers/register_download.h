@@ -2,10 +2,10 @@
 
 #include "core/clock.h"
 #include "register/register_image.h"
-#include "serial/transfer.h"
 #include "storage/lock_file.h"
 #include "transfers/download_time.h"
 #include "transfers/medium_header.h"
+#include "transfers/unit_name.h"
 
 #include <QString>
 #include <functional>
@@ -15,7 +15,7 @@
 // or from a transfer medium on the programmer ("@N"), checks the read-out,
 // dumps it to eeprom.txt and appends the new events to the lock's register
 // file. Runs in frmNacitajLogger.
-class RegisterDownload : public Transfer {
+class RegisterDownload : public UnitNamingTransfer {
 public:
     struct Setup {
         bool HlasovaniePovolene = false;           // the lock is in voting mode
@@ -44,9 +44,6 @@ public:
     // character is not hexadecimal, the header cannot be decoded or its write
     // index lies outside the ring.
     static std::optional<RegisterImage> CheckReadOut(const QString &lines, PmHeader &header);
-    // The unit's name in its "@S" reply: the text before the first CR LF, or
-    // no value while no line has ended.
-    static std::optional<QString> UnitNameInReply(const QString &captured);
     // The read-out lines inside a whole medium reply: "#" CR LF, the lines,
     // "OK" CR LF, MediumReplyLength characters in all. No value otherwise.
     static std::optional<QString> MediumReadOutLines(const QString &reply);

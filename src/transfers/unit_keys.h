@@ -1,6 +1,6 @@
 #pragma once
 
-#include "serial/transfer.h"
+#include "transfers/unit_name.h"
 
 #include <QStringList>
 #include <optional>
@@ -8,9 +8,9 @@
 // "@P": the connected unit lists its keys, a count line of three digits and
 // then one line of 16 characters per key. Read the same way by the key
 // download, which stores them, and by the comparison, which only looks.
-class UnitKeysTransfer : public Transfer {
+class UnitKeysTransfer : public UnitNamingTransfer {
 public:
-    using Transfer::Transfer;
+    using UnitNamingTransfer::UnitNamingTransfer;
 
     // Complete key lines in a captured reply so far.
     static int CompleteKeyLines(const QString &captured);

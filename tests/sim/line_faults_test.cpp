@@ -125,6 +125,16 @@ TEST(Faults, ShellFaultsForTheTransfersThatMustNotLie)
     EXPECT_EQ(roundTrip(line, "@P"),
               "003\r\n01112C1B0A00004E\r\n01142E1C0A0000A0\r\n0133F01B0A0000E5\r\n0133F01B0A0000E5\r\n");
     EXPECT_EQ(roundTrip(line, "@V"), "OK\r\n");
+
+    // Faults held back for the key list: the name before it comes whole.
+    line.lock().setName("Oak");
+    EXPECT_EQ(shell.execute("fault garble on P"), "faults: garble, on P\n");
+    shell.execute("fault lower on P");
+    EXPECT_EQ(roundTrip(line, "@S"), "Oak                 \r\nOK\r\n");
+    const QByteArray listed = roundTrip(line, "@P");
+    EXPECT_NE(listed, "003\r\n01112c1b0a00004e\r\n01142e1c0a0000a0\r\n0133f01b0a0000e5\r\n") << "garbled too";
+    EXPECT_EQ(listed.toLower(), listed);
+    EXPECT_EQ(shell.execute("fault clear"), "faults: none\n");
 }
 
 TEST(Faults, HeaderSplitsAndAdapterPieces)

@@ -52,6 +52,8 @@ public:
     QByteArray CommInput() override { return std::exchange(out_, {}); }
     void CommOutput(const QByteArray &bytes) override
     {
+        if (bytes == "@S\r\n")
+            out_ += "Oak street 5        \r\nOK\r\n";
         if (bytes == "@P\r\n")
             out_ += reply;
     }
@@ -70,15 +72,16 @@ TEST(DownloadKeysDirect, UnitKeysBecomeTheLocksKeys)
         TransferBench b;
         b.makeLock("Oak street 5");
         b.line().setPaced(true);
+        b.line().lock().setName("Oak street 5");
         b.line().lock().setKeys(UnitKeys(n));
         EXPECT_TRUE(DownloadKeysButton(b.session, false));
-        EXPECT_EQ(b.commands(), QStringList{"@P"});
+        EXPECT_EQ(b.commands(), (QStringList{"@S", "@P"}));
         EXPECT_EQ(StoredKeys(b), Expected(UnitKeys(n)));
         EXPECT_EQ(b.lockEntry("PocetKlucov"), QString::number(n));
         const RecordedRun &run = b.host.runs[0];
         EXPECT_EQ(run.kind, TransferKind::NacitajKluceZoZamku);
         EXPECT_EQ(run.labels["lblPocetKlucov"], QStringList{LoadText(2403) + QString("=00%1").arg(n)});
-        EXPECT_EQ(run.logs.first(), LoadText(2401));
+        EXPECT_EQ(run.logs.mid(0, 2), (QStringList{LoadText(2504), LoadText(2401)}));
         EXPECT_EQ(b.prompter.messageTexts(), QStringList{LoadText(1152) + " \"Oak street 5\""});
         EXPECT_EQ(b.prompter.prompts[0].icon, Prompter::Icon::Information);
         EXPECT_FALSE(b.link.CaptureOn);
@@ -125,8 +128,16 @@ TEST(DownloadKeysDirect, IncompleteReplies)
         SCOPED_TRACE(r.why);
         TransferBench b;
         b.makeLock("Oak street 5");
+        b.line().lock().setName("Oak street 5");
         b.line().lock().setKeys(ids);
-        r.arm(b.line());
+        b.line().clearCommandLog();
+        // The fault hits the key list, not the name.
+        b.onTurn = [&b, &r, armed = false]() mutable {
+            if (!armed && b.commands().size() == 1) {
+                r.arm(b.line());
+                armed = true;
+            }
+        };
         for (A a : r.answers)
             b.prompter.answer(a);
         const double start = b.clock.monotonicSeconds();
@@ -136,7 +147,8 @@ TEST(DownloadKeysDirect, IncompleteReplies)
         // Entries written before "PocetKlucov" stay in the file; the count bounds what is read.
         EXPECT_EQ(StoredKeys(b), r.stored);
         EXPECT_EQ(b.lockEntry("PocetKlucov"), r.count);
-        EXPECT_NEAR(b.elapsedSeconds(start), 2.0, 0.1);  // two seconds without growth
+        // The name's whole second, then two seconds without growth.
+        EXPECT_NEAR(b.elapsedSeconds(start), 3.0, 0.15);
     }
 }
 
@@ -183,22 +195,81 @@ TEST(DownloadKeysDirect, MalformedRepliesStoreNoGarbage)
     }
 }
 
+TEST(DownloadKeysDirect, AnotherLocksUnitIsAskedAbout)
+{
+    const QString question = LoadText(1157) + "\r\n" + LoadText(1158) + " \"Oak street 5        \"\r\n" +
+                             LoadText(1159) + " \"Pine 7              \"\r\n" + LoadText(100);
+    struct Row {
+        const char *why;
+        QByteArray unitName;
+        QList<A> answers;
+        bool result;
+        QStringList prompts;  // before the closing message
+    };
+    const Row rows[] = {
+        {"same name: no question", "Oak street 5", {}, true, {}},
+        {"another lock's unit, kept", "Pine 7", {A::Yes}, true, {question}},
+        {"another lock's unit, refused", "Pine 7", {A::No}, false, {question}},
+        {"another lock's unit, cancelled", "Pine 7", {A::Cancel}, false, {question}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.why);
+        TransferBench b;
+        b.makeLock("Oak street 5");
+        b.line().lock().setName(r.unitName);
+        b.line().lock().setKeys(UnitKeys(2));
+        const QByteArray before = b.lockBytes();
+        for (A a : r.answers)
+            b.prompter.answer(a);
+        EXPECT_EQ(DownloadKeysButton(b.session, false), r.result);
+        QStringList texts = b.prompter.messageTexts();
+        texts.removeLast();
+        EXPECT_EQ(texts, r.prompts);
+        if (r.result) {
+            EXPECT_EQ(StoredKeys(b), Expected(UnitKeys(2)));
+        } else {
+            // Refused before a key was asked for: the lock stays as it was.
+            EXPECT_EQ(b.commands(), QStringList{"@S"});
+            EXPECT_EQ(b.lockBytes(), before);
+        }
+    }
+
+    // A unit that gives no name line: the retry question, and a second try.
+    TransferBench c;
+    c.makeLock("Oak street 5");
+    c.line().lock().setName("Oak street 5");
+    c.line().lock().setKeys(UnitKeys(1));
+    c.line().dropNextReply();
+    c.prompter.answer(A::Yes);
+    EXPECT_TRUE(DownloadKeysButton(c.session, false));
+    EXPECT_EQ(c.commands(), (QStringList{"@S", "@S", "@P"}));
+    EXPECT_EQ(c.prompter.messageTexts().first(), LoadText(2402));
+}
+
 TEST(DownloadKeysDirect, RetryAndCancel)
 {
     // No reply: the question, "Yes", and "@P" goes out again.
     TransferBench b;
     b.makeLock("Oak street 5");
+    b.line().lock().setName("Oak street 5");
     b.line().lock().setKeys(UnitKeys(2));
-    b.line().dropNextReply();
+    b.line().clearCommandLog();
+    b.onTurn = [&b, armed = false]() mutable {
+        if (!armed && b.commands().size() == 1) {
+            b.line().dropNextReply();
+            armed = true;
+        }
+    };
     b.prompter.answer(A::Yes);
     EXPECT_TRUE(DownloadKeysButton(b.session, false));
-    EXPECT_EQ(b.commands(), (QStringList{"@P", "@P"}));
+    EXPECT_EQ(b.commands(), (QStringList{"@S", "@P", "@S", "@P"}));
     EXPECT_EQ(b.prompter.messageTexts().first(), LoadText(2402));
 
     // Cancel while the keys come: nothing is written.
     TransferBench c;
     c.makeLock("Oak street 5");
     c.line().setPaced(true);
+    c.line().lock().setName("Oak street 5");
     c.line().lock().setKeys(UnitKeys(50));
     const QByteArray before = c.lockBytes();
     c.host.cancelWhen = [&c](const RecordedRun &run) { return run.logs.size() > 10; };

@@ -61,9 +61,11 @@ const Exchange kExchanges[] = {
      [](TransferBench &b) { return PrepareMedium(b.host, b.lock.NazovSuboruZamkov, 3); }},
     {"read the header", 1, {2302}, [](TransferBench &b) { FilledMedium(b); },
      [](TransferBench &b) { return ReadMediumHeader(b.host, b.session.pmHeader); }},
-    {"download from the unit", 1, {2402, 2405, 2406},
+    // A spoilt name line brings the question about another lock's unit.
+    {"download from the unit", 2, {2402, 2405, 2406, 1157},
      [](TransferBench &b) {
          b.makeLock("Oak street 5");
+         b.line().lock().setName("Oak street 5");
          b.line().lock().setKeys(UnitKeys());
      },
      [](TransferBench &b) { return DownloadKeys(b.session, false); }},

@@ -45,7 +45,7 @@ void ProgrammerWithLockKeys(sim::SimLine &line)
 const ButtonCase kButtons[] = {
     {"cmdPosliKlucePriamo", false, true, [](sim::SimLine &) {}, {"@V", "@O=%1", "@Z=01112c1b0a00004e"}, 1168, true,
      false},
-    {"cmdNacitajKlucePriamo", false, false, [](sim::SimLine &) {}, {"@P"}, 1152, false, true},
+    {"cmdNacitajKlucePriamo", false, false, [](sim::SimLine &) {}, {"@S", "@P"}, 1152, false, true},
     {"cmdPrenosKlucovNaPM", true, true, ProgrammerWithMedium, {"@V", "@O=%1", "@Z=01112c1b0a00004e", "@T=1", "@A"},
      1167, true, false},
     {"cmdNacitajKluceZPM", true, false, ProgrammerWithLockKeys, {"@F", "@T=3", "@N"}, 1152, false, true},

@@ -104,9 +104,12 @@ TEST(OverPty, DirectSendAndDownload)
     EXPECT_EQ(b.prompter.messageTexts().last(), LoadText(1168));
     EXPECT_EQ(b.run("show keys").count('\n'), 12);
 
-    // cmdNacitajKlucePriamo: the same keys come back into an empty lock.
+    // cmdNacitajKlucePriamo: the same keys come back into an empty lock,
+    // once the operator accepts that the unit is named after the other lock.
     PtyLock receiver(b, "Oak street 5 copy");
+    b.prompter.answer(Prompter::Answer::Yes);
     EXPECT_TRUE(DownloadKeysButton(receiver.session, false));
+    EXPECT_TRUE(b.prompter.messageTexts().at(b.prompter.messageTexts().size() - 2).startsWith(LoadText(1157)));
     EXPECT_EQ(receiver.identifiers(), IdsOf(keys));
     EXPECT_EQ(receiver.lock.keys[12].Owner, "#12");
 }
@@ -204,7 +207,8 @@ const PtyFault kPtyFaults[] = {
          LockOnLine(b);
          b.line.lock().setKeys({sim::makeKeyId(0x01, 0x7701), sim::makeKeyId(0x01, 0x7702), sim::makeKeyId(0x01, 0x7703)});
      },
-     false, "fault garble", {Yes}, [](TransferSession &s) { DownloadKeysButton(s, false); }, {2402}, 1152, nullptr, 0},
+     false, "fault garble on P", {Yes}, [](TransferSession &s) { DownloadKeysButton(s, false); }, {2402}, 1152, nullptr,
+     0},
     {"send to the medium, medium lifted", ProgrammerWithBlankMedium, true, "medium stall 2", {Yes},
      [](TransferSession &s) { SendKeysButton(s, true); }, {1166}, 1167, "lblLog", 2706},
     {"download from the medium, medium lifted", ProgrammerWithLockKeys, false, "medium stall 2", {},
@@ -367,14 +371,14 @@ const LineTrouble kTroubles[] = {
     {"header in adapter pieces, OK after it", ProgrammerWithTheLocksKeys, 0, {"header long ok", "chunk 64"}, {},
      [](TransferSession &s) { DownloadKeysButton(s, true); }, {1152}, {},
      [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
-    {"key list in lower case", UnitWithThreeKeys, 0, {"fault lower"}, {},
+    {"key list in lower case", UnitWithThreeKeys, 0, {"fault lower on P"}, {},
      [](TransferSession &s) { DownloadKeysButton(s, false); }, {1152}, {},
      [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
-    {"key list with a digit changed on the way", UnitWithThreeKeys, 0, {"fault flip"}, {Yes},
+    {"key list with a digit changed on the way", UnitWithThreeKeys, 0, {"fault flip on P"}, {Yes},
      [](TransferSession &s) { DownloadKeysButton(s, false); }, {2406, 1153}, {},
      [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(3)}); }},
     // All at once, as an adapter hands over a reply it collected.
-    {"key list longer than announced", UnitWithThreeKeys, 0, {"pace off", "fault extra"}, {Yes},
+    {"key list longer than announced", UnitWithThreeKeys, 0, {"pace off", "fault extra on P"}, {Yes},
      [](TransferSession &s) { DownloadKeysButton(s, false); }, {4007, 1153}, {},
      [](PtyBench &b, const QStringList &m) {
          EXPECT_EQ(m[0], LoadText(4007).arg(4).arg(3));

@@ -120,8 +120,11 @@ public:
         std::string group(date);
         if (request_.shiftsEndBy && day.isValid()) {
             const int seconds = times_.secondsOfDay(QByteArrayView(time.data(), qsizetype(time.size())));
-            if (seconds >= 0)
-                group = "#" + std::to_string(dayNumber - (seconds < request_.shiftsEndBy->msecsSinceStartOfDay() / 1000));
+            if (seconds >= 0) {
+                const qint64 shiftDay = dayNumber - (seconds < request_.shiftsEndBy->msecsSinceStartOfDay() / 1000);
+                group.assign(1, '#');
+                group.append(std::to_string(shiftDay));
+            }
         }
         if (k.group != group) {
             if (k.started)

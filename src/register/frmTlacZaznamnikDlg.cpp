@@ -68,7 +68,9 @@ frmTlacZaznamnikDlg::frmTlacZaznamnikDlg(AppContext &ctx, frmLoggerViewer &viewe
     connect(cmdTlacLogger, &QPushButton::clicked, this, [this] { TlacLogger(); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    print = [this](const Printout &printout, const QString &name) { return PrintWithDialog(this, printout, name); };
+    print = [this](const PrintoutLines &printout, const QString &name) {
+        return PrintWithDialog(this, printout, name);
+    };
 }
 
 void frmTlacZaznamnikDlg::colourBox(QLineEdit *box)
@@ -110,11 +112,9 @@ void frmTlacZaznamnikDlg::TlacLogger()
         ctx_.prompter->message(LoadText(3009), Prompter::Buttons::Ok, Prompter::Icon::Information);
         return;
     }
-    Printout printout;
-    {
-        WaitCursor wait;
-        printout = RegisterPrintout(viewer_.fnum, filter, viewer_.lblDBPopis->text(), viewer_.HlasovaniePovolene);
-    }
+    // Read from the register again as it goes to the printer, page by page.
+    const RegisterPrintoutLines printout(viewer_.fnum, filter, viewer_.lblDBPopis->text(),
+                                         viewer_.HlasovaniePovolene);
     // A cancelled or failed print leaves the dialog open to try again.
     if (!print(printout, viewer_.lblDBPopis->text()))
         return;

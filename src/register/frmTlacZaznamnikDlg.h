@@ -30,9 +30,9 @@ public:
 
     // The print button's work; the dialog closes itself after printing.
     void TlacLogger();
-    // Puts a finished printout on paper; false when nothing was printed.
-    // Tests replace it.
-    std::function<bool(const Printout &, const QString &documentName)> print;
+    // Puts the printout on paper; false when nothing was printed. Tests
+    // replace it.
+    std::function<bool(const PrintoutLines &, const QString &documentName)> print;
 
 private:
     void colourBox(QLineEdit *box);

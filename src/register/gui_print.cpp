@@ -8,8 +8,11 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <cmath>
+#include <deque>
+#include <vector>
 
 namespace {
 
@@ -27,36 +30,13 @@ QString FixedPitchFamily()
     return family;
 }
 
-QFont RunFont(const PrintRun &run) { return PrintoutFont(run.pointSize, run.bold); }
-
-// One printed line: the runs up to and including the one that ends it.
-struct LineSpan {
-    qsizetype first = 0;
-    qsizetype end = 0;  // one past the last run
-};
-
-QList<LineSpan> SplitLines(const QList<PrintRun> &runs)
-{
-    QList<LineSpan> lines;
-    qsizetype first = 0;
-    for (qsizetype i = 0; i < runs.size(); ++i) {
-        if (runs[i].then == PrintRun::Then::EndLine) {
-            lines.append({first, i + 1});
-            first = i + 1;
-        }
-    }
-    if (first < runs.size())
-        lines.append({first, runs.size()});
-    return lines;
-}
-
 // Readable margins for paper; the print dialog lets the user change them.
 void SetDefaultMargins(QPrinter &printer)
 {
     printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
 }
 
-bool PaintOnPrinter(QPrinter &printer, const Printout &printout)
+bool PaintOnPrinter(QPrinter &printer, const PrintoutLines &printout)
 {
     QPainter painter;
     if (!painter.begin(&printer))
@@ -79,124 +59,237 @@ QFont PrintoutFont(double pointSize, bool bold)
 
 namespace {
 
-// A printed line measured on the printer: its runs, its ascent and height.
-struct MeasuredLine {
-    LineSpan span;
+// The fonts of the runs with their measures on the printer, made once for
+// each size and weight (a printout uses two or three).
+class PrinterFonts {
+public:
+    explicit PrinterFonts(QPrinter &printer) : printer_(printer) {}
+
+    struct Font {
+        double pointSize;
+        bool bold;
+        QFont font;
+        QFontMetricsF metrics;
+        qreal zone;  // the width of a print zone
+    };
+    const Font &of(const PrintRun &run)
+    {
+        for (const Font &f : fonts_)
+            if (f.pointSize == run.pointSize && f.bold == run.bold)
+                return f;
+        const QFont font = PrintoutFont(run.pointSize, run.bold);
+        const QFontMetricsF metrics(font, &printer_);
+        // Measured as the advance of that many characters, the same measure as
+        // the text, so fourteen characters of a field end exactly at the zone's end.
+        const qreal zone = metrics.horizontalAdvance(QString(Printout::kZoneWidth, QLatin1Char('0')));
+        fonts_.push_back({run.pointSize, run.bold, font, metrics, zone});
+        return fonts_.back();
+    }
+
+private:
+    QPrinter &printer_;
+    std::deque<Font> fonts_;  // references stay valid as it grows
+};
+
+// A printed line's ascent and height on the printer.
+struct LineMeasure {
     qreal ascent = 0;
     qreal height = 0;
 };
 
-QList<MeasuredLine> MeasureLines(const QList<PrintRun> &runs, QPrinter &printer)
+LineMeasure Measure(const PrintLine &line, PrinterFonts &fonts)
 {
-    QList<MeasuredLine> lines;
-    for (const LineSpan &span : SplitLines(runs)) {
-        MeasuredLine line{span, 0, 0};
-        for (qsizetype i = span.first; i < span.end; ++i) {
-            const QFontMetricsF metrics(RunFont(runs[i]), &printer);
-            line.ascent = std::max(line.ascent, metrics.ascent());
-            line.height = std::max(line.height, metrics.lineSpacing());
-        }
-        lines.append(line);
+    LineMeasure measure;
+    for (qsizetype i = 0; i < line.count; ++i) {
+        const QFontMetricsF &metrics = fonts.of(line.runs[i]).metrics;
+        measure.ascent = std::max(measure.ascent, metrics.ascent());
+        measure.height = std::max(measure.height, metrics.lineSpacing());
     }
-    return lines;
+    return measure;
 }
 
-void DrawLine(QPainter &painter, QPrinter &printer, const QList<PrintRun> &runs, const MeasuredLine &line, qreal top)
+void DrawLine(QPainter &painter, PrinterFonts &fonts, const PrintLine &line, const LineMeasure &measure, qreal top)
 {
     qreal x = 0;
-    for (qsizetype i = line.span.first; i < line.span.end; ++i) {
-        const PrintRun &run = runs[i];
-        const QFont font = RunFont(run);
-        const QFontMetricsF metrics(font, &printer);
+    for (qsizetype i = 0; i < line.count; ++i) {
+        const PrintRun &run = line.runs[i];
+        const PrinterFonts::Font &font = fonts.of(run);
         if (!run.text.isEmpty()) {
-            painter.setFont(font);
-            painter.drawText(QPointF(x, top + line.ascent), run.text);
-            x += metrics.horizontalAdvance(run.text);
+            painter.setFont(font.font);
+            painter.drawText(QPointF(x, top + measure.ascent), run.text);
+            x += font.metrics.horizontalAdvance(run.text);
         }
-        if (run.then == PrintRun::Then::NextZone) {
-            // Measured as the advance of that many characters, the same
-            // measure as the text, so fourteen characters of a field end
-            // exactly at the zone's end.
-            const qreal zone = metrics.horizontalAdvance(QString(Printout::kZoneWidth, QLatin1Char('0')));
-            // A field that fills its zone moves on to the zone after it; the
-            // small allowance keeps rounding from eating a zone.
-            x = (std::floor(x / zone + 1e-6) + 1) * zone;
-        }
+        // A field that fills its zone moves on to the zone after it; the
+        // small allowance keeps rounding from eating a zone.
+        if (run.then == PrintRun::Then::NextZone)
+            x = (std::floor(x / font.zone + 1e-6) + 1) * font.zone;
     }
+}
+
+// Where the lines fall on pages. Every page ends with its number; pages after
+// the first open with the page heading, unless it would leave no room for the
+// lines. A line that does not fit starts the next page; a page always takes at
+// least one line, so an oversized line cannot loop forever.
+class PageFlow {
+public:
+    PageFlow(QPrinter &printer, const PrintoutLines &printout, PrinterFonts &fonts)
+        : footerFont_(PrintoutFont(9, false)), footerMetrics_(footerFont_, &printer)
+    {
+        pageHeight_ = printer.height() - footerMetrics_.lineSpacing() * 1.5;
+        const QList<PrintRun> &heading = printout.pageHeading();
+        qsizetype first = 0;
+        for (qsizetype i = 0; i < heading.size(); ++i) {
+            if (heading[i].then == PrintRun::Then::EndLine || i + 1 == heading.size()) {
+                heading_.push_back({heading.constData() + first, i + 1 - first});
+                first = i + 1;
+            }
+        }
+        qreal headingHeight = 0;
+        for (const PrintLine &line : heading_)
+            headingHeight += Measure(line, fonts).height;
+        repeatHeading_ = !heading_.empty() && headingHeight < pageHeight_ / 2;
+        laterTop_ = repeatHeading_ ? headingHeight : 0;
+    }
+
+    // Places a line of the given height: true when it starts a new page.
+    bool place(qreal height)
+    {
+        bool newPage = false;
+        if (!pageEmpty_ && top_ + height > pageHeight_) {
+            ++page_;
+            top_ = laterTop_;
+            newPage = true;
+        }
+        lineTop_ = top_;
+        top_ += height;
+        pageEmpty_ = false;
+        return newPage;
+    }
+
+    int page() const { return page_; }
+    qreal lineTop() const { return lineTop_; }
+    bool repeatHeading() const { return repeatHeading_; }
+    const std::vector<PrintLine> &heading() const { return heading_; }
+    const QFont &footerFont() const { return footerFont_; }
+    const QFontMetricsF &footerMetrics() const { return footerMetrics_; }
+
+private:
+    QFont footerFont_;
+    QFontMetricsF footerMetrics_;
+    qreal pageHeight_ = 0;
+    std::vector<PrintLine> heading_;  // points into the printout's heading
+    bool repeatHeading_ = false;
+    qreal laterTop_ = 0;
+    int page_ = 1;
+    qreal top_ = 0;
+    qreal lineTop_ = 0;
+    bool pageEmpty_ = true;
+};
+
+struct PrintoutExtent {
+    int pages = 1;
+    qint64 lines = 0;
+};
+
+PrintoutExtent MeasureExtent(QPrinter &printer, const PrintoutLines &printout)
+{
+    PrinterFonts fonts(printer);
+    PageFlow flow(printer, printout, fonts);
+    PrintoutExtent extent;
+    printout.forEachLine([&](const PrintLine &line) {
+        flow.place(Measure(line, fonts).height);
+        ++extent.lines;
+        return true;
+    });
+    extent.pages = flow.page();
+    return extent;
 }
 
 }  // namespace
 
-bool RenderPrintout(QPainter &painter, QPrinter &printer, const Printout &printout)
+int CountPrintoutPages(QPrinter &printer, const PrintoutLines &printout)
 {
-    const QList<PrintRun> &runs = printout.runs();
-    const QList<PrintRun> &headingRuns = printout.pageHeading();
+    return MeasureExtent(printer, printout).pages;
+}
+
+bool RenderPrintout(QPainter &painter, QPrinter &printer, const PrintoutLines &printout)
+{
+    // A first pass counts the pages, so that every page can say "of n";
+    // the second draws them, no more lines than the first counted (a register
+    // may grow meanwhile). Neither keeps more than a line.
+    const PrintoutExtent extent = MeasureExtent(printer, printout);
+    const int pages = extent.pages;
     const QPageRanges ranges = printer.pageRanges();
-    const QList<MeasuredLine> lines = MeasureLines(runs, printer);
-    const QList<MeasuredLine> heading = MeasureLines(headingRuns, printer);
-
-    // Every page ends with its number; pages after the first open with the
-    // page heading, unless it would leave no room for the lines.
-    const QFont footerFont = PrintoutFont(9, false);
-    const QFontMetricsF footerMetrics(footerFont, &printer);
-    const qreal footerHeight = footerMetrics.lineSpacing() * 1.5;
-    const qreal pageHeight = printer.height() - footerHeight;
-    qreal headingHeight = 0;
-    for (const MeasuredLine &line : heading)
-        headingHeight += line.height;
-    const bool repeatHeading = !heading.isEmpty() && headingHeight < pageHeight / 2;
-    const qreal laterTop = repeatHeading ? headingHeight : 0;
-
-    // Which page each line goes on. A line that does not fit starts the next
-    // page; a page always takes at least one line, so an oversized line
-    // cannot loop forever.
-    QList<int> pageOf(lines.size());
-    int pages = 1;
-    qreal top = 0;
-    bool pageEmpty = true;
-    for (qsizetype k = 0; k < lines.size(); ++k) {
-        if (!pageEmpty && top + lines[k].height > pageHeight) {
-            ++pages;
-            top = laterTop;
-            pageEmpty = true;
-        }
-        pageOf[k] = pages;
-        top += lines[k].height;
-        pageEmpty = false;
-    }
+    const int lastDrawn = ranges.isEmpty() ? pages : std::min(pages, ranges.lastPage());
+    PrinterFonts fonts(printer);
+    PageFlow flow(printer, printout, fonts);
 
     bool anyPageDrawn = false;
-    qsizetype k = 0;
-    for (int page = 1; page <= pages; ++page) {
-        const bool drawn = ranges.isEmpty() || ranges.contains(page);
-        if (drawn) {
-            if (anyPageDrawn && !printer.newPage())
-                return false;
-            anyPageDrawn = true;
-        }
-        top = 0;
-        if (drawn && page > 1 && repeatHeading) {
-            for (const MeasuredLine &line : heading) {
-                DrawLine(painter, printer, headingRuns, line, top);
-                top += line.height;
+    bool drawn = false;
+    const auto startPage = [&](int page) {
+        drawn = ranges.isEmpty() || ranges.contains(page);
+        if (!drawn)
+            return true;
+        if (anyPageDrawn && !printer.newPage())
+            return false;
+        anyPageDrawn = true;
+        if (page > 1 && flow.repeatHeading()) {
+            qreal top = 0;
+            for (const PrintLine &line : flow.heading()) {
+                const LineMeasure measure = Measure(line, fonts);
+                DrawLine(painter, fonts, line, measure, top);
+                top += measure.height;
             }
         }
-        for (; k < lines.size() && pageOf[k] == page; ++k) {
-            if (drawn)
-                DrawLine(painter, printer, runs, lines[k], top);
-            top += lines[k].height;
+        return true;
+    };
+    const auto endPage = [&](int page) {
+        if (!drawn)
+            return;
+        const QString number = LoadText(4402).arg(page).arg(pages);
+        painter.setFont(flow.footerFont());
+        const QFontMetricsF &metrics = flow.footerMetrics();
+        const qreal x = printer.width() - metrics.horizontalAdvance(number);
+        painter.drawText(QPointF(std::max<qreal>(0, x), printer.height() - metrics.descent()), number);
+    };
+
+    if (!startPage(1))
+        return false;
+    bool refused = false;
+    qint64 placed = 0;
+    printout.forEachLine([&](const PrintLine &line) {
+        if (++placed > extent.lines)
+            return false;
+        const LineMeasure measure = Measure(line, fonts);
+        if (flow.place(measure.height)) {
+            endPage(flow.page() - 1);
+            // Nothing after the last page asked for needs reading.
+            if (flow.page() > lastDrawn)
+                return false;
+            if (!startPage(flow.page())) {
+                refused = true;
+                return false;
+            }
         }
-        if (drawn) {
-            const QString number = LoadText(4402).arg(page).arg(pages);
-            painter.setFont(footerFont);
-            const qreal x = printer.width() - footerMetrics.horizontalAdvance(number);
-            painter.drawText(QPointF(std::max<qreal>(0, x), printer.height() - footerMetrics.descent()), number);
-        }
+        if (drawn)
+            DrawLine(painter, fonts, line, measure, flow.lineTop());
+        return true;
+    });
+    if (refused)
+        return false;
+    if (flow.page() <= lastDrawn)
+        endPage(flow.page());
+    // The pages the lines no longer reach (a register that shrank since they
+    // were counted) are still there, numbered.
+    for (int page = flow.page() + 1; page <= lastDrawn; ++page) {
+        if (!startPage(page))
+            return false;
+        endPage(page);
     }
     return true;
 }
 
-bool PrintToPdf(const Printout &printout, const QString &pdfPath)
+bool PrintToPdf(const PrintoutLines &printout, const QString &pdfPath)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -205,11 +298,20 @@ bool PrintToPdf(const Printout &printout, const QString &pdfPath)
     return PaintOnPrinter(printer, printout);
 }
 
-bool PrintWithDialog(QWidget *parent, const Printout &printout, const QString &documentName)
+bool PrintWithDialog(QWidget *parent, const PrintoutLines &printout, const QString &documentName)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(PrintDocumentName(documentName));
     SetDefaultMargins(printer);
+
+    // A preview keeps a picture of every page in memory: a long printout goes
+    // to the printer from the print dialog, page by page.
+    if (CountPrintoutPages(printer, printout) > kLargestPreview) {
+        QPrintDialog dialog(&printer, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        return PaintOnPrinter(printer, printout);
+    }
 
     // The preview paints through the same path as the printer; the last
     // painting before the dialog is accepted is the one on paper.

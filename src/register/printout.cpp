@@ -25,28 +25,39 @@ void Printout::printLine(const QString &text)
     endLine();
 }
 
-QStringList Printout::plainLines() const
+bool Printout::forEachLine(const std::function<bool(const PrintLine &line)> &fn) const
+{
+    qsizetype first = 0;
+    for (qsizetype i = 0; i < runs_.size(); ++i) {
+        if (runs_[i].then != PrintRun::Then::EndLine)
+            continue;
+        if (!fn({runs_.constData() + first, i + 1 - first}))
+            return false;
+        first = i + 1;
+    }
+    // Runs after the last line end make a line of their own.
+    return first == runs_.size() || fn({runs_.constData() + first, runs_.size() - first});
+}
+
+QStringList PlainLines(const PrintoutLines &printout)
 {
     QStringList lines;
-    QString current;
-    for (const PrintRun &run : runs_) {
-        current += run.text;
-        switch (run.then) {
-        case PrintRun::Then::Stay:
-            break;
-        case PrintRun::Then::NextZone: {
-            const qsizetype next = (current.size() / kZoneWidth + 1) * kZoneWidth;
-            current += QString(next - current.size(), QLatin1Char(' '));
-            break;
+    printout.forEachLine([&lines](const PrintLine &line) {
+        QString current;
+        for (qsizetype i = 0; i < line.count; ++i) {
+            const PrintRun &run = line.runs[i];
+            current += run.text;
+            if (run.then == PrintRun::Then::NextZone) {
+                const qsizetype next = (current.size() / Printout::kZoneWidth + 1) * Printout::kZoneWidth;
+                current += QString(next - current.size(), QLatin1Char(' '));
+            }
         }
-        case PrintRun::Then::EndLine:
+        // Runs after the last line end count only when they print something.
+        const bool ended = line.count > 0 && line.runs[line.count - 1].then == PrintRun::Then::EndLine;
+        if (ended || !current.isEmpty())
             lines.append(current);
-            current.clear();
-            break;
-        }
-    }
-    if (!current.isEmpty())
-        lines.append(current);
+        return true;
+    });
     return lines;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 // A printout as the program composes it: runs of text in the current font,
 // each followed by a move to the next print zone, the end of the line, or
@@ -15,7 +17,32 @@ struct PrintRun {
     Then then = Then::Stay;
 };
 
-class Printout {
+// One printed line: its runs, the last of which ends it.
+struct PrintLine {
+    const PrintRun *runs = nullptr;
+    qsizetype count = 0;
+};
+
+// A printout handed over a line at a time, as often as it is asked for, so
+// that a long one need never be held whole in memory.
+class PrintoutLines {
+public:
+    virtual ~PrintoutLines() = default;
+    // Hands the lines to fn in order, from the first; stops as soon as fn
+    // returns false. False when it stopped so.
+    virtual bool forEachLine(const std::function<bool(const PrintLine &line)> &fn) const = 0;
+    // What opens every page after the first (the lock's name, the column
+    // heading): the first page opens with the report's own heading.
+    virtual const QList<PrintRun> &pageHeading() const = 0;
+};
+
+// The printed lines as text, each print zone filled with blanks to the start
+// of the next one; a field that fills its zone moves on to the zone after it,
+// as on paper.
+QStringList PlainLines(const PrintoutLines &printout);
+
+// A printout composed whole in memory.
+class Printout : public PrintoutLines {
 public:
     // A print zone is this many character widths of the current font.
     static constexpr int kZoneWidth = 14;
@@ -34,15 +61,11 @@ public:
     const QList<PrintRun> &runs() const { return runs_; }
     bool isEmpty() const { return runs_.isEmpty(); }
 
-    // What opens every page after the first (the lock's name, the column
-    // heading): the first page opens with the report's own heading.
     void setPageHeading(const Printout &heading) { pageHeading_ = heading.runs_; }
-    const QList<PrintRun> &pageHeading() const { return pageHeading_; }
+    const QList<PrintRun> &pageHeading() const override { return pageHeading_; }
+    bool forEachLine(const std::function<bool(const PrintLine &line)> &fn) const override;
 
-    // The printed lines as text, each print zone filled with blanks to the
-    // start of the next one; a field that fills its zone moves on to the zone
-    // after it, as on paper.
-    QStringList plainLines() const;
+    QStringList plainLines() const { return PlainLines(*this); }
 
 private:
     QList<PrintRun> runs_;

@@ -3,6 +3,8 @@
 #include "register/register_reader.h"
 #include "texts/load_text.h"
 
+#include <array>
+
 namespace {
 
 const QString kIndent = QStringLiteral("   ");
@@ -90,14 +92,15 @@ void PrintColumnHeading(Printout &out, bool voting)
 
 }  // namespace
 
-Printout RegisterPrintout(QFile &file, PrintFilter &filter, const QString &caption, bool voting)
+RegisterPrintoutLines::RegisterPrintoutLines(QFile &file, const PrintFilter &filter, const QString &caption,
+                                             bool voting)
+    : file_(file), filter_(filter), voting_(voting)
 {
-    Printout out;
-    out.setBold(true);
-    out.setPointSize(18);
-    out.printLine(kIndent + caption);
-    out.endLine();
-    PrintColumnHeading(out, voting);
+    firstHeading_.setBold(true);
+    firstHeading_.setPointSize(18);
+    firstHeading_.printLine(kIndent + caption);
+    firstHeading_.endLine();
+    PrintColumnHeading(firstHeading_, voting);
 
     // Later pages: the lock's caption, smaller, and the column heading.
     Printout heading;
@@ -105,20 +108,36 @@ Printout RegisterPrintout(QFile &file, PrintFilter &filter, const QString &capti
     heading.setPointSize(12);
     heading.printLine(kIndent + caption);
     PrintColumnHeading(heading, voting);
-    out.setPageHeading(heading);
+    pageHeading_ = heading.runs();
+}
 
-    filter.restart();
-    ForEachAcceptedLine(file, filter, [&out, voting](qint64, QByteArrayView line) {
-        const RegisterLine record = ParseRegisterBytes(0, line);
-        out.print(kIndent + record.Date);
-        out.nextZone();
-        out.print(record.Time);
-        out.nextZone();
-        if (voting) {
-            out.print(VoteText(record.Vote));
-            out.nextZone();
-        }
-        out.printLine(EventDisplayText(record));
-    });
-    return out;
+bool RegisterPrintoutLines::forEachLine(const std::function<bool(const PrintLine &line)> &fn) const
+{
+    if (!firstHeading_.forEachLine(fn))
+        return false;
+    filter_.restart();
+    filter_.dateOrder = SlashOrderOfFile(file_);
+    ForwardLineReader reader(file_, 0);
+    qint64 start = 0;
+    QByteArrayView bytes;
+    // The runs of a line of the register, in the body's plain 10-point face.
+    std::array<PrintRun, 4> runs;
+    for (PrintRun &run : runs)
+        run.then = PrintRun::Then::NextZone;
+    while (reader.next(start, bytes)) {
+        if (!filter_.accepts(bytes))
+            continue;
+        const RegisterLine record = ParseRegisterBytes(0, bytes);
+        qsizetype count = 0;
+        runs[count++].text = kIndent + record.Date;
+        runs[count++].text = record.Time;
+        if (voting_)
+            runs[count++].text = VoteText(record.Vote);
+        runs[count].text = EventDisplayText(record);
+        runs[count++].then = PrintRun::Then::EndLine;
+        if (!fn({runs.data(), count}))
+            return false;
+        runs[count - 1].then = PrintRun::Then::NextZone;
+    }
+    return true;
 }

@@ -25,5 +25,20 @@ QString PrintQuestionText(const QString &popis, const QString &startText, const 
                           const QString &eventText, bool includeSystem, qint64 count);
 
 // The register printout: the caption, the heading and every line of the file
-// that passes the filter. The Voting column is there only with voting.
-Printout RegisterPrintout(QFile &file, PrintFilter &filter, const QString &caption, bool voting);
+// that passes the filter. The Voting column is there only with voting. The
+// lines are read from the file each time they are asked for, so that a
+// register of any length prints in little memory.
+class RegisterPrintoutLines : public PrintoutLines {
+public:
+    RegisterPrintoutLines(QFile &file, const PrintFilter &filter, const QString &caption, bool voting);
+
+    bool forEachLine(const std::function<bool(const PrintLine &line)> &fn) const override;
+    const QList<PrintRun> &pageHeading() const override { return pageHeading_; }
+
+private:
+    QFile &file_;
+    mutable PrintFilter filter_;
+    bool voting_;
+    Printout firstHeading_;
+    QList<PrintRun> pageHeading_;
+};

@@ -185,6 +185,44 @@ TEST(PrintRenderer, FieldFillingItsZoneMovesToTheNext)
     EXPECT_NEAR(after[0].x - firstX, 168, 5);
 }
 
+// A printout read twice (to count the pages, then to draw them) that grows
+// in between, as a register may while it prints: the pages drawn are the pages
+// counted, each saying so, and the lines are those of the first reading.
+TEST(PrintRenderer, PrintoutGrowingBetweenItsReadingsKeepsItsPageCount)
+{
+    class Growing : public PrintoutLines {
+    public:
+        bool forEachLine(const std::function<bool(const PrintLine &line)> &fn) const override
+        {
+            const int rows = 150 + 200 * readings_++;
+            for (int i = 1; i <= rows; ++i) {
+                const PrintRun run{QStringLiteral("row%1").arg(i), false, 10.0, PrintRun::Then::EndLine};
+                if (!fn({&run, 1}))
+                    return false;
+            }
+            return true;
+        }
+        const QList<PrintRun> &pageHeading() const override { return heading_; }
+
+    private:
+        mutable int readings_ = 0;
+        QList<PrintRun> heading_;
+    };
+    TempDir dir;
+    const QString pdf = dir.file(QStringLiteral("growing.pdf"));
+    ASSERT_TRUE(PrintToPdf(Growing(), pdf));
+    const QStringList pages = RunPdfToText({QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                  .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2);
+    int expected = 1;
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(LoadText(4402).arg(i + 1).arg(pages.size()))) << i + 1;
+        for (auto it = QRegularExpression(QStringLiteral("row(\\d+)")).globalMatch(pages[i]); it.hasNext();)
+            EXPECT_EQ(it.next().captured(1).toInt(), expected++);
+    }
+    EXPECT_EQ(expected, 151);
+}
+
 TEST(PrintRenderer, UnwritablePdfFails)
 {
     EXPECT_FALSE(PrintToPdf(Table(1), QStringLiteral("/nonexistent-folder/x.pdf")));
@@ -208,6 +246,20 @@ TEST(PrintRenderer, CancelledPreviewPrintsNothing)
     });
     EXPECT_FALSE(PrintWithDialog(nullptr, Table(2), QStringLiteral("Register")));
     EXPECT_TRUE(sawPreview);
+}
+
+// A printout longer than a preview should hold gets the print dialog itself.
+TEST(PrintRenderer, LongPrintoutSkipsThePreview)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            shown = QString::fromLatin1(dialog->metaObject()->className());
+            qobject_cast<QDialog *>(dialog)->reject();
+        }
+    });
+    EXPECT_FALSE(PrintWithDialog(nullptr, Table(kLargestPreview * 80), QStringLiteral("Register")));
+    EXPECT_EQ(shown, QStringLiteral("QPrintDialog"));
 }
 
 // The document name becomes the suggested PDF file name: no colon or slash in it.

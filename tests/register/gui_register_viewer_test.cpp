@@ -225,8 +225,8 @@ TEST_F(RegisterViewerTest, PrintDialogChecksCountsAsksAndPrints)
     EXPECT_TRUE(d.chkUkazSystemoveSpravy->isChecked());
     QList<QStringList> printed;
     bool printerWorks = true;
-    d.print = [&](const Printout &p, const QString &) {
-        printed << p.plainLines();
+    d.print = [&](const PrintoutLines &p, const QString &) {
+        printed << PlainLines(p);
         return printerWorks;
     };
     d.show();
@@ -303,7 +303,7 @@ TEST_F(RegisterViewerTest, PrintoutWithoutVotingReachesAPdf)
     ASSERT_TRUE(v);
     frmTlacZaznamnikDlg d(ctx, *v);
     const QString pdf = tmp.file("register.pdf");
-    d.print = [&](const Printout &p, const QString &) { return PrintToPdf(p, pdf); };
+    d.print = [&](const PrintoutLines &p, const QString &) { return PrintToPdf(p, pdf); };
     prompter.answer(Prompter::Answer::Yes);
     d.TlacLogger();
     QProcess pdftotext;
@@ -314,6 +314,40 @@ TEST_F(RegisterViewerTest, PrintoutWithoutVotingReachesAPdf)
     EXPECT_TRUE(text.contains(QRegularExpression("1\\.3\\.2008 +7:30 +Novák 1\\n"))) << qPrintable(text);
     EXPECT_TRUE(text.contains(QRegularExpression("1\\.3\\.2008 +8:00 +Time of data download")));
     EXPECT_FALSE(text.contains(LoadText(3012)));
+}
+
+// The register goes to the printer as it is read: a register of many pages
+// has on every page its number of the whole, the lock's name and the column
+// heading, and every line once, in order.
+TEST_F(RegisterViewerTest, LongPrintoutHasHeadingsAndNumbersOnEveryPage)
+{
+    writeRegister(Numbered(200));
+    auto v = openViewer(false);
+    ASSERT_TRUE(v);
+    frmTlacZaznamnikDlg d(ctx, *v);
+    const QString pdf = tmp.file("register.pdf");
+    d.print = [&](const PrintoutLines &p, const QString &) { return PrintToPdf(p, pdf); };
+    prompter.answer(Prompter::Answer::Yes);
+    d.TlacLogger();
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QStringList pages =
+        QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    const QRegularExpression row(QStringLiteral("1\\.3\\.2008 +\\d+:\\d\\d +Owner (\\d+)\n"));
+    int expected = 1;
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_TRUE(pages[i].contains(LoadText(4402).arg(i + 1).arg(pages.size())));
+        EXPECT_EQ(pages[i].trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(),
+                  LoadText(2203) + " Dom Čerešňová 12");
+        EXPECT_TRUE(pages[i].contains(QRegularExpression(LoadText(3010) + " +" + LoadText(3011) + " +" +
+                                                         LoadText(3013))));
+        for (auto it = row.globalMatch(pages[i]); it.hasNext();)
+            EXPECT_EQ(it.next().captured(1).toInt(), expected++);
+    }
+    EXPECT_EQ(expected, 201);
 }
 
 // The wheel moves three lines per notch over the page and over the bar;

@@ -70,7 +70,7 @@ const Clock &frmArchivacia::clock() const
 void frmArchivacia::cmdArchivujUdajeZamku_Click()
 {
     LockArchiveContext context{*ctx_.prompter, clock(), ctx_.SettingsFile, ctx_.AppDir + "Archiv.tmp", lock_,
-                               setBusy,        {},      ctx_.DatabaseDir};
+                               setBusy,        lockRestored, ctx_.DatabaseDir};
     if (ArchiveCurrentLock(context))
         accept();
 }

@@ -5,6 +5,7 @@
 #include "core/prompter.h"
 #include "storage/current_lock.h"
 #include "storage/date_formats.h"
+#include "storage/lock_entry_edit.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
 
@@ -74,8 +75,14 @@ bool ArchiveCurrentLock(LockArchiveContext &context)
             context.prompter.message(LoadText(1305) + u' ' + quoted(popis) + u' ' + LoadText(1308),
                                      Prompter::Buttons::Ok, Prompter::Icon::Information);
             IniWrite(kSection, QStringLiteral("ZamokArchivAdresar"), FolderOfFile(chosen), context.settingsFile);
-            ProfileBatch lockBatch(lockFile, context.databaseDir);
-            IniWrite(kSection, QStringLiteral("CasArchivovania"), DateFormats::formatGeneral(now), lockFile);
+            // Checked like every write of the lock: what another PC changed
+            // meanwhile stays, a lock removed there is not made again.
+            const KeyList keys = context.lock.keys;
+            context.lock.write(LockEntryEdit(QStringLiteral("CasArchivovania"), DateFormats::formatGeneral(now),
+                                             context.databaseDir),
+                               context.databaseDir);
+            if (context.lock.keys != keys && context.lockChanged)
+                context.lockChanged();
             return true;
         }
         const Prompter::Answer again = context.prompter.message(
@@ -115,14 +122,35 @@ bool RestoreCurrentLock(LockArchiveContext &context)
         return false;
 
     Busy busy(context.setBusy);
-    const FileWriteResult restored = RestoreArchiveIntoLockFile(chosen, archive.keys, lockFile, context.clock.now(), context.databaseDir);
-    if (!restored.ok) {
+    // The restore overwrites the lock as it is now, whoever saved it last;
+    // what another PC writes while it is being written is merged in (keys it
+    // added stay, a key both changed is asked). A lock removed meanwhile is
+    // not made again.
+    context.lock.load();
+    if (!context.lock.asRead.from.exists) {
         busy.set(false);
-        context.prompter.message(LoadText(1307) + u' ' + quoted(popis) + kCrLf + restored.reason, Prompter::Buttons::Ok,
+        context.prompter.message(LoadText(1307) + u' ' + quoted(popis) + kCrLf + LoadText(4312), Prompter::Buttons::Ok,
                                  Prompter::Icon::Warning);
         return false;
     }
-    context.lock.keys = std::move(archive.keys);
+    const LockFileEdit restore = [chosen, keys = std::move(archive.keys), now = context.clock.now(),
+                                  databaseDir = context.databaseDir](const QString &file, QString *failure) {
+        const FileWriteResult restored = RestoreArchiveIntoLockFile(chosen, keys, file, now, databaseDir);
+        if (!restored.ok && failure)
+            *failure = restored.reason;
+        return restored.ok;
+    };
+    QString failure;
+    const LockWriteOutcome restored = context.lock.write(restore, context.databaseDir, &failure, true);
+    if (restored != LockWriteOutcome::Written) {
+        busy.set(false);
+        if (restored == LockWriteOutcome::Cancelled)
+            return false;  // the operator chose to write nothing
+        context.prompter.message(LoadText(1307) + u' ' + quoted(popis) + kCrLf
+                                     + (restored == LockWriteOutcome::Gone ? LoadText(4312) : failure),
+                                 Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return false;
+    }
     if (context.lockChanged)
         context.lockChanged();
     IniWrite(kSection, QStringLiteral("ZamokArchivAdresar"), FolderOfFile(chosen), context.settingsFile);

@@ -18,7 +18,8 @@ struct LockArchiveContext {
     // The hourglass while files are written; may be empty.
     std::function<void(bool)> setBusy;
     // Told when a restore has changed the lock's keys and details, before the
-    // closing message, so that the main window shows them; may be empty.
+    // closing message, or when noting the archiving time took keys another PC
+    // saved meanwhile, so that the main window shows them; may be empty.
     std::function<void()> lockChanged;
     // The lock database's folder: a lock reached through a link out of it is
     // not written (not restored, its archiving time not noted).

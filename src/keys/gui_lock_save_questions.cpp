@@ -35,6 +35,17 @@ std::optional<QVector<bool>> PromptedLockSaveQuestions::resolveConflicts(const Q
         rows.append({TrimBlanks(c.identifier), version(c.mine), version(c.theirs)});
     }
     frmZmenyNaInomPC dialog(rows, window_);
+    return choose(dialog);
+}
+
+std::optional<QVector<bool>> PromptedLockSaveQuestions::resolveDetailConflicts(const QVector<FieldConflict> &conflicts)
+{
+    frmZmenyNaInomPC dialog(DetailConflictRows(conflicts), window_, frmZmenyNaInomPC::Kind::Details);
+    return choose(dialog);
+}
+
+std::optional<QVector<bool>> PromptedLockSaveQuestions::choose(frmZmenyNaInomPC &dialog)
+{
     if (showModal_)
         showModal_(dialog);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "keys/frmVlastnostiKluca.h"
+#include "storage/frmZmenyNaInomPC.h"
 #include "storage/current_lock.h"
 
 struct AppContext;
@@ -17,10 +18,13 @@ public:
     void setModalRunner(ModalRunner runner) { showModal_ = std::move(runner); }
 
     std::optional<QVector<bool>> resolveConflicts(const QVector<KeyConflict> &conflicts) override;
+    std::optional<QVector<bool>> resolveDetailConflicts(const QVector<FieldConflict> &conflicts) override;
     void tellMerged(const QString &line) override;
     std::optional<QString> newLockForGone(const QString &goneFile) override;
 
 private:
+    std::optional<QVector<bool>> choose(frmZmenyNaInomPC &dialog);
+
     AppContext &ctx_;
     QWidget *window_;
     ModalRunner showModal_;

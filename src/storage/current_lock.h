@@ -1,30 +1,15 @@
 #pragma once
 
+#include "storage/checked_lock_write.h"
 #include "storage/file_fingerprint.h"
 #include "storage/key_list_merge.h"
 #include "storage/lock_file.h"
+#include "storage/lock_save_questions.h"
 
 #include <QString>
 #include <optional>
 
 class Clock;
-
-// What a save asks the operator when another program (often on another PC
-// sharing the database folder) wrote or removed the lock file after this one
-// read it. Without one, a conflict cancels the save and a removed lock is not
-// written again.
-class LockSaveQuestions {
-public:
-    virtual ~LockSaveQuestions() = default;
-    // One choice per conflict, true for this program's version; nothing when
-    // the operator cancels, and then nothing is written.
-    virtual std::optional<QVector<bool>> resolveConflicts(const QVector<KeyConflict> &conflicts) = 0;
-    // The one line that tells what came from the other program.
-    virtual void tellMerged(const QString &line) = 0;
-    // The lock file is gone (deleted or renamed elsewhere): the full path of a
-    // new lock file to save the keys into, or nothing to drop the changes.
-    virtual std::optional<QString> newLockForGone(const QString &goneFile) = 0;
-};
 
 // The lock the main window works on: its path, its name and its keys. Every
 // edit changes keys and then calls save(). The keys as last read from or
@@ -37,8 +22,7 @@ public:
     KeyList keys{KeyRecord{}};  // positions 1..n
 
     KeyList loadedKeys{KeyRecord{}};  // the keys the file held when last read or written
-    FileFingerprint loadedFrom;       // what that read or write saw
-    QByteArray loadedBytes;           // and its bytes, which the next version is made from
+    LockFileAsRead asRead;            // what that read or write saw, and its bytes
     LockSaveQuestions *questions = nullptr;
 
     int keyCount() const { return int(keys.size()) - 1; }
@@ -55,12 +39,23 @@ public:
     // save into a new lock, NazovSuboruZamkov names the new file.
     bool save(const Clock &clock, const QString &databaseDir = QString(), QString *failure = nullptr);
 
+    // Any other change of the lock file (its details, a time stamp, keys
+    // downloaded or restored) goes through the same check and merge as a
+    // save of the keys: edit makes it on the file it is handed. A removed
+    // lock is not written again (Gone). Afterwards the name and the keys are
+    // those of the file, unless a change of the keys waits to be saved and
+    // this one does not replace the keys (changesKeys): that one's save then
+    // merges with the file as this write left it.
+    LockWriteOutcome write(const LockFileEdit &edit, const QString &databaseDir, QString *failure = nullptr,
+                           bool changesKeys = false);
+
     // When the file changed on disk since it was read and no change of this
     // program waits to be saved, takes what the file holds now. True when the
     // name or the keys changed. One stat when nothing changed.
     bool follow();
 
 private:
+    void adopt(const LockFileAsRead &file);
     bool saveIntoNewLock(const Clock &clock, const QString &databaseDir, QString *failure);
 };
 

@@ -4,13 +4,11 @@
 #include "core/prompter.h"
 #include "storage/gui_window_placement.h"
 #include "storage/frmZmenyNaInomPC.h"
-#include "storage/lock_details_merge.h"
 #include "storage/lock_file.h"
 #include "storage/lock_properties.h"
 #include "texts/load_text.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -18,8 +16,41 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmUdajeOZamku::frmUdajeOZamku(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
+// The questions of a save that met another PC's changes to the same details.
+class frmUdajeOZamku::Questions : public LockSaveQuestions {
+public:
+    explicit Questions(frmUdajeOZamku &dialog) : dialog_(dialog) {}
+
+    std::optional<QVector<bool>> resolveConflicts(const QVector<KeyConflict> &) override
+    {
+        return std::nullopt;  // the details leave the keys as they are: no key can conflict
+    }
+    std::optional<QVector<bool>> resolveDetailConflicts(const QVector<FieldConflict> &conflicts) override
+    {
+        frmZmenyNaInomPC choose(DetailConflictRows(conflicts), &dialog_, frmZmenyNaInomPC::Kind::Details);
+        if (dialog_.showConflicts)
+            dialog_.showConflicts(choose);
+        else
+            choose.exec();
+        if (choose.result() != QDialog::Accepted)
+            return std::nullopt;
+        return choose.keepMine();
+    }
+    void tellMerged(const QString &line) override
+    {
+        if (dialog_.ctx_.prompter)
+            dialog_.ctx_.prompter->message(line, Prompter::Buttons::Ok, Prompter::Icon::Information);
+    }
+    std::optional<QString> newLockForGone(const QString &) override { return std::nullopt; }
+
+private:
+    frmUdajeOZamku &dialog_;
+};
+
+frmUdajeOZamku::frmUdajeOZamku(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), ctx_(ctx), questions_(std::make_unique<Questions>(*this))
 {
+    lock_.questions = questions_.get();
     setObjectName("frmUdajeOZamku");
     setWindowTitle(LoadText(3100));
     setWindowFlags(windowFlags() & ~(Qt::WindowContextHelpButtonHint | Qt::WindowMinMaxButtonsHint));
@@ -96,6 +127,8 @@ frmUdajeOZamku::frmUdajeOZamku(AppContext &ctx, QWidget *parent) : QDialog(paren
     top->setSizeConstraint(QLayout::SetFixedSize);
 }
 
+frmUdajeOZamku::~frmUdajeOZamku() = default;
+
 void frmUdajeOZamku::showEvent(QShowEvent *event)
 {
     if (!loaded_) {
@@ -108,9 +141,9 @@ void frmUdajeOZamku::showEvent(QShowEvent *event)
 
 void frmUdajeOZamku::load()
 {
-    const LockProperties p = ReadLockProperties(NazovSuboruZamkov);
-    asRead_ = p;
-    existedWhenRead_ = QFileInfo(NazovSuboruZamkov).isFile();
+    lock_.NazovSuboruZamkov = NazovSuboruZamkov;
+    lock_.load();
+    const LockProperties p = LockPropertiesOf(lock_.asRead.bytes);
     // A long name is cut, with the whole of it in the tool tip, so that the
     // dialog keeps its width.
     SetElidedPlainText(lblNazov_, p.Popis, 520);
@@ -138,11 +171,21 @@ void frmUdajeOZamku::cmdAktualizujUdaje_Click()
         p.VerziaZOR = txtVerziaZOR_->text();
         p.MenoProgramatoraZOR = txtZapisovalProgramoval_->text();
         p.HlasovaciMod = chkHlasovaciMod_->isChecked();
-        if (!mergeWithDisk(p))
-            return;
+        // Another PC may have saved this lock since the dialog read it: its
+        // changes to other details are kept, the same detail changed on both
+        // sides is the operator's choice.
         QString failure;
-        if (!WriteLockProperties(NazovSuboruZamkov, ctx_.SettingsFile, p, ctx_.clock->now(), ctx_.DatabaseDir,
-                                 &failure)) {
+        switch (WriteLockProperties(lock_, ctx_.SettingsFile, p, ctx_.clock->now(), ctx_.DatabaseDir, &failure)) {
+        case LockWriteOutcome::Written:
+            break;
+        case LockWriteOutcome::Gone:
+            if (ctx_.prompter)
+                ctx_.prompter->message(LoadText(4312), Prompter::Buttons::Ok, Prompter::Icon::Information);
+            reject();
+            return;
+        case LockWriteOutcome::Cancelled:
+            return;  // the dialog stays open with what was typed
+        case LockWriteOutcome::Failed:
             // The dialog stays open with what was typed, so nothing is lost.
             if (ctx_.prompter)
                 ctx_.prompter->message(LockNotSavedText(NazovSuboruZamkov, failure), Prompter::Buttons::Ok,
@@ -151,50 +194,4 @@ void frmUdajeOZamku::cmdAktualizujUdaje_Click()
         }
     }
     accept();
-}
-
-bool frmUdajeOZamku::mergeWithDisk(LockProperties &p)
-{
-    // Another PC may have saved this lock since the dialog read it: its
-    // changes to other details are kept, the same detail changed on both
-    // sides is the operator's choice.
-    const bool exists = QFileInfo(NazovSuboruZamkov).isFile();
-    if (existedWhenRead_ && !exists) {
-        if (ctx_.prompter)
-            ctx_.prompter->message(LoadText(4312), Prompter::Buttons::Ok, Prompter::Icon::Information);
-        reject();
-        return false;
-    }
-    if (!exists)
-        return true;  // a lock without a file yet gets one, as before
-    const FieldMerge merge =
-        MergeFields(EditableDetails(asRead_), EditableDetails(p), EditableDetails(ReadLockProperties(NazovSuboruZamkov)));
-    NamedValues values = merge.values;
-    if (!merge.conflicts.isEmpty()) {
-        QVector<frmZmenyNaInomPC::Row> rows;
-        for (const FieldConflict &c : merge.conflicts)
-            rows.append({DetailCaption(c.name), c.mine, c.theirs});
-        frmZmenyNaInomPC choose(rows, this);
-        if (showConflicts)
-            showConflicts(choose);
-        else
-            choose.exec();
-        if (choose.result() != QDialog::Accepted)
-            return false;  // the dialog stays open with what was typed
-        const QVector<bool> keepMine = choose.keepMine();
-        for (int i = 0; i < merge.conflicts.size(); ++i)
-            if (!keepMine.value(i, true))
-                for (NamedValue &v : values)
-                    if (v.name == merge.conflicts[i].name)
-                        v.value = merge.conflicts[i].theirs;
-    }
-    SetEditableDetails(p, values);
-    if (!merge.takenFromThere.isEmpty() && ctx_.prompter) {
-        QStringList captions;
-        for (const QString &name : merge.takenFromThere)
-            captions.append(DetailCaption(name));
-        ctx_.prompter->message(LoadText(4313) + u' ' + captions.join(QStringLiteral(", ")), Prompter::Buttons::Ok,
-                               Prompter::Icon::Information);
-    }
-    return true;
 }

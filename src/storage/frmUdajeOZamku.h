@@ -1,9 +1,11 @@
 #pragma once
 
+#include "storage/current_lock.h"
 #include "storage/lock_properties.h"
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 struct AppContext;
 class QCheckBox;
@@ -17,6 +19,7 @@ class frmUdajeOZamku : public QDialog {
     Q_OBJECT
 public:
     frmUdajeOZamku(AppContext &ctx, QWidget *parent = nullptr);
+    ~frmUdajeOZamku() override;
 
     // The lock file to show; set by the caller before the dialog is shown.
     QString NazovSuboruZamkov;
@@ -32,14 +35,13 @@ protected:
 private:
     void load();
     void cmdAktualizujUdaje_Click();
-    // Takes what another PC saved meanwhile into p; false when nothing is to be written.
-    bool mergeWithDisk(LockProperties &p);
 
     AppContext &ctx_;
     bool loaded_ = false;   // the boxes are filled on the first showing only
     bool changed_ = false;  // any edit, even one typed and undone
-    LockProperties asRead_;  // what the boxes were filled from
-    bool existedWhenRead_ = false;
+    CurrentLock lock_;  // the file the boxes were filled from, which the save checks and merges with
+    class Questions;
+    std::unique_ptr<Questions> questions_;
 
     QLabel *lblNazov_;
     QLineEdit *txtKontaktnaOsoba_;

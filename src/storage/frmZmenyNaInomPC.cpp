@@ -1,5 +1,6 @@
 #include "storage/frmZmenyNaInomPC.h"
 
+#include "storage/lock_details_merge.h"
 #include "texts/load_text.h"
 
 #include <QButtonGroup>
@@ -12,18 +13,18 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-frmZmenyNaInomPC::frmZmenyNaInomPC(const QVector<Row> &rows, QWidget *parent) : QDialog(parent)
+frmZmenyNaInomPC::frmZmenyNaInomPC(const QVector<Row> &rows, QWidget *parent, Kind kind) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmZmenyNaInomPC"));
     setWindowTitle(LoadText(4302));
     auto *layout = new QVBoxLayout(this);
-    lblVysvetlenie = new QLabel(LoadText(4303), this);
+    lblVysvetlenie = new QLabel(LoadText(kind == Kind::Keys ? 4303 : 4320), this);
     lblVysvetlenie->setWordWrap(true);
     layout->addWidget(lblVysvetlenie);
 
     grdKonflikty = new QTableWidget(int(rows.size()), 3, this);
     grdKonflikty->setObjectName(QStringLiteral("grdKonflikty"));
-    grdKonflikty->setHorizontalHeaderLabels({LoadText(4310), LoadText(4304), LoadText(4305)});
+    grdKonflikty->setHorizontalHeaderLabels({LoadText(kind == Kind::Keys ? 4310 : 4311), LoadText(4304), LoadText(4305)});
     grdKonflikty->verticalHeader()->hide();
     grdKonflikty->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdKonflikty->setSelectionMode(QAbstractItemView::NoSelection);
@@ -68,4 +69,12 @@ void frmZmenyNaInomPC::choose(int row, bool mine)
 {
     if (row >= 0 && row < groups_.size())
         groups_[row]->button(mine ? 1 : 2)->setChecked(true);
+}
+
+QVector<frmZmenyNaInomPC::Row> DetailConflictRows(const QVector<FieldConflict> &conflicts)
+{
+    QVector<frmZmenyNaInomPC::Row> rows;
+    for (const FieldConflict &c : conflicts)
+        rows.append({DetailCaption(c.name), c.mine, c.theirs});
+    return rows;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/field_merge.h"
+
 #include <QDialog>
 #include <QVector>
 
@@ -18,7 +20,8 @@ public:
         QString mine;    // as this PC has it
         QString theirs;  // as the other PC saved it
     };
-    frmZmenyNaInomPC(const QVector<Row> &rows, QWidget *parent = nullptr);
+    enum class Kind { Keys, Details };  // what the rows are
+    frmZmenyNaInomPC(const QVector<Row> &rows, QWidget *parent = nullptr, Kind kind = Kind::Keys);
 
     // True for each row whose version of this PC is chosen (the default).
     QVector<bool> keepMine() const;
@@ -32,3 +35,7 @@ public:
 private:
     QVector<QButtonGroup *> groups_;
 };
+
+// The rows for details of a lock changed on both sides: the detail's caption
+// and both values.
+QVector<frmZmenyNaInomPC::Row> DetailConflictRows(const QVector<FieldConflict> &conflicts);

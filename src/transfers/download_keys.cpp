@@ -2,7 +2,6 @@
 
 #include "storage/key_identifier.h"
 #include "storage/lock_file.h"
-#include "storage/profile_file.h"
 #include "texts/load_text.h"
 #include "transfers/downloaded_key.h"
 #include "transfers/medium_keys.h"
@@ -19,8 +18,8 @@ bool Ask(Prompter &prompter, int textNumber)
 
 } // namespace
 
-DownloadKeysTransfer::DownloadKeysTransfer(TransferHost &host, const QString &lockFile)
-    : UnitKeysTransfer(host.link, host.prompter, host.yield), lockFile_(lockFile)
+DownloadKeysTransfer::DownloadKeysTransfer(TransferHost &host, DownloadedKeys &stored)
+    : UnitKeysTransfer(host.link, host.prompter, host.yield), stored_(stored)
 {
 }
 
@@ -58,11 +57,11 @@ Transfer::Outcome DownloadKeysTransfer::attempt()
     int accepted = 0;
     for (const QString &key : keys)
         if (CheckKeyIdentifier(key, false, nullptr))
-            StoreDownloadedKey(key, ++accepted, lockFile_);
+            StoreDownloadedKey(key, ++accepted, stored_);
     const bool complete = accepted == walked && !surplus;
     if (accepted != walked && !Ask(prompter(), 2406))
         return Outcome::GiveUp;
-    IniWrite(QString::fromLatin1(kLockSection), QStringLiteral("PocetKlucov"), QString::number(accepted), lockFile_);
+    stored_.count = accepted;
     return complete ? Outcome::Success : Outcome::GiveUp;
 }
 
@@ -70,7 +69,7 @@ QString DownloadKeysTransfer::retryQuestion() const { return LoadText(2402); }
 
 namespace {
 
-bool FromMedium(TransferSession &session)
+bool FromMedium(TransferSession &session, DownloadedKeys &stored)
 {
     Prompter &prompter = session.prompter();
     const QString &file = session.lock.NazovSuboruZamkov;
@@ -88,7 +87,7 @@ bool FromMedium(TransferSession &session)
     if (!AcceptDifferentCode(prompter, 1157, LockCode(file), h.LockName))
         return false;
     return session.host.show(TransferKind::NacitanieKlucovZPM,
-                             std::make_unique<MediumKeysTransfer>(session.host, file, h.KeyCount));
+                             std::make_unique<MediumKeysTransfer>(session.host, stored, h.KeyCount));
 }
 
 } // namespace
@@ -99,18 +98,22 @@ bool DownloadKeys(TransferSession &session, bool ViaMedium)
         session.prompter().message(LoadText(1154), Prompter::Buttons::Ok, Prompter::Icon::Critical);
         return false;
     }
-    const QString &file = session.lock.NazovSuboruZamkov;
-    // Every entry the download writes reaches the disk in one rewrite, on
+    // Every entry the download stores reaches the disk in one rewrite, on
     // every way out: success, refusal, Cancel or a failed walk.
-    ProfileBatch batch(file, session.databaseDir);
+    DownloadedKeys stored;
     bool result = false;
     if (!ViaMedium)
         result = session.host.show(TransferKind::NacitajKluceZoZamku,
-                                   std::make_unique<DownloadKeysTransfer>(session.host, file));
+                                   std::make_unique<DownloadKeysTransfer>(session.host, stored));
     else
-        result = FromMedium(session);
-    const bool written = batch.commit();
-    return result && written;
+        result = FromMedium(session, stored);
+    if (stored.empty())
+        return result;
+    const LockWriteOutcome written =
+        session.lock.write(stored.edit(session.databaseDir), session.databaseDir, nullptr, true);
+    if (written == LockWriteOutcome::Gone)
+        session.prompter().message(LoadText(4312), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    return result && written == LockWriteOutcome::Written;
 }
 
 bool DownloadKeysButton(TransferSession &session, bool ViaMedium)

@@ -66,6 +66,12 @@ void KeyTransferButtons::run(Action action)
     TransferSession session(host, *ctx_.clock, lock_, ctx_.NoLockNameOnSend, ctx_.OverPoOdoslani);
     session.databaseDir = ctx_.DatabaseDir;
     session.pmHeader = pmHeader;
+    const KeyList keys = lock_.keys;
+    const QString popis = lock_.popis;
     action(session);
     pmHeader = session.pmHeader;
+    // A write into the lock (the time of a send) takes what another PC
+    // changed meanwhile: the list shows it.
+    if ((lock_.keys != keys || lock_.popis != popis) && reloadLock_)
+        reloadLock_();
 }

@@ -1,7 +1,6 @@
 #include "transfers/medium_keys.h"
 
 #include "storage/lock_file.h"
-#include "storage/profile_file.h"
 #include "texts/load_text.h"
 #include "transfers/downloaded_key.h"
 #include "transfers/transfer_host.h"
@@ -15,8 +14,8 @@ constexpr qsizetype kKeysStart = 71;
 
 } // namespace
 
-MediumKeysTransfer::MediumKeysTransfer(TransferHost &host, const QString &lockFile, int keyCount)
-    : Transfer(host.link, host.prompter, host.yield), lockFile_(lockFile), keyCount_(keyCount)
+MediumKeysTransfer::MediumKeysTransfer(TransferHost &host, DownloadedKeys &stored, int keyCount)
+    : Transfer(host.link, host.prompter, host.yield), stored_(stored), keyCount_(keyCount)
 {
 }
 
@@ -115,10 +114,10 @@ Transfer::Outcome MediumKeysTransfer::attempt()
     // Keys stored before a bad line stay in the file under the old count.
     const ReadKeys read = KeysOfReply(captured, keyCount_);
     for (int i = 0; i < read.keys.size(); ++i)
-        StoreDownloadedKey(read.keys[i], i + 1, lockFile_);
+        StoreDownloadedKey(read.keys[i], i + 1, stored_);
     if (!read.ok)
         return Outcome::Failed;
-    IniWrite(QString::fromLatin1(kLockSection), QStringLiteral("PocetKlucov"), QString::number(keyCount_), lockFile_);
+    stored_.count = keyCount_;
     return Outcome::Success;
 }
 

@@ -5,12 +5,13 @@
 #include <QStringList>
 
 class TransferHost;
+struct DownloadedKeys;
 
 // "@T=3", "@N": the programmer reads the keys a lock copied onto the medium;
 // they become the keys of the lock file, two to a line of the reply.
 class MediumKeysTransfer : public Transfer {
 public:
-    MediumKeysTransfer(TransferHost &host, const QString &lockFile, int keyCount);
+    MediumKeysTransfer(TransferHost &host, DownloadedKeys &stored, int keyCount);
     Outcome attempt() override;
     QString retryQuestion() const override;
 
@@ -31,7 +32,7 @@ public:
 private:
     void showMediumState(int textNumber);
 
-    QString lockFile_;
+    DownloadedKeys &stored_;
     int keyCount_;
     int mediumState_ = 0;  // text now in lblLogPM
 };

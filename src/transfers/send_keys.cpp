@@ -3,7 +3,7 @@
 #include "core/clock.h"
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
-#include "storage/profile_file.h"
+#include "storage/lock_entry_edit.h"
 #include "transfers/compare_keys.h"
 #include "texts/load_text.h"
 #include "transfers/transfer_session.h"
@@ -182,10 +182,10 @@ bool SendKeys(TransferSession &session, bool ViaMedium)
     }
     if (!result)
         stamp += QStringLiteral(" - ") + LoadText(1169);
-    ProfileBatch batch(session.lock.NazovSuboruZamkov, session.databaseDir);
-    IniWrite(QString::fromLatin1(kLockSection), QStringLiteral("CasPoslednejAktualizacie"), stamp,
-             session.lock.NazovSuboruZamkov);
-    batch.commit();
+    // Checked like every write of the lock: a lock another PC changed
+    // meanwhile keeps its changes, one it removed is not made again.
+    session.lock.write(LockEntryEdit(QStringLiteral("CasPoslednejAktualizacie"), stamp, session.databaseDir),
+                       session.databaseDir);
     return result;
 }
 

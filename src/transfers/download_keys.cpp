@@ -18,8 +18,8 @@ bool Ask(Prompter &prompter, int textNumber)
 
 } // namespace
 
-DownloadKeysTransfer::DownloadKeysTransfer(TransferHost &host, DownloadedKeys &stored)
-    : UnitKeysTransfer(host.link, host.prompter, host.yield), stored_(stored)
+DownloadKeysTransfer::DownloadKeysTransfer(TransferHost &host, const QString &lockFile, DownloadedKeys &stored)
+    : UnitKeysTransfer(host.link, host.prompter, host.yield), lockFile_(lockFile), stored_(stored)
 {
 }
 
@@ -103,8 +103,9 @@ bool DownloadKeys(TransferSession &session, bool ViaMedium)
     DownloadedKeys stored;
     bool result = false;
     if (!ViaMedium)
-        result = session.host.show(TransferKind::NacitajKluceZoZamku,
-                                   std::make_unique<DownloadKeysTransfer>(session.host, stored));
+        result = session.host.show(
+            TransferKind::NacitajKluceZoZamku,
+            std::make_unique<DownloadKeysTransfer>(session.host, session.lock.NazovSuboruZamkov, stored));
     else
         result = FromMedium(session, stored);
     if (stored.empty())

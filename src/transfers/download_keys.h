@@ -10,11 +10,12 @@ struct TransferSession;
 // file, each with a placeholder owner, and "PocetKlucov" is written last.
 class DownloadKeysTransfer : public UnitKeysTransfer {
 public:
-    DownloadKeysTransfer(TransferHost &host, DownloadedKeys &stored);
+    DownloadKeysTransfer(TransferHost &host, const QString &lockFile, DownloadedKeys &stored);
     Outcome attempt() override;
     QString retryQuestion() const override;
 
 private:
+    QString lockFile_;
     DownloadedKeys &stored_;
 };
 

@@ -2,12 +2,11 @@
 
 #include "core/sound.h"
 #include "texts/load_text.h"
+#include "warnings/gui_warning_table.h"
 #include "warnings/warning_list.h"
 
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
-#include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -27,11 +26,9 @@ frmAlarm::frmAlarm(Warnings &warnings, Sound &sound, QWidget *parent,
     red.setColor(QPalette::Window, QColor(0xFF, 0, 0));
     setPalette(red);
 
-    lstAlarmy = new QListWidget(this);
+    lstAlarmy = new WarningTable(WarningColumn::LastSeen, Qt::AscendingOrder, this);
     lstAlarmy->setObjectName(QStringLiteral("lstAlarmy"));
-    lstAlarmy->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstAlarmy->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    lstAlarmy->setMinimumSize(620, 220);
+    lstAlarmy->setMinimumSize(720, 220);
 
     OKButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), LoadText(102), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -64,8 +61,13 @@ frmAlarm::~frmAlarm()
 
 void frmAlarm::Aktualizuj()
 {
-    lstAlarmy->clear();
-    lstAlarmy->addItems(warnings_.activeAlarmLines(holderOf_));
+    WarningList active;
+    for (const WarningRecord &w : warnings_.list)
+        if (w.Active)
+            active.append(w);
+    const QStringList selected = lstAlarmy->selectedIdentifiers();
+    lstAlarmy->setRows(WarningRows(active, holderOf_));
+    lstAlarmy->selectIdentifiers(selected);
 }
 
 void frmAlarm::confirm()

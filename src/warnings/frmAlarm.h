@@ -3,12 +3,13 @@
 #include <QDialog>
 #include <functional>
 
-class QListWidget;
 class QPushButton;
+class WarningTable;
 class Sound;
 class Warnings;
 
-// The alarm: a red window above all others that lists the active warnings and
+// The alarm: a red window above all others that lists the active warnings (in
+// the order they were seen, or by the column whose heading is clicked) and
 // sounds the alarm in a loop from the moment it is made until it is confirmed.
 // It cannot be closed any other way than by confirming, and deletes itself
 // once confirmed.
@@ -21,13 +22,13 @@ public:
              std::function<QString(const QString &identifier)> holderOf = {});
     ~frmAlarm() override;
 
-    // Refills the list from the active warnings.
+    // Refills the list from the active warnings; the selected ones stay selected.
     void Aktualizuj();
 
     // Called after Confirm has cleared the warnings, before the window closes.
     std::function<void()> confirmed;
 
-    QListWidget *lstAlarmy = nullptr;
+    WarningTable *lstAlarmy = nullptr;
     QPushButton *OKButton = nullptr;
 
 protected:

@@ -7,14 +7,11 @@
 #include "warnings/warning_list.h"
 #include "warnings/warnings_editing.h"
 
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -41,18 +38,10 @@ frmVarovania::frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound,
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(LoadText(3200));
 
-    lstVarovania = Named<QTreeWidget>(this, "lstVarovania");
-    lstVarovania->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstVarovania->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // In the order of the identifiers until a heading is clicked.
+    lstVarovania = new WarningTable(WarningColumn::Identifier, Qt::AscendingOrder, this);
+    lstVarovania->setObjectName(QStringLiteral("lstVarovania"));
     lstVarovania->setMinimumSize(720, 260);
-    lstVarovania->setRootIsDecorated(false);
-    lstVarovania->setUniformRowHeights(true);
-    lstVarovania->setHeaderLabels({LoadText(4510), LoadText(4511), LoadText(4512), LoadText(4513)});
-    // The rows are sorted here, by time as a time; the heading only shows how.
-    lstVarovania->header()->setSectionsClickable(true);
-    lstVarovania->header()->setSortIndicatorShown(true);
-    lstVarovania->header()->setStretchLastSection(true);
-    connect(lstVarovania->header(), &QHeaderView::sectionClicked, this, &frmVarovania::sortBy);
 
     cmdVymazVarovanie = Named<QPushButton>(this, "cmdVymazVarovanie");
     cmdPridajVarovanie = Named<QPushButton>(this, "cmdPridajVarovanie");
@@ -108,63 +97,19 @@ frmVarovania::frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound,
         move(screen->availableGeometry().center() - rect().center());
 }
 
-namespace {
-constexpr int kIdentifierColumn = int(WarningColumn::Identifier);
-}
-
 void frmVarovania::refill()
 {
-    QVector<WarningRow> rows = WarningRows(warnings_.list, holderOf_);
-    SortWarningRows(rows, sortColumn_, sortOrder_);
-    lstVarovania->clear();
-    QList<QTreeWidgetItem *> items;
-    for (const WarningRow &row : rows) {
-        auto *item = new QTreeWidgetItem;
-        for (int column = 0; column < kWarningColumns; ++column)
-            item->setText(column, WarningCellText(row, WarningColumn(column)));
-        items << item;
-    }
-    lstVarovania->addTopLevelItems(items);
-    lstVarovania->header()->setSortIndicator(int(sortColumn_), sortOrder_);
-    for (int column = 0; column + 1 < kWarningColumns; ++column)
-        lstVarovania->resizeColumnToContents(column);
-}
-
-void frmVarovania::sortBy(int column)
-{
-    const WarningColumn chosen = WarningColumn(column);
-    sortOrder_ = chosen == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    sortColumn_ = chosen;
-    QStringList selected;
-    for (const QTreeWidgetItem *item : lstVarovania->selectedItems())
-        selected << item->text(kIdentifierColumn);
-    refill();
-    selectIdentifiers(selected);
+    lstVarovania->setRows(WarningRows(warnings_.list, holderOf_));
 }
 
 QStringList frmVarovania::selectedLines() const
 {
     // The editing steps know a warning by its line: identifier, blank, note.
     QStringList lines;
-    for (int i = 0; i < lstVarovania->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem *item = lstVarovania->topLevelItem(i);
-        if (item->isSelected())
-            lines << item->text(kIdentifierColumn) + ' ' + item->text(int(WarningColumn::Note));
-    }
+    for (int i = 0; i < lstVarovania->topLevelItemCount(); ++i)
+        if (lstVarovania->topLevelItem(i)->isSelected())
+            lines << lstVarovania->identifierAt(i) + ' ' + lstVarovania->noteAt(i);
     return lines;
-}
-
-void frmVarovania::selectIdentifiers(const QStringList &identifiers)
-{
-    lstVarovania->clearSelection();
-    for (int i = 0; i < lstVarovania->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = lstVarovania->topLevelItem(i);
-        if (identifiers.contains(item->text(kIdentifierColumn))) {
-            if (!lstVarovania->currentItem() || !lstVarovania->currentItem()->isSelected())
-                lstVarovania->setCurrentItem(item);
-            item->setSelected(true);
-        }
-    }
 }
 
 void frmVarovania::addWarning()
@@ -173,7 +118,7 @@ void frmVarovania::addWarning()
     if (added.isEmpty())
         return;
     refill();
-    selectIdentifiers({added});
+    lstVarovania->selectIdentifiers({added});
 }
 
 void frmVarovania::deleteWarnings()
@@ -188,7 +133,7 @@ void frmVarovania::changeNote()
     if (line.isEmpty())
         return;
     refill();
-    selectIdentifiers({line.left(16)});
+    lstVarovania->selectIdentifiers({line.left(16)});
 }
 
 void frmVarovania::chooseSoundFile()

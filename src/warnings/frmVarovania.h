@@ -1,6 +1,6 @@
 #pragma once
 
-#include "warnings/warning_table.h"
+#include "warnings/gui_warning_table.h"
 
 #include <QDialog>
 #include <functional>
@@ -9,7 +9,6 @@ class Clock;
 class Prompter;
 class QLabel;
 class QLineEdit;
-class QTreeWidget;
 class QPushButton;
 class Sound;
 class Warnings;
@@ -26,7 +25,7 @@ public:
     frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound, const Clock &clock,
                  QWidget *parent = nullptr, std::function<QString(const QString &identifier)> holderOf = {});
 
-    QTreeWidget *lstVarovania = nullptr;
+    WarningTable *lstVarovania = nullptr;
     QPushButton *cmdVymazVarovanie = nullptr;
     QPushButton *cmdPridajVarovanie = nullptr;
     QPushButton *cmdZmenPoznamku = nullptr;
@@ -38,9 +37,7 @@ public:
 
 private:
     void refill();
-    void sortBy(int column);
     QStringList selectedLines() const;
-    void selectIdentifiers(const QStringList &identifiers);
     void addWarning();
     void deleteWarnings();
     void changeNote();
@@ -51,6 +48,4 @@ private:
     Sound &sound_;
     const Clock &clock_;
     std::function<QString(const QString &identifier)> holderOf_;
-    WarningColumn sortColumn_ = WarningColumn::Identifier;
-    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

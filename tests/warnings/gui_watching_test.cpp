@@ -16,6 +16,7 @@
 #include "warnings/frmVarovania.h"
 #include "warnings/gui_event_watching.h"
 #include "warnings/gui_events_picture.h"
+#include "warnings/gui_warning_table.h"
 #include "warnings/warning_list.h"
 
 #include <QApplication>
@@ -114,15 +115,17 @@ TEST_F(WatchingFixture, WarnedKeyOnTheProbeRaisesTheAlarmOnTopWithALoopingSoundU
     EXPECT_EQ(alarm->windowTitle(), "Modul ZOR" + LoadText(1000));
     EXPECT_EQ(alarm->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(alarm->OKButton->text(), LoadText(102));
-    ASSERT_EQ(alarm->lstAlarmy->count(), 1);
-    EXPECT_EQ(alarm->lstAlarmy->item(0)->text(),
-              DateFormats::formatGeneral(clock.now()) + ' ' + TestKeyId(2) + QString::fromUtf8(" (Kováč) watch this one"));
+    ASSERT_EQ(alarm->lstAlarmy->topLevelItemCount(), 1);
+    const QTreeWidgetItem *line = alarm->lstAlarmy->topLevelItem(0);
+    EXPECT_EQ(QStringList({line->text(0), line->text(1), line->text(2), line->text(3)}),
+              QStringList({DateFormats::formatGeneral(clock.now()), TestKeyId(2), QString::fromUtf8("Kováč"),
+                           "watch this one"}));
 
     // Touches go on while it is open: a second warned key joins the list of
     // the same window, the sound is not restarted, the timer changes nothing.
     probe(TestKeyId(77));
     EXPECT_EQ(watching.alarmWindow(), alarm);
-    EXPECT_EQ(alarm->lstAlarmy->count(), 2);
+    EXPECT_EQ(alarm->lstAlarmy->topLevelItemCount(), 2);
     EXPECT_EQ(sound.played.size(), 1);
     watching.timAlarmTick();
     EXPECT_EQ(w.findChildren<frmAlarm *>().size(), 1);
@@ -150,7 +153,7 @@ TEST_F(WatchingFixture, WarnedKeyOnTheProbeRaisesTheAlarmOnTopWithALoopingSoundU
     // The next warned touch starts a new cycle with only its own line.
     probe(TestKeyId(2));
     ASSERT_NE(watching.alarmWindow(), nullptr);
-    EXPECT_EQ(watching.alarmWindow()->lstAlarmy->count(), 1);
+    EXPECT_EQ(watching.alarmWindow()->lstAlarmy->topLevelItemCount(), 1);
     EXPECT_EQ(sound.played.size(), 2);
 }
 

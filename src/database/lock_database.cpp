@@ -1,8 +1,10 @@
 #include "database/lock_database.h"
 
 #include "core/app_context.h"
+#include "storage/checked_lock_write.h"
 #include "storage/database_paths.h"
 #include "storage/date_formats.h"
+#include "storage/lock_entry_edit.h"
 #include "storage/lock_file.h"
 #include "storage/new_lock_file.h"
 #include "storage/profile_file.h"
@@ -467,9 +469,13 @@ std::optional<QString> LockDatabase::rename(const GroupEntry &entry)
     if (error != 0)
         return failed(ErrorDescription(error));
     if (lock) {
+        // The new name goes into the file as another PC may be writing it:
+        // checked and merged like every write of a lock.
         const QString renamed = groupDir() + u'/' + newFileName;
-        ProfileBatch batch(renamed, ctx_.DatabaseDir);
-        IniWrite(kLockSection, "Popis", *newName, renamed);
+        LockFileAsRead asRead;
+        asRead.from = ReadFileFingerprint(renamed, &asRead.bytes);
+        WriteLockChecked(renamed, asRead, LockEntryEdit(QStringLiteral("Popis"), *newName, ctx_.DatabaseDir), nullptr,
+                         ctx_.DatabaseDir, nullptr);
     }
     FillGroupList();
     return lock ? *newName : u'\\' + *newName;

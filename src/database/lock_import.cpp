@@ -4,6 +4,7 @@
 #include "core/prompter.h"
 #include "database/lock_database.h"
 #include "storage/atomic_file.h"
+#include "storage/checked_lock_write.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
@@ -197,6 +198,7 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
 
     QString target;
     QString replaced;  // an entry of the same name in another letter case
+    LockFileAsRead asRead;  // the lock the operator chose to overwrite, as it was then
     for (;;) {
         if (!IsSafeImportName(name)) {
             ctx_.prompter->message(LoadText(3800) + u'\n' + name, Buttons::Ok, Icon::Warning);
@@ -228,6 +230,8 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
                 }
             } else if (existing != fileName) {
                 replaced = existingPath;
+            } else {
+                asRead.from = ReadFileFingerprint(existingPath, &asRead.bytes);
             }
             break;
         }
@@ -269,11 +273,27 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
     }
     // The file appears complete or not at all, so a failed write leaves no
     // half-written lock behind.
-    const FileWriteResult written = ReplaceFileAtomically(target, Windows1250::encode(text), ctx_.DatabaseDir);
+    // Checked like every write of a lock: what another PC writes into the
+    // lock meanwhile (or a lock it creates under this name) is merged in,
+    // never silently replaced.
+    const QByteArray bytes = Windows1250::encode(text);
+    const LockFileEdit edit = [&bytes, this](const QString &file, QString *why) {
+        const FileWriteResult written = ReplaceFileAtomically(file, bytes, ctx_.DatabaseDir);
+        if (!written.ok && why)
+            *why = written.reason;
+        return written.ok;
+    };
+    QString failure;
+    LockWriteOutcome written = WriteLockChecked(target, asRead, edit, nullptr, ctx_.DatabaseDir, &failure);
+    if (written == LockWriteOutcome::Gone) {
+        asRead = LockFileAsRead{};  // removed meanwhile: the import makes the lock anew
+        written = WriteLockChecked(target, asRead, edit, nullptr, ctx_.DatabaseDir, &failure);
+    }
     if (hooks_.busy)
         hooks_.busy(false);
-    if (!written.ok) {
-        ctx_.prompter->message(LoadText(1613) + u'\n' + target + u'\n' + written.reason, Buttons::Ok, Icon::Warning);
+    if (written != LockWriteOutcome::Written) {
+        const QString reason = written == LockWriteOutcome::Failed ? failure : LoadText(4321);
+        ctx_.prompter->message(LoadText(1613) + u'\n' + target + u'\n' + reason, Buttons::Ok, Icon::Warning);
         return false;
     }
     // unlink removes a link itself, never what it points to, and never a folder.

@@ -9,8 +9,10 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -157,6 +159,9 @@ LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRea
 
         if (!databaseDir.isEmpty() && LeadsOutOfDatabase(lockFile, databaseDir))
             return failed(LoadText(3711));
+        // A folder under the lock's name is never swapped away.
+        if (struct stat st {}; ::stat(QFile::encodeName(lockFile).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return failed(Reason(EISDIR));
         int error = 0;
         const QString copy = CreatePreparedCopy(lockFile, basis.value_or(asRead.bytes), &error);
         if (copy.isEmpty()) {

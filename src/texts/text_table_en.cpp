@@ -463,6 +463,7 @@ const TextEntry kTable[] = {
     {4312, "This lock no longer exists: it was deleted or renamed on another PC."},
     {4313, "Taken over from another PC:"},
     {4320, "This lock was changed on another PC at the same time. Choose the value to keep for each detail. Cancel saves nothing and leaves the lock as the other PC saved it."},
+    {4321, "Another PC wrote a lock of this name at the same moment; it was left as that PC wrote it."},
     {4400, "The report was written to"},
     {4401, "Open this lock?"},
     {4402, "Page %1 of %2"},

@@ -463,6 +463,7 @@ const TextEntry kTable[] = {
     {4312, "Tento zámok už neexistuje: na inom počítači bol vymazaný alebo premenovaný."},
     {4313, "Prevzaté z iného počítača:"},
     {4320, "Tento zámok bol zároveň zmenený na inom počítači. Vyberte, ktorú hodnotu každého údaja zachovať. Zrušiť nič neuloží a zámok zostane tak, ako ho uložil druhý počítač."},
+    {4321, "Iný počítač v tej istej chvíli zapísal zámok s týmto názvom; zostal tak, ako ho zapísal."},
     {4400, "Správa bola zapísaná do súboru"},
     {4401, "Otvoriť tento zámok?"},
     {4402, "Strana %1 z %2"},

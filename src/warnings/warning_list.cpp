@@ -224,13 +224,6 @@ void Warnings::confirmAlarms()
         w.Active = false;
 }
 
-QStringList SortedAsText(QStringList lines)
-{
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return lines;
-}
-
 QString ComposeWarningNote(const KeyRecord &key)
 {
     QString note = key.Owner;

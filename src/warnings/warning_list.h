@@ -62,9 +62,10 @@ public:
     // while none is chosen or the chosen one is not a readable file here.
     QString alarmSoundFile() const;
 
-    // The lines of the warnings dialog, in list order: identifier, blank, note.
+    // The warnings as the editing steps know their lines, in list order:
+    // identifier, blank, note.
     QStringList listLines() const;
-    // The lines of the alarm window: every active warning as last seen, blank,
+    // The active warnings as text: each as last seen, blank,
     // identifier, blank, note; in the order last seen. With holderOf, the holder of the
     // key on the current lock stands before the note, in parentheses, unless
     // the note already starts with it.
@@ -89,9 +90,6 @@ private:
     QString keepDamagedFileAside();
     bool mustKeepFile();
 };
-
-// Lines in the order of a sorted list box: as text, ignoring letter case.
-QStringList SortedAsText(QStringList lines);
 
 // Composes a key's owner data for the note of a warning set from the key list:
 // the owner, then a blank and each of ordinal number, floor and apartment that

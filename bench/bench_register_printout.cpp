@@ -13,6 +13,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -83,13 +86,24 @@ int main(int argc, char **argv)
     const double counted = t.nsecsElapsed() / 1e6;
 
     const QString pdf = dir.filePath("register.pdf");
-    t.start();
     const RegisterPrintoutLines printout(file, filter, QStringLiteral("Register: Demo House"), true);
+    // The pass that counts the pages, alone (the print dialog's wait).
+    int pages = 0;
+    t.start();
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        pages = CountPrintoutPages(printer, printout);
+    }
+    const double paged = t.nsecsElapsed() / 1e6;
+    t.start();
     const bool ok = PrintToPdf(printout, pdf);
     const double printed = t.nsecsElapsed() / 1e6;
 
     std::printf("counting the printed lines:   %9.1f ms (%lld lines)\n", counted, static_cast<long long>(count));
-    std::printf("printing to PDF:              %9.1f ms  %s, %.1f MB of PDF\n", printed, ok ? "ok" : "FAILED",
+    std::printf("counting the pages:           %9.1f ms (%d pages)\n", paged, pages);
+    std::printf("printing to PDF (both passes):%9.1f ms  %s, %.1f MB of PDF\n", printed, ok ? "ok" : "FAILED",
                 QFile(pdf).size() / 1e6);
     std::printf("peak memory (ru_maxrss): %.1f MB before printing, %.1f MB after\n", peakBefore, PeakMb());
     return ok ? 0 : 1;

@@ -549,3 +549,29 @@ TEST_F(ArchiveTest, FailedRestoreLeavesLockFileAndKeysAsTheyWere)
         EXPECT_FALSE(QFile::exists(settings));
     }
 }
+
+TEST_F(ArchiveTest, ALockRemovedElsewhereIsNotMadeAgainByItsArchiveOrARestore)
+{
+    // Both used to write into whatever was at the path: a lock deleted on
+    // another PC came back as a file of its own.
+    makeFixtureLock();
+    const QString lockFile = lock.NazovSuboruZamkov;
+    const QString archiveFile = dir.file("archives/office.az");
+    LockArchiveContext c = context();
+
+    // Deleted while the success message is shown: no archiving time is noted.
+    prompter.answerFile(archiveFile);
+    prompter.onMessage = [&] { QFile::remove(lockFile); };
+    ASSERT_TRUE(ArchiveCurrentLock(c));
+    EXPECT_FALSE(QFile::exists(lockFile));
+
+    // Deleted while the restore is being confirmed: nothing is made, the operator is told.
+    makeFixtureLock();
+    prompter = HookedPrompter();
+    prompter.answerFile(archiveFile);
+    prompter.answer(Answer::Yes);
+    prompter.onMessage = [&] { QFile::remove(lockFile); };
+    EXPECT_FALSE(RestoreCurrentLock(c));
+    EXPECT_FALSE(QFile::exists(lockFile));
+    EXPECT_EQ(prompter.messageTexts().last(), u8("Error has appeared while updating keys of the lock \"Kancelária 12\"\r\n") + LoadText(4312));
+}

@@ -3,7 +3,11 @@
 #include "storage/current_lock.h"
 #include "storage/file_fingerprint.h"
 #include "storage/lock_file.h"
+#include "storage/lock_properties.h"
+#include "storage/new_lock_file.h"
+#include "storage/lock_entry_edit.h"
 #include "storage/profile_file.h"
+#include "texts/load_text.h"
 
 #include "support/fake_clock.h"
 #include "support/temp_dir.h"
@@ -48,10 +52,17 @@ struct Questions : LockSaveQuestions {
     QStringList told;
     std::optional<QString> newLock;
     QStringList gone;
+    std::optional<QVector<bool>> detailAnswer;
+    QVector<FieldConflict> detailsAsked;
     std::optional<QVector<bool>> resolveConflicts(const QVector<KeyConflict> &conflicts) override
     {
         asked = conflicts;
         return answer;
+    }
+    std::optional<QVector<bool>> resolveDetailConflicts(const QVector<FieldConflict> &conflicts) override
+    {
+        detailsAsked = conflicts;
+        return detailAnswer;
     }
     void tellMerged(const QString &line) override { told.append(line); }
     std::optional<QString> newLockForGone(const QString &goneFile) override
@@ -236,4 +247,71 @@ TEST_F(SharedLockTest, FollowTakesWhatTheOtherProgramWrote)
     ASSERT_TRUE(b.save(clock));
     EXPECT_FALSE(a.follow());
     EXPECT_EQ(a.keys[1].Owner, u"Pending");
+}
+
+TEST_F(SharedLockTest, DetailsWrittenFromAnOlderReadMergeEntryByEntry)
+{
+    // B takes a new contact and a key; A, which read the lock before that,
+    // writes the details of its dialog.
+    b.keys.append(K("7", "Added by B"));
+    ASSERT_TRUE(b.save(clock));
+    ASSERT_EQ(b.write(LockEntryEdit("KontaktnaOsoba", "Eva from B", QString()), QString()), LockWriteOutcome::Written);
+    const QString settings = dir.file("ModulZOR.INI");
+    auto details = [&](const QString &contact, const QString &location) {
+        LockProperties p = LockPropertiesOf(a.asRead.bytes);
+        p.KontaktnaOsoba = contact;
+        p.UmiestnenieZOR = location;
+        return p;
+    };
+    ASSERT_EQ(WriteLockProperties(a, settings, details(QString(), "Hall"), clock.now()), LockWriteOutcome::Written);
+    LockProperties onDiskNow = ReadLockProperties(file);
+    EXPECT_EQ(onDiskNow.KontaktnaOsoba, u"Eva from B");
+    EXPECT_EQ(onDiskNow.UmiestnenieZOR, u"Hall");
+    EXPECT_EQ(Owners(onDisk()).last(), u"Added by B");
+    ASSERT_EQ(qa.told.size(), 1);
+    EXPECT_TRUE(qa.told[0].contains(LoadText(4313))) << qa.told[0].toStdString();
+    EXPECT_TRUE(qa.detailsAsked.isEmpty());
+
+    // The same detail changed on both sides is asked; Cancel writes nothing,
+    // a choice of the other side's value writes it with everything else.
+    ASSERT_EQ(b.write(LockEntryEdit("KontaktnaOsoba", "Eva again", QString()), QString()), LockWriteOutcome::Written);
+    const QByteArray written = dir.read("Office.ZM");
+    EXPECT_EQ(WriteLockProperties(a, settings, details("Adam", "Yard"), clock.now()), LockWriteOutcome::Cancelled);
+    ASSERT_EQ(qa.detailsAsked.size(), 1);
+    EXPECT_EQ(qa.detailsAsked[0].name, u"KontaktnaOsoba");
+    EXPECT_EQ(qa.detailsAsked[0].mine, u"Adam");
+    EXPECT_EQ(qa.detailsAsked[0].theirs, u"Eva again");
+    EXPECT_EQ(dir.read("Office.ZM"), written);
+
+    ASSERT_EQ(b.write(LockEntryEdit("KontaktnaOsoba", "Eva once more", QString()), QString()), LockWriteOutcome::Written);
+    qa.detailAnswer = QVector<bool>{false};
+    ASSERT_EQ(WriteLockProperties(a, settings, details("Adam", "Yard"), clock.now()), LockWriteOutcome::Written);
+    onDiskNow = ReadLockProperties(file);
+    EXPECT_EQ(onDiskNow.KontaktnaOsoba, u"Eva once more");
+    EXPECT_EQ(onDiskNow.UmiestnenieZOR, u"Yard");
+}
+
+TEST_F(SharedLockTest, WritesIntoALockRemovedElsewhereWriteNothing)
+{
+    ASSERT_EQ(::unlink(QFile::encodeName(file).constData()), 0);
+    const QStringList before = dir.tree();
+    LockProperties p;
+    p.KontaktnaOsoba = "Eva";
+    EXPECT_EQ(WriteLockProperties(a, dir.file("ModulZOR.INI"), p, clock.now()), LockWriteOutcome::Gone);
+    EXPECT_EQ(a.write(LockEntryEdit("CasPoslednejAktualizacie", "now", QString()), QString()), LockWriteOutcome::Gone);
+    EXPECT_EQ(dir.tree(), before);
+}
+
+TEST_F(SharedLockTest, ANewLockDoesNotReplaceOneAnotherPCCreatedUnderItsName)
+{
+    // The other program's lock appeared after this one found the name free:
+    // writing the new lock over it used to set its count to 0.
+    const QString gate = dir.file("Gate.ZM");
+    CurrentLock other;
+    other.NazovSuboruZamkov = gate;
+    other.keys.append(K("1", "Eva"));
+    ASSERT_TRUE(other.save(clock));
+    ASSERT_TRUE(WriteNewLockFile(gate, "Gate", QDate(2026, 3, 14), QString()));
+    EXPECT_EQ(Owners(LoadLockFile(gate).keys), QStringList{"Eva"});
+    EXPECT_EQ(IniRead(kLockSection, "Popis", gate), u"Gate");
 }

@@ -175,6 +175,7 @@ void frmUdajeOZamku::cmdAktualizujUdaje_Click()
         // changes to other details are kept, the same detail changed on both
         // sides is the operator's choice.
         QString failure;
+        const LockFileAsRead filledFrom = lock_.asRead;
         switch (WriteLockProperties(lock_, ctx_.SettingsFile, p, ctx_.clock->now(), ctx_.DatabaseDir, &failure)) {
         case LockWriteOutcome::Written:
             break;
@@ -184,7 +185,11 @@ void frmUdajeOZamku::cmdAktualizujUdaje_Click()
             reject();
             return;
         case LockWriteOutcome::Cancelled:
-            return;  // the dialog stays open with what was typed
+            // The dialog stays open with what was typed. The boxes still
+            // show what they were filled from, which the next try merges
+            // from again, so that a box left alone takes the other PC's value.
+            lock_.asRead = filledFrom;
+            return;
         case LockWriteOutcome::Failed:
             // The dialog stays open with what was typed, so nothing is lost.
             if (ctx_.prompter)

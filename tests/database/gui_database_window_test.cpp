@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +17,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,6 +250,28 @@ TEST_F(DatabaseWindowTest, NewGroupIsListed)
     child<QPushButton>(w.get(), "cmdVytvorNovuSkupinu")->click();
     EXPECT_EQ(items(w.get()), QStringList({"\\A", "\\North", "Root"}));
     EXPECT_TRUE(QDir(ctx.DatabaseDir + "/North/Floor 1").exists());
+}
+
+TEST_F(DatabaseWindowTest, TheListFollowsLocksAnotherProgramAddsAndDeletes)
+{
+    auto w = open(ctx.DatabaseDir + "/A/B/Gate.ZM");
+    select(w.get(), {"Yard"});
+    // Another program, as on another PC: a lock added, the one that was
+    // current here deleted.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool added = QFile::rename(tmp.file("DBZamkov/Root.ZM"), ctx.DatabaseDir + "/A/B/Pond.ZM");
+        const bool deleted = QFile::remove(ctx.DatabaseDir + "/A/B/Gate.ZM");
+        ::_exit(added && deleted ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return items(w.get()) == QStringList({"\\<Superior group>", "Pond", "Yard"}); }, 10000))
+        << items(w.get()).join(", ").toStdString();
+    EXPECT_EQ(selected(w.get()), QStringList({"Yard"}));
 }
 
 }  // namespace

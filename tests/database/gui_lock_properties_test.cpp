@@ -1,4 +1,5 @@
 #include "storage/frmUdajeOZamku.h"
+#include "storage/frmZmenyNaInomPC.h"
 
 #include "core/app_context.h"
 #include "storage/date_formats.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -179,6 +182,53 @@ TEST_F(LockPropertiesTest, MissingLockFileShowsEmptyBoxesAndIsCreatedOnChange)
     child<QLineEdit>(d.get(), "txtKontaktnaOsoba")->setText("Eva");
     child<QPushButton>(d.get(), "cmdAktualizujUdaje")->click();
     EXPECT_EQ(IniRead("Inicializacia", "KontaktnaOsoba", tmp.file("Missing.ZM")), "Eva");
+}
+
+TEST_F(LockPropertiesTest, AnotherPCsDetailsStayAndTheSameDetailIsChosen)
+{
+    auto d = open();
+    // Meanwhile another PC sets the contact and the version.
+    const QString file = tmp.file("Office 12.ZM");
+    IniWrite("Inicializacia", "KontaktnaOsoba", "Eva from B", file);
+    IniWrite("Inicializacia", "VerziaZOR", "24V", file);
+    const QByteArray theirs = tmp.read("Office 12.ZM");
+    child<QLineEdit>(d.get(), "txtKontaktnaOsoba")->setText("Adam");
+    child<QLineEdit>(d.get(), "txtUmiestnenie")->setText("Yard");
+
+    QList<QStringList> shown;
+    bool cancel = true;
+    d->showConflicts = [&](QDialog &dialog) {
+        auto &window = static_cast<frmZmenyNaInomPC &>(dialog);
+        QTableWidget *grid = window.grdKonflikty;
+        EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), LoadText(4311));
+        for (int r = 0; r < grid->rowCount(); ++r)
+            shown.append({grid->item(r, 0)->text(), static_cast<QRadioButton *>(grid->cellWidget(r, 1))->text(),
+                          static_cast<QRadioButton *>(grid->cellWidget(r, 2))->text()});
+        if (cancel) {
+            window.cmdCancel->click();
+        } else {
+            static_cast<QRadioButton *>(grid->cellWidget(0, 2))->click();
+            window.cmdOK->click();
+        }
+    };
+    // Cancel writes nothing and leaves the dialog open with what was typed.
+    child<QPushButton>(d.get(), "cmdAktualizujUdaje")->click();
+    const QStringList contact{LoadText(3101).trimmed(), "Adam", "Eva from B"};
+    EXPECT_EQ(shown, QList<QStringList>{contact});
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(tmp.read("Office 12.ZM"), theirs);
+    EXPECT_EQ(text(d.get(), "txtKontaktnaOsoba"), "Adam");
+
+    // The other PC's contact chosen: written with this PC's location and the
+    // other PC's version, which was not touched here.
+    cancel = false;
+    child<QPushButton>(d.get(), "cmdAktualizujUdaje")->click();
+    EXPECT_EQ(shown, (QList<QStringList>{contact, contact}));
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(lockEntry("KontaktnaOsoba"), "Eva from B");
+    EXPECT_EQ(lockEntry("UmiestnenieZOR"), "Yard");
+    EXPECT_EQ(lockEntry("VerziaZOR"), "24V");
+    EXPECT_EQ(prompter.messageTexts().last(), LoadText(4313) + " " + LoadText(3103).trimmed());
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ namespace {
 // The kernel creates ttyS placeholders whether or not a UART is behind them;
 // serial_core reports such a port's type as 0 (unknown). Asking sysfs avoids
 // opening the device, which would raise DTR on a real port.
-bool IsPlaceholderUart(const QString &deviceName)
+bool IsPlaceholderUart(const QString &ttyClassRoot, const QString &deviceName)
 {
-    QFile type(QStringLiteral("/sys/class/tty/%1/type").arg(deviceName));
+    QFile type(ttyClassRoot + QStringLiteral("/%1/type").arg(deviceName));
     if (!type.open(QIODevice::ReadOnly))
         return false;
     return type.readAll().trimmed() == "0";
@@ -37,7 +37,7 @@ bool IsPlaceholderUart(const QString &deviceName)
 
 } // namespace
 
-QStringList AvailableSerialPorts(const QString &devRoot)
+QStringList AvailableSerialPorts(const QString &devRoot, const QString &ttyClassRoot)
 {
     const QDir dev(devRoot);
     const QStringList names =
@@ -45,7 +45,7 @@ QStringList AvailableSerialPorts(const QString &devRoot)
                       QDir::System | QDir::NoDotAndDotDot);
     QStringList paths;
     for (const QString &name : names) {
-        if (name.startsWith(QLatin1String("ttyS")) && IsPlaceholderUart(name))
+        if (name.startsWith(QLatin1String("ttyS")) && IsPlaceholderUart(ttyClassRoot, name))
             continue;
         paths << dev.filePath(name);
     }

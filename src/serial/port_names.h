@@ -14,5 +14,6 @@ QString DevicePathForPortName(const QString &name);
 // the /dev/serial/by-id/ names that point at them: those stay the same when an
 // adapter is plugged into another socket. For a port picker to offer;
 // pseudo-terminals are not listed, so a picker must still accept a typed path.
-// `devRoot` is "/dev" except in tests.
-QStringList AvailableSerialPorts(const QString &devRoot = QStringLiteral("/dev"));
+// `devRoot` and `ttyClassRoot` are "/dev" and "/sys/class/tty" except in tests.
+QStringList AvailableSerialPorts(const QString &devRoot = QStringLiteral("/dev"),
+                                 const QString &ttyClassRoot = QStringLiteral("/sys/class/tty"));

@@ -35,10 +35,22 @@ TEST(Sound, MissingBrokenAndShippedFilesNeverFailOrBlock)
     f.write("RIFF\xff\xff\xff\x7fWAVEnot a sound at all");
     f.close();
 
+    const QUrl builtIn(QStringLiteral("qrc:/sounds/alarm.wav"));
     MultimediaSound sound;
-    for (const QString &file : {dir.filePath("missing.wav"), broken, QString::fromLatin1(kDefaultAlarmSound),
-                                QString(), QStringLiteral("C:\\WINDOWS\\Media\\ding.wav")}) {
+    const struct {
+        QString file;
+        QUrl plays;  // what the alarm player holds right after play()
+    } cases[] = {
+        {dir.filePath("missing.wav"), builtIn},
+        {broken, QUrl::fromLocalFile(broken)},
+        {QString::fromLatin1(kDefaultAlarmSound), builtIn},
+        {QString(), builtIn},  // nothing to play: the player is only stopped
+        {QStringLiteral("C:\\WINDOWS\\Media\\ding.wav"), builtIn},
+    };
+    for (const auto &c : cases) {
+        const QString &file = c.file;
         sound.play(file, true);
+        EXPECT_EQ(sound.alarmSource(), c.plays) << qPrintable(file);
         QTest::qWait(20);
         sound.play(file, false);
         sound.bell();

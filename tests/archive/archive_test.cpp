@@ -5,6 +5,7 @@
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
+#include "support/qstring_print.h"
 #include "texts/load_text.h"
 
 #include "support/fake_clock.h"
@@ -23,10 +24,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 inline void PrintTo(const QByteArray &b, std::ostream *os)
 {
     *os << '"' << QString::fromLatin1(b).toStdString() << '"';

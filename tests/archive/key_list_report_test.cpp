@@ -6,6 +6,7 @@
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
+#include "support/qstring_print.h"
 #include "texts/load_text.h"
 
 #include "support/fake_clock.h"
@@ -18,10 +19,6 @@
 
 #include <sys/stat.h>
 
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "serial/receive_dispatcher.h"
 #include "sim/sim_util.h"
 #include "support/fake_clock.h"
+#include "support/qstring_print.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -19,7 +20,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

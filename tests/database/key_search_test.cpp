@@ -1,6 +1,7 @@
 #include "database/key_search.h"
 
 #include "sim/sim_util.h"
+#include "support/qstring_print.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <ostream>
 #include <unistd.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
+#include "support/qstring_print.h"
 #include "texts/load_text.h"
 
 #include <QDir>
@@ -18,8 +19,6 @@
 #include <unistd.h>
 #include <utime.h>
 
-// Readable failure output for texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "database_fixture.h"
 #include "sim/sim_util.h"
+#include "support/qstring_print.h"
 #include "texts/load_text.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

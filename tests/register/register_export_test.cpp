@@ -37,7 +37,7 @@ TEST(RegisterExport, LinesTheCriteriaShowReadBack)
     ASSERT_TRUE(ReadDateCriterion("1.3.2026 - 2.3.2026", &filter.dateBounds));
     filter.dateText = "1.3.2026 - 2.3.2026";
 
-    const QString system = LoadText(3860), event = LoadText(3861);
+    const QString system = "system", event = "event";
     struct Row {
         const char *why;
         bool showSystem;
@@ -46,10 +46,10 @@ TEST(RegisterExport, LinesTheCriteriaShowReadBack)
     };
     const Row rows[] = {
         {"voting lock, system messages shown", true, true,
-         {{"1.3.2026", "7:58", VoteText(2), QString::fromUtf8("Novák, Ján 12"), event},
-          {"1.3.2026", "8:10", VoteText(1), QString::fromUtf8("\"Šéf\" dvora"), event},
+         {{"1.3.2026", "7:58", "Yes", QString::fromUtf8("Novák, Ján 12"), event},
+          {"1.3.2026", "8:10", "No", QString::fromUtf8("\"Šéf\" dvora"), event},
           {"1.3.2026", "17:00", "", QString::fromUtf8("Čas načítania dát"), system},
-          {"2.3.2026", "6:00", VoteText(3), QString::fromUtf8("novák, ján 12"), event}}},
+          {"2.3.2026", "6:00", "Cancel", QString::fromUtf8("novák, ján 12"), event}}},
         {"no system messages, no voting", false, false,
          {{"1.3.2026", "7:58", "", QString::fromUtf8("Novák, Ján 12"), event},
           {"1.3.2026", "8:10", "", QString::fromUtf8("\"Šéf\" dvora"), event},
@@ -66,7 +66,7 @@ TEST(RegisterExport, LinesTheCriteriaShowReadBack)
         ASSERT_TRUE(written.startsWith("\xEF\xBB\xBF"));
         QList<QStringList> back = ParseCsv(QString::fromUtf8(written.mid(3)));
         ASSERT_FALSE(back.isEmpty());
-        EXPECT_EQ(back.takeFirst(), RegisterCsvHeader());
+        EXPECT_EQ(back.takeFirst(), (QStringList{"Date", "Time", "Voting", "Event", "Type"}));
         EXPECT_EQ(back, r.rows);
     }
     DateFormats::setLocale(QLocale::system());

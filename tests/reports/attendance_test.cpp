@@ -2,13 +2,13 @@
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 #include "support/csv_read.h"
+#include "support/qstring_print.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 
 namespace {
@@ -205,7 +205,7 @@ TEST_F(Attendance, CsvReadsBackWithTrickyOwners)
     const QByteArray bytes = dir.read("doch.csv");
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QList<QStringList> expected = {
-        AttendanceCsvHeader(),
+        {"Key number", "Owner", "Day", "First", "Last", "Duration (minutes)"},
         {"1", QString::fromUtf8("Novák, Ján 12"), "1.3.2026", "7:58", "16:30", "512"},
         {"1", QString::fromUtf8("Novák, Ján 12"), "3.3.2026", "6:15", "6:15", "0"},
         {"2", QString::fromUtf8("\"Šéf\" dvora"), "1.3.2026", "8:10", "8:10", "0"},

@@ -1,5 +1,6 @@
 #include "reports/attendance_viewer.h"
 #include "storage/profile_file.h"
+#include "support/qstring_print.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
@@ -9,7 +10,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 
 namespace {

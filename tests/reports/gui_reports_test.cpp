@@ -6,6 +6,7 @@
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 #include "support/fake_clock.h"
+#include "support/qstring_print.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -21,7 +22,6 @@
 
 #include <functional>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

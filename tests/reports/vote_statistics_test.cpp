@@ -2,12 +2,12 @@
 #include "reports/vote_statistics.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
+#include "support/qstring_print.h"
 #include "texts/load_text.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 
 namespace {

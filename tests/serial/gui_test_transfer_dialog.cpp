@@ -65,29 +65,48 @@ struct Rig {
 
 TEST(TransferDialog, LooksOfTheSixDialogs)
 {
+    // What the operator sees of each dialog, written down as it should look.
+    struct Row {
+        TransferKind kind;
+        const char *name;
+        QRgb background;
+        const char *heading;
+        QString cancel;
+        const char *extraLabel;
+    };
+    const QString designCaption = QString::fromUtf8("Zrušiť");
+    const Row rows[] = {
+        {TransferKind::PosliKluceNaZamok, "frmPosliKluceNaZamok", 0x00FF00, "Sending the keys to the medium", "Cancel",
+         nullptr},
+        {TransferKind::NacitajKluceZoZamku, "frmNacitajKluceZoZamku", 0xFFFF00, "Downloading keys from the lock",
+         "Cancel", "lblPocetKlucov"},
+        {TransferKind::NacitajLogger, "frmNacitajLogger", 0x00FF00, "Downloading data from the register",
+         designCaption, "lblLogPM"},
+        {TransferKind::NacitajFATzPM, "frmNacitajFATzPM", 0xC000C0, "Download the heading of  the transmitting medium",
+         "Cancel", nullptr},
+        {TransferKind::PriprPM_NaPrenosLoggeraAleboNacKlucov, "frmPriprPM_NaPrenosLoggeraAleboNacKlucov", 0x00FFFF,
+         "Setting transmitting medium for transmission", "Cancel", nullptr},
+        {TransferKind::NacitanieKlucovZPM, "frmNacitanieKlucovZPM", 0x00FFFF,
+         "Transmission of keys from transmitting medium to PPM", "Cancel", "lblLogPM"},
+    };
     Rig s;
-    for (TransferKind kind : {TransferKind::PosliKluceNaZamok, TransferKind::NacitajKluceZoZamku,
-                              TransferKind::NacitajLogger, TransferKind::NacitajFATzPM,
-                              TransferKind::PriprPM_NaPrenosLoggeraAleboNacKlucov, TransferKind::NacitanieKlucovZPM}) {
-        const TransferLook &look = LookOf(kind);
-        SCOPED_TRACE(look.dialogName);
-        TransferDialog d(kind, s.link, s.prompter);
-        EXPECT_EQ(d.objectName(), look.dialogName);
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TransferDialog d(r.kind, s.link, s.prompter);
+        EXPECT_EQ(d.objectName(), r.name);
         EXPECT_EQ(d.Tag, "False");
         EXPECT_TRUE(d.windowTitle().isEmpty());
         EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_EQ(d.minimumSize(), d.maximumSize());
         EXPECT_TRUE(d.font().bold());
-        EXPECT_EQ(d.palette().color(QPalette::Window).rgb() & 0xFFFFFF, ColourNumberToRgb(look.background));
-        EXPECT_EQ(d.findChild<QLabel *>("l0")->text(), LoadText(look.headingText));
+        EXPECT_EQ(d.palette().color(QPalette::Window).rgb() & 0xFFFFFF, r.background);
+        EXPECT_EQ(d.findChild<QLabel *>("l0")->text(), r.heading);
         EXPECT_TRUE(d.findChild<QLabel *>("lblLog")->text().isEmpty());
         auto *cancel = d.findChild<QPushButton *>("cmdCancel");
         ASSERT_TRUE(cancel);
-        EXPECT_EQ(cancel->text() == LoadText(107), look.cancelCaptionFromTable);
-        EXPECT_FALSE(cancel->text().isEmpty());
-        if (look.extraLabel) {
-            EXPECT_TRUE(d.findChild<QLabel *>(look.extraLabel));
-        }
+        EXPECT_EQ(cancel->text(), r.cancel);
+        EXPECT_EQ(d.findChild<QLabel *>("lblPocetKlucov") != nullptr, r.extraLabel == QString("lblPocetKlucov"));
+        EXPECT_EQ(d.findChild<QLabel *>("lblLogPM") != nullptr, r.extraLabel == QString("lblLogPM"));
     }
 }
 

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QThread>
 
@@ -98,15 +97,6 @@ TEST(PortNames, MapsSettingsNamesToDevices)
     for (const auto &c : cases)
         EXPECT_EQ(DevicePathForPortName(QString::fromLatin1(c.name)), QString::fromLatin1(c.device))
             << c.name;
-}
-
-TEST(PortNames, ListsOnlyExistingSerialDevices)
-{
-    const QRegularExpression serial(QStringLiteral("^/dev/(tty(S|USB|ACM)[0-9]+|serial/by-id/.+)$"));
-    for (const QString &path : AvailableSerialPorts()) {
-        EXPECT_TRUE(serial.match(path).hasMatch()) << path.toStdString();
-        EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
-    }
 }
 
 TEST(ClaComm, StartsClosedWithTheLineDefaults)

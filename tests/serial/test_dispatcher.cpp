@@ -207,7 +207,7 @@ TEST(Dispatcher, FailingHookEndsOnlyThatPass)
     EXPECT_NO_THROW(d.DispatchReceived());
     EXPECT_NO_THROW(d.DispatchReceived());
     EXPECT_TRUE(d.ReplyOk);
-    EXPECT_GE(calls, 2);
+    EXPECT_EQ(calls, 2);
     EXPECT_EQ(d.TouchedKeyId, QString::fromLatin1(kId));
 }
 

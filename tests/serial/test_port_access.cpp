@@ -95,3 +95,27 @@ TEST(PortAccess, ListsDevicesThenTheirStableNames)
     };
     EXPECT_EQ(AvailableSerialPorts(dir.path()), expected);
 }
+
+// The kernel makes ttyS nodes whether or not a UART is behind them; only
+// those whose type is not 0 are offered, in natural order.
+TEST(PortAccess, ListsOnlyBuiltInPortsWithAUartBehindThem)
+{
+    TempDir dir;
+    const QDir root(dir.path());
+    ASSERT_TRUE(root.mkpath("dev") && root.mkpath("tty"));
+    const struct {
+        const char *name;
+        const char *type;  // in sysfs; null: no entry there
+    } ports[] = {{"ttyS0", "4"}, {"ttyS1", "0"}, {"ttyS10", "4"}, {"ttyS2", "4\n"}, {"ttyS3", nullptr}};
+    for (const auto &p : ports) {
+        const QString name = QString::fromLatin1(p.name);
+        ASSERT_EQ(mkfifo(QFile::encodeName(root.filePath("dev/" + name)).constData(), 0600), 0);
+        if (p.type) {
+            ASSERT_TRUE(root.mkpath("tty/" + name));
+            dir.write("tty/" + name + "/type", p.type);
+        }
+    }
+    const QString dev = root.filePath("dev");
+    EXPECT_EQ(AvailableSerialPorts(dev, root.filePath("tty")),
+              (QStringList{dev + "/ttyS0", dev + "/ttyS2", dev + "/ttyS3", dev + "/ttyS10"}));
+}

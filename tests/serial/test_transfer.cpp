@@ -3,6 +3,7 @@
 #include "serial/transfer.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"
+#include "support/transfer_recorder.h"
 #include "texts/load_text.h"
 
 #include <QStringList>
@@ -35,19 +36,6 @@ public:
 
 private:
     QByteArray in_, out_;
-};
-
-class RecorderUi : public TransferUi {
-public:
-    QStringList logs;
-    QList<quint32> backgrounds;
-    int bells = 0;
-    bool cancel = false;
-    void setLog(const QString &text) override { logs << text; }
-    void setLabel(const QString &, const QString &) override {}
-    void setBackground(quint32 c) override { backgrounds << c; }
-    void bell() override { ++bells; }
-    bool cancelRequested() const override { return cancel; }
 };
 
 // A transfer made for these tests: "@V" then "@Z=1", one second each, with
@@ -89,7 +77,9 @@ struct Fixture {
     OkDevice device;
     ReceiveDispatcher link{clock};
     ScriptedPrompter prompter;
-    RecorderUi ui;
+    RecordedRun shown;
+    bool cancel = false;
+    TransferRecorder ui{shown, [this](const RecordedRun &) { return cancel; }};
     int turns = 0;
     std::function<void()> onTurn;
     TwoStep transfer{link, prompter, [this] {
@@ -111,7 +101,7 @@ TEST(TransferFrame, SuccessAtFirstAttempt)
     EXPECT_EQ(f.device.commands, (QStringList{"@V", "@Z=1"}));
     EXPECT_TRUE(f.prompter.prompts.empty());
     EXPECT_FALSE(f.link.CaptureOn);  // switched off on the way out
-    EXPECT_EQ(f.ui.backgrounds, QList<quint32>{TransferColour::Green});
+    EXPECT_EQ(f.shown.backgrounds, QList<quint32>{TransferColour::Green});
 }
 
 TEST(TransferFrame, RetryQuestionAnswers)
@@ -178,7 +168,7 @@ TEST(TransferFrame, CancelAbandonsAtOnceWithoutAQuestion)
         int turnsAfterSend = 0;
         f.onTurn = [&] {
             if (!f.device.commands.isEmpty() && ++turnsAfterSend == 1)
-                f.ui.cancel = true;
+                f.cancel = true;
         };
         f.prompter.answer(Prompter::Answer::Yes);
         EXPECT_FALSE(runTransfer(f.transfer, f.ui));
@@ -194,7 +184,7 @@ TEST(TransferFrame, CancelDuringCaptureLeavesItForTheUnload)
     Fixture f;
     f.onTurn = [&f] {
         if (f.link.CaptureOn)
-            f.ui.cancel = true;
+            f.cancel = true;
     };
     EXPECT_FALSE(runTransfer(f.transfer, f.ui));
     EXPECT_EQ(f.transfer.stepsDone, 1);
@@ -226,31 +216,4 @@ TEST(TransferFrame, EveryAttemptStartsWithReplyOkCleared)
     f.prompter.answer(Prompter::Answer::No);
     EXPECT_FALSE(runTransfer(f.transfer, f.ui));
     EXPECT_EQ(f.transfer.stepsDone, 0);
-}
-
-TEST(TransferFrame, LooksOfTheSixDialogs)
-{
-    struct Row {
-        TransferKind kind;
-        const char *name;
-        quint32 rgb;
-        int heading;
-    };
-    const Row rows[] = {
-        {TransferKind::PosliKluceNaZamok, "frmPosliKluceNaZamok", 0x00FF00, 2700},
-        {TransferKind::NacitajKluceZoZamku, "frmNacitajKluceZoZamku", 0xFFFF00, 2400},
-        {TransferKind::NacitajLogger, "frmNacitajLogger", 0x00FF00, 2500},
-        {TransferKind::NacitajFATzPM, "frmNacitajFATzPM", 0xC000C0, 2300},
-        {TransferKind::PriprPM_NaPrenosLoggeraAleboNacKlucov, "frmPriprPM_NaPrenosLoggeraAleboNacKlucov", 0x00FFFF,
-         2800},
-        {TransferKind::NacitanieKlucovZPM, "frmNacitanieKlucovZPM", 0x00FFFF, 2600},
-    };
-    for (const Row &r : rows) {
-        SCOPED_TRACE(r.name);
-        const TransferLook &look = LookOf(r.kind);
-        EXPECT_STREQ(look.dialogName, r.name);
-        EXPECT_EQ(ColourNumberToRgb(look.background), r.rgb);
-        EXPECT_EQ(look.headingText, r.heading);
-        EXPECT_EQ(look.cancelCaptionFromTable, r.kind != TransferKind::NacitajLogger);
-    }
 }

@@ -445,7 +445,10 @@ TEST(DownloadKeysFromMedium, LiftedOffWhileRead)
     EXPECT_TRUE(DownloadKeysButton(b.session, true));
     const RecordedRun &run = b.host.runs[1];
     EXPECT_EQ(run.labels["lblLogPM"], (QStringList{"", LoadText(2603), LoadText(2604)}));
-    EXPECT_NEAR(run.bells, 1500, 20);
+    // It rings while the medium is lifted off, and no longer once it is back.
+    EXPECT_EQ(BellsBetween(run, {}, LoadText(2603)), 0);
+    EXPECT_GT(BellsBetween(run, LoadText(2603), LoadText(2604)), 0);
+    EXPECT_EQ(BellsBetween(run, LoadText(2604), {}), 0);
     EXPECT_EQ(StoredKeys(b), Expected(UnitKeys(6)));
 }
 

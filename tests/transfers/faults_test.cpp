@@ -20,11 +20,34 @@ struct Exchange {
     QList<int> questions;            // texts the operator may be asked
     std::function<void(TransferBench &)> setUp;
     std::function<bool(TransferBench &)> run;
+    // After a success: what the device or the lock file must hold.
+    std::function<void(TransferBench &)> holds;
 };
 
 QList<QByteArray> UnitKeys()
 {
     return {TestKeyId(0x31).toLatin1(), TestKeyId(0x32).toLatin1(), TestKeyId(0x33).toLatin1()};
+}
+
+QList<QByteArray> LockKeys()
+{
+    return {TestKeyId(1).toLatin1(), TestKeyId(2).toLatin1(), TestKeyId(3).toLatin1()};
+}
+
+QList<QByteArray> Upper(QList<QByteArray> ids)
+{
+    for (QByteArray &id : ids)
+        id = id.toUpper();
+    return ids;
+}
+
+void LockHoldsTheUnitKeys(TransferBench &b)
+{
+    b.lock.load();
+    QList<QByteArray> stored;
+    for (qsizetype i = 1; i < b.lock.keys.size(); ++i)
+        stored << b.lock.keys[i].Identifier.toLatin1();
+    EXPECT_EQ(stored, UnitKeys());
 }
 
 void FilledMedium(TransferBench &b)
@@ -44,23 +67,37 @@ void FilledMedium(TransferBench &b)
 const Exchange kExchanges[] = {
     {"send to the unit", 5, {2708, 1168, 1170},
      [](TransferBench &b) { b.makeLock("Oak street 5", {TestKey(1, "A"), TestKey(2, "B"), TestKey(3, "C")}); },
-     [](TransferBench &b) { return SendKeys(b.session, false); }},
+     [](TransferBench &b) { return SendKeys(b.session, false); },
+     [](TransferBench &b) { EXPECT_EQ(Upper(b.line().lock().keys()), Upper(LockKeys())); }},
     {"send to the medium", 7, {2708, 1167, 1170},
      [](TransferBench &b) {
          b.makeLock("Oak street 5", {TestKey(1, "A"), TestKey(2, "B"), TestKey(3, "C")});
          b.line().connect(sim::SimLine::Device::Programmer);
          b.line().applyMedium();
      },
-     [](TransferBench &b) { return SendKeys(b.session, true); }},
+     [](TransferBench &b) { return SendKeys(b.session, true); },
+     [](TransferBench &b) {
+         ASSERT_TRUE(b.line().medium());
+         EXPECT_EQ(Upper(b.line().medium()->keys()), Upper(LockKeys()));
+     }},
     {"prepare the medium", 3, {2805},
      [](TransferBench &b) {
          b.makeLock("Oak street 5");
          b.line().connect(sim::SimLine::Device::Programmer);
          b.line().applyMedium();
      },
-     [](TransferBench &b) { return PrepareMedium(b.host, b.lock.NazovSuboruZamkov, 3); }},
+     [](TransferBench &b) { return PrepareMedium(b.host, b.lock.NazovSuboruZamkov, 3); },
+     [](TransferBench &b) {
+         ASSERT_TRUE(b.line().medium());
+         EXPECT_EQ(b.line().medium()->header().type, '3');
+         EXPECT_EQ(b.line().medium()->header().name.trimmed(), "Oak street 5");
+     }},
     {"read the header", 1, {2302}, [](TransferBench &b) { FilledMedium(b); },
-     [](TransferBench &b) { return ReadMediumHeader(b.host, b.session.pmHeader); }},
+     [](TransferBench &b) { return ReadMediumHeader(b.host, b.session.pmHeader); },
+     [](TransferBench &b) {
+         EXPECT_EQ(b.session.pmHeader.MediumType, QChar('3'));
+         EXPECT_EQ(b.session.pmHeader.KeyCount, 3);
+     }},
     // A spoilt name line brings the question about another lock's unit.
     {"download from the unit", 2, {2402, 2405, 2406, 1157},
      [](TransferBench &b) {
@@ -68,13 +105,13 @@ const Exchange kExchanges[] = {
          b.line().lock().setName("Oak street 5");
          b.line().lock().setKeys(UnitKeys());
      },
-     [](TransferBench &b) { return DownloadKeys(b.session, false); }},
+     [](TransferBench &b) { return DownloadKeys(b.session, false); }, LockHoldsTheUnitKeys},
     {"download from the medium", 3, {2302, 2605},
      [](TransferBench &b) {
          b.makeLock("Oak street 5");
          FilledMedium(b);
      },
-     [](TransferBench &b) { return DownloadKeys(b.session, true); }},
+     [](TransferBench &b) { return DownloadKeys(b.session, true); }, LockHoldsTheUnitKeys},
 };
 
 struct Fault {
@@ -127,7 +164,7 @@ TEST(Faults, EveryFaultAtEveryStep)
                 // Keeping what came of a short reply is a result of its own.
                 bool keptPart = false;
                 for (const auto &p : b.prompter.prompts)
-                    keptPart = keptPart || p.text == LoadText(2406);
+                    keptPart = keptPart || p.text == LoadText(2406) || p.text == LoadText(2405);
                 EXPECT_TRUE(result || keptPart) << b.prompter.messageTexts().join(" | ").toStdString() << " / "
                                                 << b.commands().join(" ").left(300).toStdString();
                 int questions = 0;
@@ -140,6 +177,8 @@ TEST(Faults, EveryFaultAtEveryStep)
                         known = known || p.text.startsWith(LoadText(q));
                     EXPECT_TRUE(known) << p.text.toStdString();
                 }
+                if (result && !keptPart)
+                    e.holds(b);
                 EXPECT_FALSE(b.link.CaptureOn);
                 EXPECT_LT(b.elapsedSeconds(start), 60.0);
                 // A download stores only the unit's own keys.

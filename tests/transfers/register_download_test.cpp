@@ -29,23 +29,6 @@ const QByteArray KeyA = "01112C1B0A00004E";
 const QByteArray KeyB = "01142E1C0A0000A0";
 const QByteArray KeyC = "021CB801000000A2";
 
-class RecorderUi : public TransferUi {
-public:
-    QStringList logs;
-    QStringList pmLabels;
-    int bells = 0;
-    bool cancel = false;
-    void setLog(const QString &text) override { logs << text; }
-    void setLabel(const QString &name, const QString &text) override
-    {
-        if (name == "lblLogPM")
-            pmLabels << text;
-    }
-    void setBackground(quint32) override {}
-    void bell() override { ++bells; }
-    bool cancelRequested() const override { return cancel; }
-};
-
 // An event the simulated lock holds: key slot (0-based) and age in counter minutes.
 struct SimEvent {
     int slot;
@@ -61,7 +44,9 @@ struct Fixture {
     SimPort port;
     ReceiveDispatcher link{clock};
     ScriptedPrompter prompter;
-    RecorderUi ui;
+    RecordedRun shown;
+    bool cancel = false;
+    TransferRecorder ui{shown, [this](const RecordedRun &) { return cancel; }};
     std::function<void()> onTurn;
     std::optional<DownloadTime> typedTime;
     int timeQuestions = 0;
@@ -205,7 +190,7 @@ TEST(RegisterDownload, DirectAppendsOnlyNewerEventsAndDumpsTheImage)
     expected += expectedLines(now, now, events, kOwners, false, QDateTime(QDate(2026, 3, 14), QTime(8, 20)));
     EXPECT_EQ(f.registerLines(), expected);
     EXPECT_EQ(f.registerLines().size(), 2 + 2 + 2);
-    EXPECT_TRUE(f.ui.logs.contains(LoadText(2511) + ":100%"));
+    EXPECT_TRUE(f.shown.logs.contains(LoadText(2511) + ":100%"));
 
     const QList<QByteArray> dump = f.dir.read("eeprom.txt").split('\n');
     ASSERT_EQ(dump.size(), 3 + 510 + 1);
@@ -242,10 +227,17 @@ TEST(RegisterDownload, RingFilledPastItsSizeBetweenTwoDownloads)
     EXPECT_EQ(f.prompter.prompts[0].text, LoadText(3854).arg(lastStored, oldestRead));
     EXPECT_EQ(f.prompter.prompts[0].icon, Prompter::Icon::Warning);
 
-    // A third download with nothing new has nothing to report.
+    // A third download with nothing new has nothing to report and adds only
+    // its own two lines, none of the events again.
+    const QStringList before = f.registerLines();
     f.clock.advanceMs(60 * 1000);
     ASSERT_TRUE(f.run(false));
     EXPECT_EQ(f.prompter.prompts.size(), 1u);
+    const QStringList after = f.registerLines();
+    ASSERT_EQ(after.size(), before.size() + 2);
+    EXPECT_EQ(after.mid(0, before.size()), before);
+    for (const QString &line : after.mid(before.size()))
+        EXPECT_TRUE(line.contains("\t@ ")) << line.toStdString();
 }
 
 TEST(RegisterDownload, MediumOfAVotingLockWithAWrapAndAReset)
@@ -274,8 +266,8 @@ TEST(RegisterDownload, MediumOfAVotingLockWithAWrapAndAReset)
     const QList<SimEvent> events = {{0, 300 + 39, 2}, {1, 5 + 39, 1}, {2, 24, 3}, {0, 4, 0}, {1, 2, 2}};
     EXPECT_EQ(f.registerLines(),
               expectedLines(f.clock.now(), QDateTime(QDate(2026, 3, 13), QTime(22, 15)), events, kOwners, true));
-    EXPECT_TRUE(f.ui.pmLabels.contains(LoadText(2510)));
-    EXPECT_EQ(f.ui.bells, 0);
+    EXPECT_TRUE(f.shown.labels["lblLogPM"].contains(LoadText(2510)));
+    EXPECT_EQ(f.shown.bells, 0);
 }
 
 TEST(RegisterDownload, EmptyRegisterWritesOnlyTheTwoLines)
@@ -381,9 +373,11 @@ TEST(RegisterDownload, MediumNotAppliedRingsTheBell)
     f.prompter.answer(Prompter::Answer::No);
     EXPECT_FALSE(f.run(true));
     EXPECT_EQ(f.prompter.messageTexts(), QStringList{LoadText(2519)});
-    // Overdue from the first second on, at every pass of the loop.
-    EXPECT_GT(f.ui.bells, 3000);
-    EXPECT_EQ(f.ui.pmLabels.last(), LoadText(2509));
+    // It rings once the medium is overdue, and goes on ringing until the wait ends.
+    EXPECT_EQ(BellsBetween(f.shown, {}, LoadText(2509)), 0);
+    EXPECT_GT(BellsBetween(f.shown, LoadText(2509), {}), 0);
+    EXPECT_EQ(f.shown.timeline.last(), kBell);
+    EXPECT_EQ(f.shown.labels["lblLogPM"].last(), LoadText(2509));
 }
 
 TEST(RegisterDownload, TimeEntryCancelledKeepsTheDumpButNotTheEvents)
@@ -427,8 +421,8 @@ TEST(RegisterDownload, CancelAtEveryWaitWritesNothing)
             f.fillMediumAtTheLock();
         f.line().setPaced(true);
         f.onTurn = [&f, r] {
-            if (f.line().commandLog().size() == r.commands && !f.ui.cancel)
-                f.ui.cancel = true;
+            if (f.line().commandLog().size() == r.commands && !f.cancel)
+                f.cancel = true;
         };
         EXPECT_FALSE(f.run(r.viaMedium));
         EXPECT_TRUE(f.prompter.prompts.empty());

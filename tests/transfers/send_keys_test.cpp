@@ -202,9 +202,10 @@ TEST(SendKeys, MediumLateOnTheProbe)
     const qsizetype warned = run.logs.indexOf(LoadText(2706));
     ASSERT_GE(warned, 0);
     EXPECT_GT(run.logs.lastIndexOf(LoadText(2707)), warned);
-    // Every 1 ms turn from 1 s after "@A" until the first page is written,
-    // 40 ms after the medium lands.
-    EXPECT_NEAR(run.bells, 2045, 10);
+    // It rings while the medium is off the probe, and no longer once it is written.
+    EXPECT_EQ(BellsBetween(run, {}, LoadText(2706)), 0);
+    EXPECT_GT(BellsBetween(run, LoadText(2706), LoadText(2707)), 0);
+    EXPECT_EQ(BellsBetween(run, LoadText(2707), {}), 0);
     EXPECT_EQ(run.backgrounds.last(), TransferColour::Yellow);
     EXPECT_EQ(b.line().medium()->keys().size(), 40);
 }

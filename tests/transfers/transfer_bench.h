@@ -7,9 +7,11 @@
 #include "serial/receive_dispatcher.h"
 #include "sim/sim_line.h"
 #include "support/fake_clock.h"
+#include "support/qstring_print.h"
 #include "support/scripted_prompter.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
+#include "support/transfer_recorder.h"
 #include "storage/current_lock.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
@@ -22,20 +24,7 @@
 #include <deque>
 #include <ostream>
 
-// Texts in failure messages as text.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
-
-// What one dialog showed while its transfer ran.
-struct RecordedRun {
-    TransferKind kind;
-    QStringList logs;                  // every text of lblLog, in order
-    QMap<QString, QStringList> labels; // every text of each further label
-    QList<quint32> backgrounds;
-    int bells = 0;
-    bool result = false;
-    bool cancelled = false;
-};
-
+// Runs each transfer with a recorder in place of its dialog.
 class RecordingHost : public TransferHost {
 public:
     using TransferHost::TransferHost;
@@ -46,32 +35,13 @@ public:
 
     bool show(TransferKind kind, std::unique_ptr<Transfer> transfer) override
     {
-        runs.push_back(RecordedRun{kind, {}, {}, {}, 0, false, false});
+        runs.push_back(RecordedRun{});
         RecordedRun &run = runs.back();
-        Recorder ui(*this, run);
+        run.kind = kind;
+        TransferRecorder ui(run, [this](const RecordedRun &r) { return cancelWhen && cancelWhen(r); });
         run.result = runTransfer(*transfer, ui);
         return run.result;
     }
-
-private:
-    class Recorder : public TransferUi {
-    public:
-        Recorder(RecordingHost &host, RecordedRun &run) : host_(host), run_(run) {}
-        void setLog(const QString &text) override { run_.logs << text; }
-        void setLabel(const QString &name, const QString &text) override { run_.labels[name] << text; }
-        void setBackground(quint32 colour) override { run_.backgrounds << colour; }
-        void bell() override { ++run_.bells; }
-        bool cancelRequested() const override
-        {
-            if (!run_.cancelled && host_.cancelWhen && host_.cancelWhen(run_))
-                run_.cancelled = true;
-            return run_.cancelled;
-        }
-
-    private:
-        RecordingHost &host_;
-        RecordedRun &run_;
-    };
 };
 
 // A scripted operator who takes a while to answer: meanwhile the program runs

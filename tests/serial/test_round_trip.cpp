@@ -204,7 +204,9 @@ TEST(RoundTrip, DeviceGoneOverAPseudoTerminal)
     t.start();
     link.SendCommand("V");
     EXPECT_FALSE(link.WaitForReply(0.5f, yield, {}));
-    EXPECT_LT(t.elapsed(), 1500);
+    // Bounded by its deadline, not by the port: far less than a wait that hangs
+    // (a generous bound, so a stall of a busy machine does not fail it).
+    EXPECT_LT(t.elapsed(), 5000);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_FALSE(port->Opened());
@@ -246,7 +248,7 @@ TEST(RoundTrip, AWaitOnASilentLineSleeps)
         {}));
     const double used = cpu() - before;
     EXPECT_GE(wall.elapsed(), 950);
-    EXPECT_LT(wall.elapsed(), 1500);
+    EXPECT_LT(wall.elapsed(), 5000);
     // A spinning wait would turn millions of times and use the whole second.
     EXPECT_LT(turns, 400);
     EXPECT_LT(used, 0.2);

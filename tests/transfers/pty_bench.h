@@ -65,8 +65,12 @@ struct PtyBench {
         const int before = handled.load();
         const QByteArray line = text.toLocal8Bit() + "\n";
         [[maybe_unused]] const auto written = ::write(commandPipe[1], line.constData(), size_t(line.size()));
-        for (int i = 0; i < 2000 && handled.load() == before; ++i)
+        // A busy machine may keep the devices' thread waiting for a while;
+        // only an answer to this very command counts, never the one before.
+        for (int i = 0; i < 30000 && handled.load() == before; ++i)
             QThread::msleep(1);
+        if (handled.load() == before)
+            return QStringLiteral("error: the simulator did not answer \"%1\"").arg(text);
         std::lock_guard<std::mutex> guard(outputLock);
         return lastOutput;
     }

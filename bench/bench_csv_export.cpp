@@ -11,6 +11,8 @@
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 
+#include "register_lines.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -19,43 +21,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
 
 namespace {
 
-const char *const kOwners[] = {"Novák 1", "Kováč, Ján 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
-                               "Tóth", "Varga; 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
-
-// count lines, one every three minutes, every 500th a system line.
-QString WriteRegister(const QString &path, int count)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QByteArray out;
-    QDateTime when(QDate(2020, 1, 1), QTime(6, 0));
-    for (int i = 0; i < count; ++i) {
-        QString line = DateFormats::formatShortDate(when.date()) + '\t' + DateFormats::formatShortTime(when.time()) +
-                       '\t';
-        line += (i % 500 == 0) ? QStringLiteral("@ Time of data download")
-                               : QString::fromUtf8(kOwners[i % std::size(kOwners)]) + '\t' + QString::number(i % 4);
-        out += Windows1250::encode(line) + "\r\n";
-        when = when.addSecs(180);
-        if (out.size() > (1 << 20)) {
-            file.write(out);
-            out.clear();
-        }
-    }
-    file.write(out);
-    return path;
-}
-
-double PeakMb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+const QStringList kOwners = {"Novák 1", "Kováč, Ján 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
+                             "Tóth", "Varga; 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
 
 double Ms(const QElapsedTimer &t)
 {
@@ -70,7 +40,11 @@ int main(int argc, char **argv)
     DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     const bool whole = argc > 1 && std::strcmp(argv[1], "--whole") == 0;
     QTemporaryDir dir;
-    const QString log = WriteRegister(dir.filePath("large.log"), 1000000);
+    const QString log = dir.filePath("large.log");
+    if (!bench::WriteRegister(log, 1000000, bench::Cycling(kOwners))) {
+        std::fprintf(stderr, "cannot write the register\n");
+        return 1;
+    }
     std::printf("register: 1,000,000 lines, %.1f MB\n", QFile(log).size() / 1e6);
     QFile file(log);
     file.open(QIODevice::ReadOnly);
@@ -99,13 +73,13 @@ int main(int argc, char **argv)
     }
     const double parsedRead = Ms(t);
 
-    const double peakBefore = PeakMb();
+    const double peakBefore = bench::PeakMb();
     const QString out = dir.filePath("out.csv");
     t.start();
     QString failure;
     const bool ok = WriteRegisterCsv(file, ViewerFilter(), false, out, u';', &failure);
     const double exported = Ms(t);
-    const double peakAfter = PeakMb();
+    const double peakAfter = bench::PeakMb();
     std::printf("\nreading the file once, raw:              %8.1f ms\n", rawRead);
     std::printf("reading the file once, lines parsed:     %8.1f ms\n", parsedRead);
     std::printf("streamed CSV export (synced, renamed):   %8.1f ms  %s, %.1f MB written\n", exported,
@@ -119,7 +93,7 @@ int main(int argc, char **argv)
         const QByteArray document =
             CsvDocument(RegisterCsvHeader(), RegisterCsvRows(file, ViewerFilter(), false), u';');
         WriteCsvFile(out, document, &failure);
-        std::printf("\nwhole document in memory: %.1f ms, peak memory %.1f MB\n", Ms(t), PeakMb());
+        std::printf("\nwhole document in memory: %.1f ms, peak memory %.1f MB\n", Ms(t), bench::PeakMb());
     }
     return ok ? 0 : 1;
 }

@@ -10,6 +10,8 @@
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 
+#include "register_lines.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,35 +23,18 @@
 
 namespace {
 
-const char *const kOwners[] = {"Novák 1", "Kováč 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
-                               "Tóth", "Varga 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
+const QStringList kOwners = {"Novák 1", "Kováč 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
+                             "Tóth", "Varga 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
 
-// count lines, one every three minutes from 1.1.2020, every 500th a system
-// line; one key line just after the first tenth of the file carries the rare
-// owner "Zriedkavý".
+// count lines as the other benchmarks write them; one key line just after the
+// first tenth of the file carries the rare owner "Zriedkavý".
 QString WriteRegister(const QString &path, int count)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    QByteArray out;
-    QDateTime when(QDate(2020, 1, 1), QTime(6, 0));
-    for (int i = 0; i < count; ++i) {
-        QString owner = QString::fromUtf8(kOwners[i % std::size(kOwners)]);
-        if (i == count / 10 + 1)
-            owner = QStringLiteral("Zriedkavý 1");
-        QString line = DateFormats::formatShortDate(when.date()) + '\t' + DateFormats::formatShortTime(when.time()) +
-                       '\t';
-        line += (i % 500 == 0) ? QStringLiteral("@ Time of data download") : owner + '\t' + QString::number(i % 4);
-        out += Windows1250::encode(line) + "\r\n";
-        when = when.addSecs(180);
-        if (out.size() > (1 << 20)) {
-            file.write(out);
-            out.clear();
-        }
-    }
-    file.write(out);
-    return path;
+    const auto cycling = bench::Cycling(kOwners);
+    const bool written = bench::WriteRegister(path, count, [&](int i) {
+        return i == count / 10 + 1 ? QStringLiteral("Zriedkavý 1") : cycling(i);
+    });
+    return written ? path : QString();
 }
 
 // Median milliseconds of a move made `repeat` times, each after `setup`.

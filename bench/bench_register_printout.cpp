@@ -6,8 +6,7 @@
 #include "register/gui_print.h"
 #include "register/register_filter.h"
 #include "register/register_printout.h"
-#include "storage/date_formats.h"
-#include "storage/windows1250.h"
+#include "register_lines.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -19,43 +18,11 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
 
 namespace {
 
-const char *const kOwners[] = {"Novák 1", "Kováč, Ján 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
-                               "Tóth", "Varga 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
-
-// count lines, one every three minutes, every 500th a system line.
-bool WriteRegister(const QString &path, int count)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray out;
-    QDateTime when(QDate(2020, 1, 1), QTime(6, 0));
-    for (int i = 0; i < count; ++i) {
-        QString line = DateFormats::formatShortDate(when.date()) + '\t' + DateFormats::formatShortTime(when.time()) +
-                       '\t';
-        line += (i % 500 == 0) ? QStringLiteral("@ Time of data download")
-                               : QString::fromUtf8(kOwners[i % std::size(kOwners)]) + '\t' + QString::number(i % 4);
-        out += Windows1250::encode(line) + "\r\n";
-        when = when.addSecs(180);
-        if (out.size() > (1 << 20)) {
-            file.write(out);
-            out.clear();
-        }
-    }
-    file.write(out);
-    return true;
-}
-
-double PeakMb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
+const QStringList kOwners = {"Novák 1", "Kováč, Ján 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
+                             "Tóth", "Varga 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
 
 }  // namespace
 
@@ -67,7 +34,7 @@ int main(int argc, char **argv)
     DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     QTemporaryDir dir;
     const QString log = dir.filePath("large.log");
-    if (!WriteRegister(log, lines))
+    if (!bench::WriteRegister(log, lines, bench::Cycling(kOwners)))
         return 1;
     QFile file(log);
     if (!file.open(QIODevice::ReadOnly))
@@ -78,7 +45,7 @@ int main(int argc, char **argv)
     filter.start = MomentOf(QDate(2000, 1, 1), QTime(0, 0));
     filter.finish = MomentOf(QDate(2100, 1, 1), QTime(0, 0));
     filter.includeSystem = true;
-    const double peakBefore = PeakMb();
+    const double peakBefore = bench::PeakMb();
 
     QElapsedTimer t;
     t.start();
@@ -105,6 +72,6 @@ int main(int argc, char **argv)
     std::printf("counting the pages:           %9.1f ms (%d pages)\n", paged, pages);
     std::printf("printing to PDF (both passes):%9.1f ms  %s, %.1f MB of PDF\n", printed, ok ? "ok" : "FAILED",
                 QFile(pdf).size() / 1e6);
-    std::printf("peak memory (ru_maxrss): %.1f MB before printing, %.1f MB after\n", peakBefore, PeakMb());
+    std::printf("peak memory (ru_maxrss): %.1f MB before printing, %.1f MB after\n", peakBefore, bench::PeakMb());
     return ok ? 0 : 1;
 }

@@ -343,8 +343,12 @@ std::optional<QString> LockDatabase::newLock()
     // the file system refuses does.
     if (IsSafeLevelName(name)) {
         const QString path = groupDir() + u'/' + name + u'.' + QLatin1String(kLockExtension);
+        // A link (or anything else that is not a file) goes first, so that
+        // nothing is written through it. A lock another PC created under
+        // this name since the list was read stays: the new one is merged
+        // with it, not written over it.
         const QFileInfo existing(path);
-        if (existing.isSymLink() || (existing.exists() && !existing.isDir()))
+        if (existing.isSymLink() || (existing.exists() && !existing.isDir() && !existing.isFile()))
             ::unlink(nativePath(path).constData());
         if (LeadsOutOfDatabase(path, ctx_.DatabaseDir)) {
             ctx_.prompter->message(LockNotSavedText(path, LoadText(3711)), Prompter::Buttons::Ok,

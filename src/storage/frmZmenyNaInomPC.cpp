@@ -75,6 +75,8 @@ QVector<frmZmenyNaInomPC::Row> DetailConflictRows(const QVector<FieldConflict> &
 {
     QVector<frmZmenyNaInomPC::Row> rows;
     for (const FieldConflict &c : conflicts)
-        rows.append({DetailCaption(c.name), c.mine, c.theirs});
+        // An emptied detail is still there, not deleted.
+        rows.append({DetailCaption(c.name), c.mine.isEmpty() ? QStringLiteral("-") : c.mine,
+                     c.theirs.isEmpty() ? QStringLiteral("-") : c.theirs});
     return rows;
 }

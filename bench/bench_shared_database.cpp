@@ -1,7 +1,8 @@
 // Two programs on one database folder, as two PCs on a network share: each
 // process keeps its own copy of 20 locks, follows the files now and then as
 // the windows do, and makes random edits (add, delete, change a key's owner
-// or note) that it saves at once, 1,000 edits in all, interleaved in time.
+// or note, change the lock's contact, note the time of a send) that it saves
+// at once, 1,000 edits in all, interleaved in time.
 // Conflicts are answered at random. Afterwards the files are checked against
 // the log of every edit: an edit whose effect is missing at the end must have
 // been overtaken by a later edit of the same key or by a conflict the operator
@@ -9,7 +10,9 @@
 
 #include "core/clock.h"
 #include "storage/current_lock.h"
+#include "storage/lock_entry_edit.h"
 #include "storage/lock_file.h"
+#include "storage/profile_file.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -47,8 +50,8 @@ QString LockPath(const QString &folder, int lock)
 struct Edit {
     qint64 start = 0, end = 0;
     int lock = 0;
-    char op = 0;  // A add, D delete, O owner, N note
-    QString key;
+    char op = 0;  // A add, D delete, O owner, N note, C the lock's contact, S the time of a send
+    QString key;  // of a detail: "#" and its entry
     QString value;
     bool saved = false;
 };
@@ -64,6 +67,15 @@ struct RandomAnswers : LockSaveQuestions {
     std::optional<QVector<bool>> resolveConflicts(const QVector<KeyConflict> &conflicts) override
     {
         lastAsked += conflicts;
+        QVector<bool> choices;
+        for (int i = 0; i < conflicts.size(); ++i)
+            choices.append((*random)() % 2 == 0);
+        return choices;
+    }
+    QVector<FieldConflict> lastDetailsAsked;
+    std::optional<QVector<bool>> resolveDetailConflicts(const QVector<FieldConflict> &conflicts) override
+    {
+        lastDetailsAsked += conflicts;
         QVector<bool> choices;
         for (int i = 0; i < conflicts.size(); ++i)
             choices.append((*random)() % 2 == 0);
@@ -100,9 +112,18 @@ int RunProgram(int id, const QString &folder, const QString &logFile)
         Edit e;
         e.lock = l;
         e.start = MonotonicNs();
-        const int kind = int(random() % 4);
+        const int kind = int(random() % 6);
         const QString value = QStringLiteral("P%1E%2").arg(id).arg(n);
-        if (kind == 0 || lock.keyCount() == 0) {
+        QString failure;
+        answers.lastAsked.clear();
+        answers.lastDetailsAsked.clear();
+        if (kind >= 4) {
+            e.op = kind == 4 ? 'C' : 'S';
+            const QString entry = kind == 4 ? QStringLiteral("KontaktnaOsoba") : QStringLiteral("CasPoslednejAktualizacie");
+            e.key = u'#' + entry;
+            e.value = value;
+            e.saved = lock.write(LockEntryEdit(entry, value, QString()), QString(), &failure) == LockWriteOutcome::Written;
+        } else if (kind == 0 || lock.keyCount() == 0) {
             e.op = 'A';
             e.key = FixedIdentifier(QStringLiteral("P%1K%2").arg(id).arg(n));
             lock.keys.append(KeyRecord{e.key, value, {}, false, {}, {}, {}});
@@ -120,10 +141,10 @@ int RunProgram(int id, const QString &folder, const QString &logFile)
                 lock.keys[at].Note = value;
             }
         }
-        e.value = value;
-        answers.lastAsked.clear();
-        QString failure;
-        e.saved = lock.save(clock, QString(), &failure);
+        if (e.op != 'C' && e.op != 'S') {
+            e.value = value;
+            e.saved = lock.save(clock, QString(), &failure);
+        }
         e.end = MonotonicNs();
         if (!e.saved && !failure.isEmpty())
             ++failures;
@@ -131,6 +152,8 @@ int RunProgram(int id, const QString &folder, const QString &logFile)
             << e.value << ' ' << int(e.saved) << '\n';
         for (const KeyConflict &c : std::as_const(answers.lastAsked))
             log << "C " << e.end << ' ' << e.lock << ' ' << c.identifier.trimmed() << '\n';
+        for (const FieldConflict &c : std::as_const(answers.lastDetailsAsked))
+            log << "C " << e.end << ' ' << e.lock << " #" << c.name << '\n';
     }
     log << "M " << answers.merges << ' ' << failures << '\n';
     return 0;
@@ -193,10 +216,13 @@ int main()
 
     // The final state of every lock.
     std::vector<std::map<QString, KeyRecord>> final(kLocks);
+    std::vector<std::map<QString, QString>> finalDetails(kLocks);
     for (int l = 0; l < kLocks; ++l) {
         const KeyList keys = LoadLockFile(LockPath(folder, l)).keys;
         for (qsizetype i = 1; i < keys.size(); ++i)
             final[l][keys[i].Identifier.trimmed()] = keys[i];
+        for (const char *entry : {"KontaktnaOsoba", "CasPoslednejAktualizacie"})
+            finalDetails[l][u'#' + QLatin1String(entry)] = IniRead(kLockSection, entry, LockPath(folder, l));
     }
     // Something that may have come after edit e to the same key: another
     // edit of it, or a conflict about it shown to an operator.
@@ -231,6 +257,10 @@ int main()
         case 'N':
             present = it != keys.end() && it->second.Note == e.value;
             break;
+        case 'C':
+        case 'S':
+            present = finalDetails[e.lock][e.key] == e.value;
+            break;
         }
         if (present)
             continue;
@@ -245,6 +275,11 @@ int main()
         }
     }
     std::printf("edits: %zu in %.2f s by 2 programs on %d locks\n", edits.size(), seconds, kLocks);
+    std::map<char, int> byKind;
+    for (const Edit &e : edits)
+        ++byKind[e.op];
+    std::printf("  add %d, delete %d, owner %d, note %d, contact %d, time of a send %d\n", byKind['A'], byKind['D'],
+                byKind['O'], byKind['N'], byKind['C'], byKind['S']);
     std::printf("saved: %zu, not written by choice: %d, failed: %d\n", edits.size() - size_t(notSaved), notSaved,
                 failures);
     std::printf("merged without a question: %d saves; conflicts shown: %zu\n", merges, shown.size());

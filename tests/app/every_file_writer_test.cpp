@@ -15,6 +15,7 @@
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
 #include "support/fake_clock.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "warnings/warning_list.h"
@@ -22,10 +23,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -56,30 +55,7 @@ public:
         ctx.clock = &clock;
         QDir().mkpath(ctx.DatabaseDir + "/Group");
     }
-    void TearDown() override
-    {
-        liftLimit();
-        DateFormats::setLocale(QLocale::system());
-    }
-
-    // From here on no file grows beyond kDiskLeft bytes, as on a full disk.
-    void fillDisk()
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous_), 0);
-        rlimit lower = previous_;
-        lower.rlim_cur = kDiskLeft;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lower), 0);
-        limited_ = true;
-    }
-    void liftLimit()
-    {
-        if (!limited_)
-            return;
-        limited_ = false;
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
+    void TearDown() override { DateFormats::setLocale(QLocale::system()); }
 
     QString lastMessage() const { return prompter.prompts.empty() ? QString() : prompter.prompts.back().text; }
 
@@ -87,11 +63,6 @@ public:
     ScriptedPrompter prompter;
     FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
     AppContext ctx;
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool limited_ = false;
 };
 
 }  // namespace
@@ -197,9 +168,9 @@ TEST_F(EveryFileWriter, AFullDiskIsReportedAndLeavesTheOldFileWhole)
         const QStringList before = dir.tree();
         prompter.prompts.clear();
 
-        fillDisk();
+        FileSizeLimit fullDisk(kDiskLeft);
         const QString told = c.write(*this);
-        liftLimit();
+        fullDisk.lift();
 
         EXPECT_TRUE(told.contains(fileTooLarge)) << qPrintable(told);
         EXPECT_EQ(dir.read(c.file), old);

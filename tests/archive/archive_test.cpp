@@ -5,6 +5,7 @@
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
+#include "support/file_size_limit.h"
 #include "support/qstring_print.h"
 #include "texts/load_text.h"
 
@@ -17,10 +18,8 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,34 +97,6 @@ public:
             onMessage();
         return ScriptedPrompter::message(text, buttons, icon, defaultButton);
     }
-};
-
-// Files larger than limit bytes cannot be written while it lives, as on a
-// full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit lower = previous_;
-        lower.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() { lift(); }
-    void lift()
-    {
-        if (lifted_)
-            return;
-        lifted_ = true;
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool lifted_ = false;
 };
 
 class ArchiveTest : public ::testing::Test {

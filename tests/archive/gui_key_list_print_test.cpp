@@ -2,6 +2,7 @@
 #include "register/gui_print.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
+#include "support/locale_guard.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
@@ -30,7 +31,7 @@ TEST(KeyListPrint, PdfHoldsTheLinesOfThePrintout)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
-    DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const LocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedStates));
     TempDir dir;
     const Printout printout = KeyListPrintout(kReportLock, LoadLockFile(kReportLock).keys, true);
     ASSERT_TRUE(PrintToPdf(printout, dir.file("keys.pdf")));
@@ -41,5 +42,4 @@ TEST(KeyListPrint, PdfHoldsTheLinesOfThePrintout)
     const QStringList pdfLines = QString::fromUtf8(extract.readAllStandardOutput()).split(u'\n');
     // The lines, and the page's number at its foot.
     EXPECT_EQ(comparable(pdfLines), comparable(printout.plainLines()) << LoadText(4402).arg(1).arg(1));
-    DateFormats::setLocale(QLocale::system());
 }

@@ -3,6 +3,7 @@
 #include "core/app_context.h"
 #include "storage/date_formats.h"
 #include "support/fake_clock.h"
+#include "support/locale_guard.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -26,9 +27,10 @@ using Answer = Prompter::Answer;
 
 class DatabaseWindowTest : public ::testing::Test {
 protected:
+    const LocaleGuard locale_{QLocale(QLocale::English, QLocale::UnitedStates)};
+
     DatabaseWindowTest()
     {
-        DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         ctx.DatabaseDir = tmp.file("DBZamkov");
         ctx.SettingsFile = tmp.file("ModulZOR.INI");
         ctx.prompter = &prompter;

@@ -5,6 +5,7 @@
 #include "storage/date_formats.h"
 #include "storage/profile_file.h"
 #include "support/fake_clock.h"
+#include "support/locale_guard.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -32,9 +33,10 @@ const QByteArray kLock =
 
 class LockPropertiesTest : public ::testing::Test {
 protected:
+    const LocaleGuard locale_{QLocale(QLocale::English, QLocale::UnitedStates)};
+
     LockPropertiesTest()
     {
-        DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         ctx.SettingsFile = tmp.file("ModulZOR.INI");
         ctx.prompter = &prompter;
         ctx.clock = &clock;

@@ -4,6 +4,7 @@
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
+#include "support/locale_guard.h"
 #include "support/qstring_print.h"
 #include "texts/load_text.h"
 
@@ -26,9 +27,10 @@ using Answer = Prompter::Answer;
 
 class LockDatabaseTest : public DatabaseFixture {
 protected:
+    const LocaleGuard locale_{QLocale(QLocale::English, QLocale::UnitedStates)};
+
     LockDatabaseTest()
     {
-        DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         ctx.SettingsFile = tmp.file("ModulZOR.INI");
     }
 

@@ -7,6 +7,7 @@
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
 #include "support/fake_clock.h"
+#include "support/locale_guard.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -22,9 +23,10 @@ namespace {
 
 class RegisterViewerTest : public ::testing::Test {
 protected:
+    const LocaleGuard locale_{QLocale(QLocale::Slovak, QLocale::Slovakia)};
+
     RegisterViewerTest()
     {
-        DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
         ctx.SettingsFile = tmp.file("ModulZOR.INI");
         ctx.prompter = &prompter;
         ctx.clock = &clock;

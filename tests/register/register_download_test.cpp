@@ -9,14 +9,14 @@
 #include "register/time_reconstruction.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
+#include "support/file_size_limit.h"
+#include "support/locale_guard.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -200,7 +200,7 @@ TEST(TimeReconstruction, RateCorrectionRoundsHalvesToEven)
 
 TEST(RegisterAppend, LinesNewerThanTheFileOldestFirst)
 {
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     KeyList keys(3);
     keys[1].Owner = QStringLiteral(" Novák ");
     keys[1].OrdinalNumber = QStringLiteral("2");
@@ -227,12 +227,11 @@ TEST(RegisterAppend, LinesNewerThanTheFileOldestFirst)
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[2], "13.12.2026\t6:59\tNovák 2");  // no vote field outside voting mode
     EXPECT_EQ(lines[3], "13.12.2026\t7:00\t!2! 5");
-    DateFormats::setLocale(QLocale::system());
 }
 
 TEST(RegisterAppend, EventsLostWhileTheRingWasFull)
 {
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     // One event a minute. Wrapped: write index 5, so record 5 (reading 5) is
     // the oldest and record 4 (reading 2544) the newest, read out at once;
     // the oldest is 2539 counter minutes, 2540 PC minutes, before 13.12.2026
@@ -310,12 +309,11 @@ TEST(RegisterAppend, EventsLostWhileTheRingWasFull)
                   c.suspect)
             << c.reading;
     }
-    DateFormats::setLocale(QLocale::system());
 }
 
 TEST(RegisterFile, NewestStoredMomentFromTheLastLine)
 {
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     TempDir dir;
     struct Row {
         const char *name;
@@ -351,19 +349,17 @@ TEST(RegisterFile, NewestStoredMomentFromTheLastLine)
     EXPECT_EQ(NewestStoredMoment(dir.path() + "/missing.log").moment, zero);
     // A folder in place of the file cannot be read: the download must not guess.
     EXPECT_FALSE(NewestStoredMoment(dir.path()).readable);
-    DateFormats::setLocale(QLocale::system());
 }
 
 TEST(RegisterFile, WrittenByTheWindowsProgram)
 {
     // Slovak regional settings of the Windows program: "d. M. yyyy" and "H:mm",
     // owners in Windows-1250.
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     const QString path = QStringLiteral(ZOR_TEST_DATA "/windows_register.log");
     const NewestStored s = NewestStoredMoment(path);
     ASSERT_TRUE(s.readable);
     EXPECT_EQ(s.moment, QDateTime(QDate(2025, 11, 4), QTime(17, 42), Qt::UTC));
-    DateFormats::setLocale(QLocale::system());
 }
 
 TEST(RegisterFile, AppendAllOrNothing)
@@ -380,15 +376,9 @@ TEST(RegisterFile, AppendAllOrNothing)
 
     // The disk fills up in the middle of the write: the file keeps its old length.
     const qint64 before = QFileInfo(path).size();
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = rlim_t(before + 10);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    FileSizeLimit fullDisk(rlim_t(before + 10));
     const bool ok = AppendRegisterLines(path, {QString(100, 'x')}, &error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, SIG_DFL);
+    fullDisk.lift();
     EXPECT_FALSE(ok);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(QFileInfo(path).size(), before);

@@ -6,6 +6,7 @@
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 #include "support/csv_read.h"
+#include "support/locale_guard.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
@@ -15,7 +16,7 @@
 
 TEST(RegisterExport, LinesTheCriteriaShowReadBack)
 {
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     TempDir dir;
     QByteArray bytes;
     for (const char *line : {
@@ -69,7 +70,6 @@ TEST(RegisterExport, LinesTheCriteriaShowReadBack)
         EXPECT_EQ(back.takeFirst(), (QStringList{"Date", "Time", "Voting", "Event", "Type"}));
         EXPECT_EQ(back, r.rows);
     }
-    DateFormats::setLocale(QLocale::system());
 }
 
 // The streamed export's exact bytes with either separator: a field is quoted

@@ -7,6 +7,7 @@
 #include "register/register_pager.h"
 #include "register/register_reader.h"
 #include "storage/date_formats.h"
+#include "support/locale_guard.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
@@ -86,7 +87,7 @@ TEST(HostileRegister, LongLinesReadInTheSamePiecesBothWays)
 
 TEST(HostileRegister, ViewerAndNewestMomentOnAFileOfOneEndlessLine)
 {
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     TempDir dir;
     const QByteArray normal = "13.12.2026\t8:05\tAnn\r\n";
     dir.write("r.log", normal + QByteArray(3'000'000, 'q') + "\r\n" + normal + QByteArray(2'000'000, 'w'));
@@ -114,5 +115,4 @@ TEST(HostileRegister, ViewerAndNewestMomentOnAFileOfOneEndlessLine)
     EXPECT_EQ(pager.page().at(0).Event, "Ann");
     EXPECT_FALSE(pager.page().at(0).Cut);
     EXPECT_TRUE(pager.page().at(1).Cut);
-    DateFormats::setLocale(QLocale::system());
 }

@@ -1,5 +1,6 @@
 #include "register/register_line.h"
 #include "storage/date_formats.h"
+#include "support/locale_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(RegisterLine, ParseTable)
 
 TEST(RegisterLine, ComposeAndReadBack)
 {
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     const QDateTime when(QDate(2026, 2, 3), QTime(7, 58, 41));
     EXPECT_EQ(RegisterOwnerText(QStringLiteral("  Novák "), 3, QStringLiteral("2")), QStringLiteral("Novák 2"));
     EXPECT_EQ(RegisterOwnerText(QString(), 7, QString()), QStringLiteral("!7!"));
@@ -53,7 +54,6 @@ TEST(RegisterLine, ComposeAndReadBack)
     ParseRegisterLine(rec, 0, sys);
     EXPECT_TRUE(IsSystemLine(rec));
     EXPECT_EQ(EventDisplayText(rec), QStringLiteral("Time of data download"));
-    DateFormats::setLocale(QLocale::system());
 }
 
 #include "register/printout.h"

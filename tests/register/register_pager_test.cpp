@@ -3,6 +3,7 @@
 #include "storage/date_formats.h"
 #include "storage/letter_folding.h"
 #include "storage/windows1250.h"
+#include "support/locale_guard.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 class RegisterPagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia)); }
+    const LocaleGuard locale_{QLocale(QLocale::Slovak, QLocale::Slovakia)};
 
     // Opens a register made of the given lines, each ended by CR LF.
     QFile &open(const QStringList &lines, const QByteArray &tail = QByteArray())

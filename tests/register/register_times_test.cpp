@@ -8,6 +8,7 @@
 #include "register/register_line.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
+#include "support/locale_guard.h"
 #include "support/temp_dir.h"
 
 #include <QFile>
@@ -129,7 +130,7 @@ TEST_F(SlovakZone, TwoDownloadsAcrossEachChangeOfSummerTime)
 
 TEST(RegisterFile, TornTailCutAtEveryByte)
 {
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     const QByteArray before = "1.2.2026\t7:00\ta\r\n";
     const QByteArray line = "13.12.2026\t8:05\tNov\xE1k\r\n";
     for (qsizetype cut = 0; cut <= line.size(); ++cut) {
@@ -154,12 +155,11 @@ TEST(RegisterFile, TornTailCutAtEveryByte)
         EXPECT_EQ(dir.read("r.log"), before + ended + "14.12.2026\t9:00\tb\r\n");
         EXPECT_EQ(NewestStoredMoment(path).moment, QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC));
     }
-    DateFormats::setLocale(QLocale::system());
 }
 
 TEST(RegisterAppend, StopsRatherThanGuessWhatIsStored)
 {
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     // Three events read out at 13.12.2026 8:00, the newest at 8:00.
     QByteArray bytes(RegisterImage::Size, '\xFF');
     bytes[23] = 0;
@@ -207,11 +207,11 @@ TEST(RegisterAppend, StopsRatherThanGuessWhatIsStored)
         EXPECT_EQ(yes.linesWritten, 5);
         EXPECT_TRUE(dir.read("lock.log").endsWith("13.12.2026\t7:58\tAnn\r\n13.12.2026\t7:59\tAnn\r\n13.12.2026\t8:00\tAnn\r\n"));
     }
-    DateFormats::setLocale(QLocale::system());
 }
 
 TEST(RegisterDates, EveryStyleReadUnderEveryRegionalSetting)
 {
+    const LocaleGuard putBack;
     // Files as the program and the Windows program write them; the newest
     // line says 16:05, and a new line at 4.11.2025 9:07 must look like it.
     struct Row {
@@ -274,7 +274,6 @@ TEST(RegisterDates, EveryStyleReadUnderEveryRegionalSetting)
     };
     for (const auto &[text, date] : dates)
         EXPECT_EQ(ReadRegisterDate(text, SlashOrder::Unknown), date) << text;
-    DateFormats::setLocale(QLocale::system());
 }
 
 namespace {

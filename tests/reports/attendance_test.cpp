@@ -2,6 +2,7 @@
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 #include "support/csv_read.h"
+#include "support/locale_guard.h"
 #include "support/qstring_print.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -228,13 +229,12 @@ TEST_F(Attendance, CsvReadsBackWithTrickyOwners)
 
 TEST(AttendanceDuration, HoursMinutesSeconds)
 {
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     EXPECT_EQ(AttendanceDuration("7:58", "16:30"), QStringLiteral("8:32:00"));
     EXPECT_EQ(AttendanceDuration("7:58", "7:58"), QStringLiteral("0:00:00"));
     EXPECT_EQ(AttendanceDuration("0:00", "23:59"), QStringLiteral("23:59:00"));
     EXPECT_EQ(AttendanceDuration("16:30", "7:58"), QStringLiteral("-8:32:00"));
     EXPECT_EQ(AttendanceDuration("x", "7:58"), QString());
-    DateFormats::setLocale(QLocale::system());
 }
 
 TEST_F(Attendance, RegisterOfAnotherRegionAndUnreadableTimesCounted)
@@ -242,7 +242,7 @@ TEST_F(Attendance, RegisterOfAnotherRegionAndUnreadableTimesCounted)
     // A register written on a Slovak Windows PC, the report made with the
     // desktop in US English: the days are read, and the one event whose time
     // reads in no style is counted at the report's end.
-    DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const LocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedStates));
     writeRegister({"1. 3. 2026\t8:00\tŠtefan", "1. 3. 2026\t17:00\tŠtefan", "2. 3. 2026\tlate\tŠtefan",
                    "2. 3. 2026\t12:00\tŠtefan"});
     const AttendanceResult result = GenerateAttendance(request);

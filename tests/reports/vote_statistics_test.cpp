@@ -2,6 +2,7 @@
 #include "reports/vote_statistics.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
+#include "support/locale_guard.h"
 #include "support/qstring_print.h"
 #include "texts/load_text.h"
 
@@ -210,7 +211,7 @@ TEST_F(VoteStatistics, RegisterOfAnotherRegionReadAndUnreadableLinesCounted)
 {
     // A Slovak register read with the desktop in US English: every vote
     // counts; lines that read in no style are counted, not silently dropped.
-    DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const LocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedStates));
     const KeyList working = VoteWorkingKeyList({KeyRecord{}, key("Ann", "", true), key("Bob", "", true)});
     const QByteArray reg = registerOf({
         "1. 3. 2026\t10:00\tAnn\t2",

@@ -1,5 +1,6 @@
 #include "storage/profile_file.h"
 
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <utime.h>
 
 #include <cerrno>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -233,16 +232,8 @@ TEST(IniWrite, FailuresLeaveTheOldFile)
     // cuts it short, as a full disk would.
     dir.write("full.ini", old);
     {
-        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit before{};
-        ::getrlimit(RLIMIT_FSIZE, &before);
-        rlimit limited = before;
-        limited.rlim_cur = rlim_t(old.size());
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-        const bool written = IniWrite(S, "A", QString(200, u'x'), dir.file("full.ini"));
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, handler);
-        EXPECT_FALSE(written);
+        const FileSizeLimit fullDisk(rlim_t(old.size()));
+        EXPECT_FALSE(IniWrite(S, "A", QString(200, u'x'), dir.file("full.ini")));
     }
     EXPECT_EQ(dir.read("full.ini"), old);
 }

@@ -10,6 +10,7 @@
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
 #include "support/fake_clock.h"
+#include "support/locale_guard.h"
 #include "support/scripted_prompter.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
@@ -37,6 +38,7 @@ struct SimEvent {
 };
 
 struct Fixture {
+    const LocaleGuard locale{QLocale(QLocale::Slovak, QLocale::Slovakia)};
     TempDir dir;
     QString lockFile;
     KeyList keys{KeyRecord{}};
@@ -62,7 +64,6 @@ struct Fixture {
 
     Fixture(bool voting = false)
     {
-        DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
         lockFile = dir.file("Pine 7.ZM");
         keys.append(KeyRecord{KeyA, QStringLiteral("Novák"), {}, false, QStringLiteral("1"), {}, {}});
         keys.append(KeyRecord{KeyB, QString(), {}, false, QStringLiteral("7"), {}, {}});
@@ -75,7 +76,6 @@ struct Fixture {
         port.bindClock(&clock);
         link.setPort(&port);
     }
-    ~Fixture() { DateFormats::setLocale(QLocale::system()); }
 
     SimLine &line() { return port.line(); }
     QString registerFile() const { return RegisterFileName(lockFile); }

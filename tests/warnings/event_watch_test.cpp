@@ -1,5 +1,6 @@
 #include "keys/key_test_ids.h"
 #include "storage/date_formats.h"
+#include "support/locale_guard.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 #include "warnings/alarm_file.h"
@@ -106,7 +107,7 @@ TEST_F(TouchFixture, EventTextAndColourTellHolderUnknownAndWarnedKeys)
 
 TEST_F(TouchFixture, ConfirmingClearsEveryActiveWarningAndALaterTouchShowsOnlyItsOwn)
 {
-    DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    const LocaleGuard locale(QLocale(QLocale::English, QLocale::UnitedStates));
     for (int i = 1; i <= 3; ++i)
         warnings.add(TestKeyId(i), "w" + QString::number(i));
     for (int i = 1; i <= 3; ++i)
@@ -140,7 +141,6 @@ TEST_F(TouchFixture, ConfirmingClearsEveryActiveWarningAndALaterTouchShowsOnlyIt
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains(TestKeyId(1)));
     EXPECT_TRUE(lines[1].contains(TestKeyId(3)));
-    DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 TEST_F(TouchFixture, ListKeepsTheNewestLinesAndPushesTheOldestOutAtTheTop)

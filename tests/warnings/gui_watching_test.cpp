@@ -6,6 +6,7 @@
 #include "storage/key_identifier.h"
 #include "storage/profile_file.h"
 #include "support/fake_clock.h"
+#include "support/locale_guard.h"
 #include "support/recording_sound.h"
 #include "support/scripted_prompter.h"
 #include "support/sim_port.h"
@@ -31,6 +32,7 @@
 namespace {
 
 struct WatchingFixture : ::testing::Test {
+    const LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     TempDir dir;
     FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(7, 5, 9))};
     ScriptedPrompter prompter;
@@ -42,7 +44,6 @@ struct WatchingFixture : ::testing::Test {
 
     void SetUp() override
     {
-        DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
         FixProcessValues(ctx, dir.path());
         PrepareDatabaseAndOptions(ctx);
         ctx.prompter = &prompter;

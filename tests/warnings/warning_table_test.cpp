@@ -1,5 +1,6 @@
 // The warnings dialog's columns and their sort orders.
 #include "storage/date_formats.h"
+#include "support/locale_guard.h"
 #include "warnings/alarm_file.h"
 #include "warnings/warning_table.h"
 
@@ -48,17 +49,16 @@ TEST(WarningTable, SortsByLastSeenAsAMoment)
     SortWarningRows(rows, WarningColumn::LastSeen, Qt::DescendingOrder);
     EXPECT_EQ(Identifiers(rows), (QStringList{"E01", "D10", "A10", "F10", "B09", "G29", "H29", "C00"}));
 
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     EXPECT_EQ(WarningCellText(rows[1], WarningColumn::LastSeen), "10.3.2026 9:00:00");
     EXPECT_EQ(WarningCellText(rows.back(), WarningColumn::LastSeen), "") << "never seen";
-    DateFormats::setLocale(QLocale::system());
 }
 
 // Identifiers without regard to case; holders and notes in the regional order
 // of letters (Č after C), an unknown holder first.
 TEST(WarningTable, SortsTextsByColumn)
 {
-    const QLocale before;
+    const LocaleGuard putBack;
     QLocale::setDefault(QLocale(QLocale::Slovak, QLocale::Slovakia));
     const WarningList list{Seen("b2", {}, "zima"), Seen("A1", {}, QString::fromUtf8("Čaj")), Seen("C3", {}, "cukor"),
                            Seen("a0", {}, "Dom")};
@@ -80,5 +80,4 @@ TEST(WarningTable, SortsTextsByColumn)
         SortWarningRows(rows, c.column, c.order);
         EXPECT_EQ(Identifiers(rows), c.expected);
     }
-    QLocale::setDefault(before);
 }

@@ -3,6 +3,7 @@
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
 #include "storage/profile_file.h"
+#include "support/locale_guard.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -19,6 +20,7 @@
 namespace {
 
 struct WarningsFixture : ::testing::Test {
+    const LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
     TempDir dir;
     ScriptedPrompter prompter;
     QString settings = dir.file("ModulZOR.INI");
@@ -26,11 +28,7 @@ struct WarningsFixture : ::testing::Test {
     Warnings warnings{settings, alarm, &prompter};
     const QDateTime now{QDate(2026, 3, 14), QTime(10, 0, 5)};
 
-    static void SetUpTestSuite()
-    {
-        FillCrc8Table();
-        DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
+    static void SetUpTestSuite() { FillCrc8Table(); }
 
     void setting(const QString &key, const QString &value) { IniWrite("Inicializacia", key, value, settings); }
     QString setting(const QString &key) const { return IniRead("Inicializacia", key, settings); }

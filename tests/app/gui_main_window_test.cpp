@@ -1,12 +1,8 @@
 #include "app/configuration.h"
 #include "app/frmMain.h"
-#include "app/startup.h"
-#include "serial/receive_dispatcher.h"
 #include "storage/profile_file.h"
-#include "support/fake_clock.h"
 #include "support/fake_port.h"
-#include "support/scripted_prompter.h"
-#include "support/temp_dir.h"
+#include "support/program_over_port.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
@@ -16,25 +12,12 @@
 
 namespace {
 
-struct MainWindowFixture : ::testing::Test {
-    TempDir dir;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    ReceiveDispatcher dispatcher{clock};
-    AppContext ctx;
+struct MainWindowFixture : ProgramOverPort {
     FakePort *port = nullptr;
 
     void SetUp() override
     {
-        FixProcessValues(ctx, dir.path());
-        PrepareDatabaseAndOptions(ctx);
-        ctx.prompter = &prompter;
-        ctx.clock = &clock;
-        ctx.dispatcher = &dispatcher;
-        auto p = std::make_unique<FakePort>("Com2");
-        port = p.get();
-        ctx.SerialLink = std::move(p);
-        dispatcher.setPort(port);
+        port = connect(std::make_unique<FakePort>("Com2"));
         ctx.openPort = [](const QString &name, QString *) -> std::unique_ptr<SerialPort> {
             return std::make_unique<FakePort>(name);
         };

@@ -1,16 +1,12 @@
 // The main window while a second program, as on another PC, edits the same
 // database: its changes are merged into a save here and shown without one.
 #include "app/frmMain.h"
-#include "app/startup.h"
 #include "keys/gui_key_list_editor.h"
-#include "serial/receive_dispatcher.h"
 #include "storage/current_lock.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
-#include "support/fake_clock.h"
 #include "support/fake_port.h"
-#include "support/scripted_prompter.h"
-#include "support/temp_dir.h"
+#include "support/program_over_port.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
@@ -38,24 +34,12 @@ void InAnotherProgram(const std::function<void()> &edit)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-struct SharedDatabaseTest : ::testing::Test {
-    TempDir dir;
-    FakeClock clock;
-    ScriptedPrompter prompter;
-    ReceiveDispatcher dispatcher{clock};
-    AppContext ctx;
+struct SharedDatabaseTest : ProgramOverPort {
     QString lockFile;
 
     void SetUp() override
     {
-        FixProcessValues(ctx, dir.path());
-        PrepareDatabaseAndOptions(ctx);
-        ctx.prompter = &prompter;
-        ctx.clock = &clock;
-        ctx.dispatcher = &dispatcher;
-        auto port = std::make_unique<FakePort>("Com2");
-        dispatcher.setPort(port.get());
-        ctx.SerialLink = std::move(port);
+        connect(std::make_unique<FakePort>("Com2"));
         lockFile = ctx.DatabaseDir + "/Office.ZM";
         CurrentLock lock;
         lock.NazovSuboruZamkov = lockFile;

@@ -3,20 +3,16 @@
 // frames, and none of them is squeezed out of view.
 #include "app/frmKonfiguracia.h"
 #include "app/frmMain.h"
-#include "app/startup.h"
 #include "archive/frmArchivacia.h"
 #include "database/frmDatabazaZamkov.h"
 #include "database/frmHladajKluc.h"
 #include "reports/frmDatumGenerovaniaDochadzky.h"
-#include "serial/receive_dispatcher.h"
 #include "storage/current_lock.h"
 #include "storage/frmUdajeOZamku.h"
 #include "storage/profile_file.h"
-#include "support/fake_clock.h"
 #include "support/fake_port.h"
+#include "support/program_over_port.h"
 #include "support/recording_sound.h"
-#include "support/scripted_prompter.h"
-#include "support/temp_dir.h"
 #include "texts/load_text.h"
 #include "transfers/frmCasNacitaniaLoggera.h"
 #include "warnings/frmVarovania.h"
@@ -59,26 +55,14 @@ QStringList CaptionFaults(QWidget &window)
     return faults;
 }
 
-struct EveryWindow : ::testing::Test {
-    TempDir dir;
-    FakeClock clock;
-    ScriptedPrompter prompter;
+struct EveryWindow : ProgramOverPort {
     RecordingSound sound;
-    ReceiveDispatcher dispatcher{clock};
-    AppContext ctx;
     CurrentLock lock;
 
     void SetUp() override
     {
-        FixProcessValues(ctx, dir.path());
-        PrepareDatabaseAndOptions(ctx);
-        ctx.prompter = &prompter;
-        ctx.clock = &clock;
-        ctx.dispatcher = &dispatcher;
         ctx.sound = &sound;
-        auto port = std::make_unique<FakePort>("Com2");
-        dispatcher.setPort(port.get());
-        ctx.SerialLink = std::move(port);
+        connect(std::make_unique<FakePort>("Com2"));
         ctx.openPort = [](const QString &name, QString *) -> std::unique_ptr<SerialPort> {
             return std::make_unique<FakePort>(name);
         };

@@ -4,32 +4,16 @@
 // for tests that click its transfer buttons: every turn of a wait moves the
 // clock a millisecond. The current lock is "Pine 7", whose unit holds one key.
 
-#include "app/startup.h"
-#include "serial/receive_dispatcher.h"
 #include "storage/profile_file.h"
-#include "support/fake_clock.h"
-#include "support/scripted_prompter.h"
-#include "support/sim_port.h"
-#include "support/temp_dir.h"
+#include "support/program_over_port.h"
 
-#include <gtest/gtest.h>
-
-class MainWindowOverSim : public ::testing::Test {
+class MainWindowOverSim : public ProgramOverPort {
 protected:
     static constexpr const char *kUnitKey = "01112C1B0A00004E";
 
-    MainWindowOverSim()
+    MainWindowOverSim() : ProgramOverPort(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)))
     {
-        FixProcessValues(ctx, dir.path());
-        PrepareDatabaseAndOptions(ctx);
-        ctx.prompter = &prompter;
-        ctx.clock = &clock;
-        ctx.dispatcher = &dispatcher;
-        auto p = std::make_unique<SimPort>();
-        port = p.get();
-        port->bindClock(&clock);
-        ctx.SerialLink = std::move(p);
-        dispatcher.setPort(port);
+        port = connectSimulator();
         ctx.yield = [this] {
             clock.advanceMs(1);
             dispatcher.DispatchReceived();
@@ -41,11 +25,6 @@ protected:
         port->line().lock().setKeys({kUnitKey});
     }
 
-    TempDir dir;
-    FakeClock clock{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))};
-    ScriptedPrompter prompter;
-    ReceiveDispatcher dispatcher{clock};
-    AppContext ctx;
     SimPort *port = nullptr;
     QString lockFile;
 };

@@ -1,16 +1,11 @@
 #include "app/frmMain.h"
-#include "app/startup.h"
 #include "keys/key_test_ids.h"
-#include "serial/receive_dispatcher.h"
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
 #include "storage/profile_file.h"
-#include "support/fake_clock.h"
 #include "support/locale_guard.h"
+#include "support/program_over_port.h"
 #include "support/recording_sound.h"
-#include "support/scripted_prompter.h"
-#include "support/sim_port.h"
-#include "support/temp_dir.h"
 #include "texts/load_text.h"
 #include "warnings/alarm_file.h"
 #include "warnings/frmAlarm.h"
@@ -31,30 +26,18 @@
 
 namespace {
 
-struct WatchingFixture : ::testing::Test {
+struct WatchingFixture : ProgramOverPort {
+    WatchingFixture() : ProgramOverPort(QDateTime(QDate(2026, 3, 14), QTime(7, 5, 9))) {}
+
     const LocaleGuard locale{QLocale(QLocale::English, QLocale::UnitedStates)};
-    TempDir dir;
-    FakeClock clock{QDateTime(QDate(2026, 3, 14), QTime(7, 5, 9))};
-    ScriptedPrompter prompter;
     RecordingSound sound;
-    ReceiveDispatcher dispatcher{clock};
-    AppContext ctx;
     SimPort *port = nullptr;
     std::unique_ptr<Warnings> warnings;
 
     void SetUp() override
     {
-        FixProcessValues(ctx, dir.path());
-        PrepareDatabaseAndOptions(ctx);
-        ctx.prompter = &prompter;
-        ctx.clock = &clock;
-        ctx.dispatcher = &dispatcher;
         ctx.sound = &sound;
-        auto p = std::make_unique<SimPort>();
-        port = p.get();
-        port->bindClock(&clock);
-        ctx.SerialLink = std::move(p);
-        dispatcher.setPort(port);
+        port = connectSimulator();
         warnings = std::make_unique<Warnings>(ctx.SettingsFile, ctx.AlarmFile, &prompter);
         ctx.warnings = warnings.get();
 

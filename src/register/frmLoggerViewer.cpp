@@ -285,7 +285,7 @@ void frmLoggerViewer::applyCriteria()
 
 void frmLoggerViewer::redraw()
 {
-    picLogger->update();
+    picLogger->showPage();
     lblKriteriaHladania->setText(CriteriaText(LogHladanyDatum, LogHladanaUdalost));
 }
 

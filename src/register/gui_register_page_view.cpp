@@ -1,8 +1,10 @@
 #include "register/gui_register_page_view.h"
 
+#include "register/gui_register_page_accessible.h"
 #include "register/register_printout.h"
 #include "texts/load_text.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 namespace {
@@ -37,6 +39,9 @@ private:
 
 RegisterPageView::RegisterPageView(const RegisterPager &pager, QWidget *parent) : QWidget(parent), pager_(pager)
 {
+    // Before anything that may make an interface for this widget.
+    static const bool accessible = (QAccessible::installFactory(&RegisterPageAccessibleFactory), true);
+    Q_UNUSED(accessible);
     setObjectName("picLogger");
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -50,12 +55,45 @@ RegisterPageView::RegisterPageView(const RegisterPager &pager, QWidget *parent) 
     setEnabled(false);
 }
 
-int RegisterPageView::linesThatFit() const
+int RegisterPageView::lineHeight() const
 {
     QFont bold = font();
     bold.setBold(true);
-    const int lineHeight = QFontMetrics(bold).boundingRect(QStringLiteral("Yg")).height();
-    return lineHeight > 0 ? height() / lineHeight - 2 : 1;
+    return QFontMetrics(bold).boundingRect(QStringLiteral("Yg")).height();
+}
+
+int RegisterPageView::linesThatFit() const
+{
+    const int height = lineHeight();
+    return height > 0 ? this->height() / height - 2 : 1;
+}
+
+QList<PageLineReading> RegisterPageView::shownLines() const
+{
+    return ReadPage(pager_, voting);
+}
+
+QRect RegisterPageView::lineRect(int index) const
+{
+    // Below the heading, as paintEvent draws them.
+    const int height = lineHeight();
+    return QRect(0, 2 + (index + 1) * height, width(), height);
+}
+
+void RegisterPageView::showPage()
+{
+    ++pageNumber_;
+    update();
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&reset);
+    const qsizetype count = pager_.page().size() + (pager_.showsStart() ? 1 : 0) + (pager_.showsEnd() ? 1 : 0);
+    for (int i = 0; i < count; ++i) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        renamed.setChild(i);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 void RegisterPageView::paintEvent(QPaintEvent *)
@@ -92,7 +130,7 @@ void RegisterPageView::paintEvent(QPaintEvent *)
         nextLine();
     }
     for (const RegisterLine &line : pager_.page()) {
-        painter.setPen(IsSystemLine(line) ? Qt::red : Qt::blue);
+        painter.setPen(MeaningOfLine(line) == PageLineMeaning::KeyEvent ? Qt::blue : Qt::red);
         ZoneWriter row(painter, baseline);
         row.write(line.Date);
         row.nextZone();

@@ -3,6 +3,7 @@
 #include "register/gui_register_page_view.h"
 #include "register/frmTlacZaznamnikDlg.h"
 #include "register/gui_print.h"
+#include "register/register_printout.h"
 #include "storage/date_formats.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
@@ -12,6 +13,7 @@
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
@@ -425,4 +427,94 @@ TEST_F(RegisterViewerTest, SearchWithoutDiacriticsIsRememberedAndFindsNovak)
     auto again = openViewer();
     EXPECT_TRUE(again->HladanieBezDiakritiky);
     EXPECT_TRUE(again->pager().filter.foldLetters);
+}
+
+TEST_F(RegisterViewerTest, ScreenReadersReadTheShownLinesWithTheirMeaning)
+{
+    const QString lost = LoadText(3855).arg(QStringLiteral("1.3.2008 7:01"), QStringLiteral("1.3.2008 7:02"));
+    QStringList lines{QStringLiteral("1.3.2008\t7:00\t@ Download started"),
+                      QStringLiteral("1.3.2008\t7:02\t@ ") + lost};
+    lines << Numbered(100);
+    writeRegister(lines);
+    auto v = openViewer();
+    ASSERT_TRUE(v);
+    v->show();
+    const int size = v->pager().pageSize();
+    ASSERT_GE(size, 6);
+    QAccessibleInterface *page = QAccessible::queryAccessibleInterface(v->picLogger);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->role(), QAccessible::List);
+    EXPECT_FALSE(page->state().disabled);
+
+    struct Shown {
+        QString name;
+        int meaning;
+    };
+    auto shown = [&] {
+        QList<Shown> all;
+        for (int i = 0; i < page->childCount(); ++i) {
+            QAccessibleInterface *item = page->child(i);
+            if (!item)
+                return QList<Shown>{};
+            EXPECT_EQ(item->role(), QAccessible::ListItem);
+            EXPECT_EQ(item->parent(), page);
+            EXPECT_EQ(page->indexOfChild(item), i);
+            const QString description = item->text(QAccessible::Description);
+            int meaning = -1;
+            for (int m = 4530; m <= 4534; ++m)
+                if (description == LoadText(m))
+                    meaning = m;
+            all.append({item->text(QAccessible::Name), meaning});
+        }
+        return all;
+    };
+    auto names = [](const QList<Shown> &all) {
+        QStringList n;
+        for (const Shown &s : all)
+            n << s.name;
+        return n;
+    };
+
+    // At the start: the Start mark, the two system lines, then key events.
+    v->vscMozgato->setFocus();
+    QTest::keyClick(v->vscMozgato, Qt::Key_Home);
+    QList<Shown> first = shown();
+    ASSERT_EQ(first.size(), size + 1);
+    const struct {
+        int index;
+        QString name;
+        int meaning;
+    } expected[] = {
+        {0, StartMarkerText(), 4533},
+        {1, QStringLiteral("1.3.2008 7:00 Download started"), 4531},
+        {2, QStringLiteral("1.3.2008 7:02 ") + lost, 4532},
+        {3, QStringLiteral("1.3.2008 8:00 Owner 1"), 4530},
+        {4, QStringLiteral("1.3.2008 8:01 Owner 2"), 4530},
+    };
+    for (const auto &e : expected) {
+        EXPECT_EQ(first[e.index].name, e.name) << e.index;
+        EXPECT_EQ(first[e.index].meaning, e.meaning) << e.index;
+    }
+    // Each item is where its line is drawn, one under the other.
+    EXPECT_LT(page->child(0)->rect().bottom(), page->child(1)->rect().top() + 1);
+    EXPECT_TRUE(page->rect().contains(page->child(size)->rect().center()));
+
+    // A line down: the mark and the first line are gone, the rest moved up.
+    QTest::keyClick(v->vscMozgato, Qt::Key_Down);
+    QList<Shown> second = shown();
+    ASSERT_EQ(second.size(), size);
+    EXPECT_EQ(names(second).mid(0, size - 1), names(first).mid(2, size - 1));
+    EXPECT_EQ(second.last().name, QStringLiteral("1.3.2008 %1 Owner %2")
+                                      .arg(QTime(8, 0).addSecs(60 * (size - 2)).toString(QStringLiteral("H:mm")))
+                                      .arg(size - 1));
+
+    // At the end: the last key events and the End mark.
+    QTest::keyClick(v->vscMozgato, Qt::Key_End);
+    QList<Shown> last = shown();
+    ASSERT_EQ(last.size(), v->pager().page().size() + 1);
+    EXPECT_EQ(last.last().name, EndMarkerText());
+    EXPECT_EQ(last.last().meaning, 4534);
+    EXPECT_EQ(last[last.size() - 2].name, QStringLiteral("1.3.2008 9:39 Owner 100"));
+    EXPECT_EQ(last[last.size() - 2].meaning, 4530);
+    EXPECT_FALSE(page->child(int(last.size())));
 }

@@ -698,7 +698,13 @@ bool ProfileBatch::commit()
         }
         return state.folderOk || failWrite(EACCES);
     }
-    return flush(file_, state);
+    if (flush(file_, state))
+        return true;
+    // Reported as not written, so not written later either: the caller may
+    // have told the user and gone back to what the file holds, and the end
+    // of the batch must not write it behind their back.
+    state.dirty = false;
+    return false;
 }
 
 struct ProfileSectionReaderState {

@@ -202,7 +202,8 @@ TEST(IniWrite, FailuresLeaveTheOldFile)
     EXPECT_FALSE(QFileInfo::exists(dir.file("missing")));
     EXPECT_FALSE(IniWrite(S, "A", "x", ""));
 
-    // A read-only file.
+    // A read-only file. Root could write it: the program's own look at the
+    // mode bits refuses it, and that is what these two cases check.
     dir.write("ro.ini", old);
     setMode(dir.file("ro.ini"), 0444);
     EXPECT_FALSE(IniWrite(S, "A", "x", dir.file("ro.ini")));
@@ -240,18 +241,22 @@ TEST(IniWrite, FailuresLeaveTheOldFile)
 
 TEST(IniWrite, ABatchThatCannotWriteReportsItAndKeepsTheOldFile)
 {
+    // The disk refuses the batch's write halfway through, and has room again
+    // when the batch ends: what was reported as not written stays unwritten.
     TempDir dir;
     const QByteArray old = "[Inicializacia]\r\nA=old\r\n";
-    dir.write("ro.ini", old);
-    const QString f = dir.file("ro.ini");
+    dir.write("full.ini", old);
+    const QString f = dir.file("full.ini");
     {
         ProfileBatch batch(f);
         EXPECT_TRUE(IniWrite(S, "A", "new", f));
         EXPECT_EQ(IniRead(S, "A", f), "new");
-        setMode(f, 0444);
+        FileSizeLimit fullDisk(8);
         EXPECT_FALSE(batch.commit());
+        fullDisk.lift();
     }
-    EXPECT_EQ(dir.read("ro.ini"), old);
+    EXPECT_EQ(dir.read("full.ini"), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"full.ini"});
     EXPECT_EQ(IniRead(S, "A", f), "old");
 }
 

@@ -2,6 +2,7 @@
 
 #include "database_fixture.h"
 #include "sim/sim_util.h"
+#include "support/file_size_limit.h"
 #include "support/qstring_print.h"
 #include "texts/load_text.h"
 
@@ -12,7 +13,6 @@
 
 #include <cstring>
 #include <ostream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -310,13 +310,14 @@ TEST_F(LockImportTest, NamesFromTheFileNeverReachOutsideTheGroup)
 
 TEST_F(LockImportTest, FailedWriteLeavesNoLockBehind)
 {
+    // The disk fills up while the new lock is written.
     const QString file = source(cp1250(lockSection("Inicializacia", "Office")));
-    ASSERT_EQ(::chmod(group().toLocal8Bit().constData(), 0555), 0);
     prompter.answer(Answer::Yes);
+    FileSizeLimit fullDisk(16);
     EXPECT_FALSE(run(file));
-    ::chmod(group().toLocal8Bit().constData(), 0755);
+    fullDisk.lift();
     EXPECT_EQ(prompter.messageTexts().last(),
-              LoadText(1613) + "\n" + group() + "/Office.ZM\n" + QString::fromLocal8Bit(std::strerror(EACCES)));
+              LoadText(1613) + "\n" + group() + "/Office.ZM\n" + QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_TRUE(QDir(group()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 

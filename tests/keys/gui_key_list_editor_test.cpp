@@ -10,6 +10,7 @@
 #include "storage/current_lock.h"
 #include "storage/key_identifier.h"
 #include "support/fake_clock.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -30,7 +31,6 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -369,15 +369,17 @@ TEST_F(KeyListEditorTest, AFailedSaveIsReportedAndTheListShowsTheFile)
     const KeyRecord a = TestKey(1, "Adam"), b = TestKey(2, "Bea");
     setKeys(TestKeyList({a, b}));
     const QByteArray before = dir.read("Office.ZM");
-    ::chmod(QFile::encodeName(lock.NazovSuboruZamkov).constData(), 0444);
 
+    // The disk fills up while the list without Adam is saved.
     click(lineOf(a));
     prompter.answer(Prompter::Answer::Yes);
+    FileSizeLimit fullDisk(64);
     QTest::keyClick(list, Qt::Key_Delete);
+    fullDisk.lift();
 
     ASSERT_EQ(prompter.prompts.size(), 2u);
     EXPECT_EQ(prompter.prompts[1].text, LoadText(3710) + "\n\"" + lock.NazovSuboruZamkov + "\"\n" +
-                                            QString::fromLocal8Bit(std::strerror(EACCES)));
+                                            QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(prompter.prompts[1].icon, Prompter::Icon::Critical);
     EXPECT_EQ(dir.read("Office.ZM"), before);
     EXPECT_EQ(lock.keys, TestKeyList({a, b}));

@@ -176,6 +176,8 @@ TEST_F(LockFileTest, SaveIntoReadOnlyFileOrFolderFailsAndKeepsTheOldFile)
     KeyList keys = LoadLockFile(dir.file("file.ZM")).keys;
     keys[1].Owner = "Changed";
 
+    // Root could write both: the program's own look at the mode bits refuses
+    // them, and that is what is checked here (a full disk: every_file_writer_test).
     const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
     QString failure;
     ::chmod(QFile::encodeName(dir.file("file.ZM")).constData(), 0444);

@@ -426,6 +426,8 @@ TEST_F(ArchiveTest, FailedArchiveAsksWithTheReasonAndLeavesLockAndOlderArchive)
         QString chosen;
         QString reason;
     };
+    // The read-only folder is refused by the program's own look at the mode
+    // bits (root could write into it); the other two by the system.
     const QList<Case> cases = {
         {"read-only folder", [&] { chmodPath(dir.file("archives"), 0555); }, dir.file("archives/old.az"),
          qt_error_string(EACCES)},

@@ -168,6 +168,8 @@ TEST_F(KeyListReportTest, ExportAsksForTheFileAndRetriesOnce)
     lock.load();
     const FakeClock clock(QDateTime(QDate(2008, 3, 23), QTime(13, 27, 40)));
     QDir().mkpath(dir.file("out"));
+    // A folder marked read-only, which the program refuses to write into by
+    // its mode bits, also as root; a full disk: every_file_writer_test.
     QDir().mkpath(dir.file("ro"));
     ::chmod(QFile::encodeName(dir.file("ro")).constData(), 0555);
     const QString failure = "Error has appeared while archiving the lock \"Office 12\"\r\n" + qt_error_string(EACCES);

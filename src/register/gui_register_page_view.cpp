@@ -88,7 +88,7 @@ void RegisterPageView::showPage()
         return;
     QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
     QAccessible::updateAccessibility(&reset);
-    const qsizetype count = pager_.page().size() + (pager_.showsStart() ? 1 : 0) + (pager_.showsEnd() ? 1 : 0);
+    const qsizetype count = shownLines().size();
     for (int i = 0; i < count; ++i) {
         QAccessibleEvent renamed(this, QAccessible::NameChanged);
         renamed.setChild(i);

@@ -23,17 +23,28 @@ TEST(Sound, ShippedSoundsArePcmWaveFiles)
     }
 }
 
+namespace {
+
+// A file that says it is a wave file and is not one.
+QString BrokenWave(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath("broken.wav");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("RIFF\xff\xff\xff\x7fWAVEnot a sound at all") < 0)
+        return {};
+    return path;
+}
+
+} // namespace
+
 // Whatever the machine offers (here: no audio device at all), playing,
 // looping and stopping a missing, a broken and a good file returns at once
 // and leaves the player usable.
 TEST(Sound, MissingBrokenAndShippedFilesNeverFailOrBlock)
 {
     QTemporaryDir dir;
-    const QString broken = dir.filePath("broken.wav");
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("RIFF\xff\xff\xff\x7fWAVEnot a sound at all");
-    f.close();
+    const QString broken = BrokenWave(dir);
+    ASSERT_FALSE(broken.isEmpty());
 
     const QUrl builtIn(QStringLiteral("qrc:/sounds/alarm.wav"));
     MultimediaSound sound;
@@ -66,11 +77,8 @@ TEST(Sound, MissingBrokenAndShippedFilesNeverFailOrBlock)
 TEST(Sound, AnAlarmThatCannotPlayFallsBackToTheBuiltInOne)
 {
     QTemporaryDir dir;
-    const QString broken = dir.filePath("broken.wav");
-    QFile f(broken);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("RIFF\xff\xff\xff\x7fWAVEnot a sound at all");
-    f.close();
+    const QString broken = BrokenWave(dir);
+    ASSERT_FALSE(broken.isEmpty());
     const QUrl builtIn(QStringLiteral("qrc:/sounds/alarm.wav"));
 
     MultimediaSound sound;

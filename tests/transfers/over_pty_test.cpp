@@ -301,19 +301,6 @@ void UnitWithThreeKeys(PtyBench &b)
     b.line.lock().setKeys({Key(1).toLatin1(), Key(2).toLatin1(), Key(3).toLatin1()});
 }
 
-void ProgrammerWithTheLocksKeys(PtyBench &b)
-{
-    UnitWithThreeKeys(b);
-    sim::TransferMedium m;
-    sim::MediumHeader h;
-    h.type = '3';
-    m.setHeader(h);
-    b.line.setMedium(m, sim::SimLine::MediumPlace::InHand);
-    b.line.carryMedium();
-    b.line.connect(sim::SimLine::Device::Programmer);
-    b.line.applyMedium();
-}
-
 void StoredKeysAre(PtyBench &b, const QStringList &ids, const QString &popis = "Oak street 5")
 {
     CurrentLock lock;
@@ -365,10 +352,10 @@ const LineTrouble kTroubles[] = {
                      || m[2].endsWith(LoadText(4010).arg(10).arg(11).arg(40)))
              << m[2].toStdString();
      }},
-    {"header split after its first character", ProgrammerWithTheLocksKeys, 0, {"header split"}, {},
+    {"header split after its first character", ProgrammerWithLockKeys, 0, {"header split"}, {},
      [](TransferSession &s) { DownloadKeysButton(s, true); }, {1152}, {},
      [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
-    {"header in adapter pieces, OK after it", ProgrammerWithTheLocksKeys, 0, {"header long ok", "chunk 64"}, {},
+    {"header in adapter pieces, OK after it", ProgrammerWithLockKeys, 0, {"header long ok", "chunk 64"}, {},
      [](TransferSession &s) { DownloadKeysButton(s, true); }, {1152}, {},
      [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
     {"key list in lower case", UnitWithThreeKeys, 0, {"fault lower on P"}, {},

@@ -1,0 +1,1 @@
+// The library that owns a precompiled header; it has no code of its own.

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <array>
+
 namespace {
 
 constexpr int kLostEventsText = 3855;
@@ -26,9 +28,9 @@ struct MarkPattern {
     }
 };
 
-MarkPattern Pattern()
+MarkPattern Pattern(std::span<const TextEntry> table)
 {
-    const QString text = LoadText(kLostEventsText);
+    const QString text = LookUpText(table, kLostEventsText);
     const qsizetype first = text.indexOf(QLatin1String("%1"));
     const qsizetype second = text.indexOf(QLatin1String("%2"));
     if (first < 0 || second < first)
@@ -41,6 +43,9 @@ MarkPattern Pattern()
 
 bool IsLostEventsMark(QByteArrayView event)
 {
-    static const MarkPattern pattern = Pattern();
-    return !pattern.head.isEmpty() && pattern.matches(event);
+    static const std::array<MarkPattern, 2> patterns = {Pattern(EnglishTextTable()), Pattern(SlovakTextTable())};
+    for (const MarkPattern &pattern : patterns)
+        if (!pattern.head.isEmpty() && pattern.matches(event))
+            return true;
+    return false;
 }

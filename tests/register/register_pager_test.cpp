@@ -201,17 +201,25 @@ TEST_F(RegisterPagerTest, CriteriaTable)
 
 TEST_F(RegisterPagerTest, PrintoutWithoutSystemMessagesKeepsTheGap)
 {
-    PrintFilter filter;
-    ASSERT_TRUE(ReadMoment(QStringLiteral("1.3.2008"), &filter.start));
-    ASSERT_TRUE(ReadMoment(QStringLiteral("2.3.2008 23:59"), &filter.finish));
-    const auto accepts = [&](const QString &line) { return filter.accepts(Windows1250::encode(line)); };
-    const QString gap = "@ " + LoadText(3855).arg("1.3.2008 8:00", "1.3.2008 9:00");
-    EXPECT_TRUE(accepts("1.3.2008\t9:00\t" + gap));
-    EXPECT_FALSE(accepts("1.3.2008\t9:00\t@ Time of data download"));
-    EXPECT_FALSE(accepts("3.3.2008\t9:00\t" + gap));  // the interval still holds
-    filter.eventText = QStringLiteral("Novak");
-    filter.alternatives = EventAlternatives(filter.eventText);
-    EXPECT_TRUE(accepts("2.3.2008\t9:00\t" + gap));
+    // The gap as either language's build writes it: a Slovak register read by
+    // the English build keeps it too.
+    for (const auto table : {EnglishTextTable(), SlovakTextTable()}) {
+        const QString text = LookUpText(table, 3855);
+        SCOPED_TRACE(text.toStdString());
+        PrintFilter filter;
+        ASSERT_TRUE(ReadMoment(QStringLiteral("1.3.2008"), &filter.start));
+        ASSERT_TRUE(ReadMoment(QStringLiteral("2.3.2008 23:59"), &filter.finish));
+        const auto accepts = [&](const QString &line) { return filter.accepts(Windows1250::encode(line)); };
+        const QString gap = "@ " + text.arg("1.3.2008 8:00", "1.3.2008 9:00");
+        EXPECT_TRUE(accepts("1.3.2008\t9:00\t" + gap));
+        EXPECT_FALSE(accepts("1.3.2008\t9:00\t@ Time of data download"));
+        EXPECT_FALSE(accepts("1.3.2008\t9:00\t@ " + text.left(12) + " something else"));
+        EXPECT_FALSE(accepts("3.3.2008\t9:00\t" + gap));  // the interval still holds
+        filter.eventText = QStringLiteral("Novak");
+        filter.alternatives = EventAlternatives(filter.eventText);
+        EXPECT_TRUE(accepts("2.3.2008\t9:00\t" + gap));
+        EXPECT_FALSE(accepts("2.3.2008\t9:00\t" + gap.mid(2)));  // the same words as a key event
+    }
 }
 
 TEST(RegisterReader, LinesForwardAndBackwardAgree)

@@ -24,15 +24,15 @@
 
 namespace {
 
-const QStringList kOwners = {"Novák 1", "Kováč, Ján 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
-                             "Tóth", "Varga; 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
+const QStringList kOwners = {"Novák 1", "Kováč, Ján 2", "Horváth", "!7!",    "Szabó 4",    "Čierna 12", "novak 3",
+                             "Tóth",    "Varga; 9",     "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč",     "!12! 3"};
 
 double Ms(const QElapsedTimer &t)
 {
     return t.nsecsElapsed() / 1e6;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -84,8 +84,7 @@ int main(int argc, char **argv)
     std::printf("reading the file once, lines parsed:     %8.1f ms\n", parsedRead);
     std::printf("streamed CSV export (synced, renamed):   %8.1f ms  %s, %.1f MB written\n", exported,
                 ok ? "ok" : qPrintable(failure), QFile(out).size() / 1e6);
-    std::printf("  ratio to the parsed read: %.2f, to the raw read: %.2f\n", exported / parsedRead,
-                exported / rawRead);
+    std::printf("  ratio to the parsed read: %.2f, to the raw read: %.2f\n", exported / parsedRead, exported / rawRead);
     std::printf("peak memory (ru_maxrss): %.1f MB before the export, %.1f MB after\n", peakBefore, peakAfter);
 
     if (whole) {

@@ -77,7 +77,7 @@ void Measure(const char *name, const QString &path)
                 at(page, 0.99), page.back());
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

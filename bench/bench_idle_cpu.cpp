@@ -78,7 +78,7 @@ double ProgramIdle(const QString &program, int seconds)
     p.start();
     if (!p.waitForStarted(5000))
         return -1;
-    QThread::sleep(3);  // start-up, loading the window
+    QThread::sleep(3); // start-up, loading the window
     if (p.state() != QProcess::Running) {
         std::fprintf(stderr, "program ended during start-up: %s\n", p.readAllStandardError().constData());
         return -1;
@@ -88,8 +88,7 @@ double ProgramIdle(const QString &program, int seconds)
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(p.processId()));
     for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
         portOpen |= fd.symLinkTarget() == pty.slave;
-    std::printf("program pid %lld, port %s %s\n", p.processId(), qPrintable(pty.slave),
-                portOpen ? "open" : "NOT OPEN");
+    std::printf("program pid %lld, port %s %s\n", p.processId(), qPrintable(pty.slave), portOpen ? "open" : "NOT OPEN");
 
     const qint64 before = CpuNs(p.processId());
     QThread::sleep(static_cast<unsigned long>(seconds));
@@ -147,8 +146,8 @@ double InProcessIdle(int seconds, bool withTimer)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString program = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                               : QCoreApplication::applicationDirPath() + "/../src/ModulZOR_EN";
+    QString program =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QCoreApplication::applicationDirPath() + "/../src/ModulZOR_EN";
     const int seconds = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
 
     if (QFileInfo::exists(program)) {

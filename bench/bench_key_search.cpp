@@ -22,22 +22,22 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 #include <functional>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 constexpr int kChains = 10;        // top-level groups
 constexpr int kDepth = 10;         // groups nested in each: 100 groups in all
-constexpr int kLocksPerGroup = 20;  // 2,000 locks
+constexpr int kLocksPerGroup = 20; // 2,000 locks
 constexpr int kKeysPerLock = 300;
 
 // Processor time (user and system) of this process or of its finished
 // children: on a machine shared with other work the wall clock says little.
 double cpuMs(int who)
 {
-    rusage u {};
+    rusage u{};
     getrusage(who, &u);
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
@@ -47,15 +47,16 @@ const QByteArray kWanted = sim::makeKeyId(0x01, 0xFEEDBEEF);
 
 QByteArray lockFile(int lockNumber, bool holdsWanted)
 {
-    QByteArray out = "[Inicializacia]\r\nPopis=Lock " + QByteArray::number(lockNumber) + "\r\nPocetKlucov=" +
-                     QByteArray::number(kKeysPerLock) + "\r\nVerziaSuboru=Zamok v3.0\r\nHlasovaciMod=FALSE\r\n";
+    QByteArray out = "[Inicializacia]\r\nPopis=Lock " + QByteArray::number(lockNumber) +
+                     "\r\nPocetKlucov=" + QByteArray::number(kKeysPerLock) +
+                     "\r\nVerziaSuboru=Zamok v3.0\r\nHlasovaciMod=FALSE\r\n";
     for (int i = 1; i <= kKeysPerLock; ++i) {
         const QByteArray n = QByteArray::number(i);
         const QByteArray id = holdsWanted && i == 150 ? kWanted : sim::makeKeyId(0x01, quint64(lockNumber) * 1000 + i);
         // Owners in Windows-1250, as the Slovak build writes them.
         out += n + "=" + id + " \x8euvorov\xe1 M\xe1ria " + n + "\r\n_P" + n + "=pozn\xe1mka\r\n_H" + n +
-               "=TRUE\r\n_PCK" + n + "=" + n + "\r\n_PO" + n + "=" + QByteArray::number(i % 12) + "\r\n_CB" + n +
-               "=" + QByteArray::number(i % 40) + "\r\n";
+               "=TRUE\r\n_PCK" + n + "=" + n + "\r\n_PO" + n + "=" + QByteArray::number(i % 12) + "\r\n_CB" + n + "=" +
+               QByteArray::number(i % 40) + "\r\n";
     }
     return out;
 }
@@ -105,7 +106,7 @@ QStringList search(const QString &root, const KeySearchOptions &options, double 
     return lines;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -123,7 +124,7 @@ int main(int argc, char **argv)
         p.start(QStringLiteral("grep"), {QStringLiteral("-rli"), QString::fromLatin1(kWanted), root});
         p.waitForFinished(-1);
     };
-    grep();  // into the page cache
+    grep(); // into the page cache
 
     KeySearchOptions plain;
     plain.skipFilesWithoutIdentifier = false;

@@ -130,8 +130,8 @@ void importCase(const QString &folder, int kills)
         const int n = v == 0 ? 400 : 300;
         QByteArray s = "[Inicializacia]\r\nPopis=Office\r\nPocetKlucov=" + QByteArray::number(n) + "\r\n";
         for (int i = 1; i <= n; ++i)
-            s += QByteArray::number(i) + '=' + identifier(i).toLatin1() + " Owner " + QByteArray::number(v) +
-                 "\r\n_P" + QByteArray::number(i) + "=note\r\n";
+            s += QByteArray::number(i) + '=' + identifier(i).toLatin1() + " Owner " + QByteArray::number(v) + "\r\n_P" +
+                 QByteArray::number(i) + "=note\r\n";
         sources[v] = s;
         writeAll(folder + "/import" + QString::number(v) + ".ZM", s);
         LockImport(ctx).run(folder + "/import" + QString::number(v) + ".ZM", group);
@@ -160,7 +160,7 @@ void importCase(const QString &folder, int kills)
                 lost, asFirst, asSecond);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

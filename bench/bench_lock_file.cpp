@@ -74,7 +74,7 @@ void run(int n, int runs, const QString &folder)
                 load / rawRead);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

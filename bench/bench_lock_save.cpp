@@ -18,9 +18,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -97,7 +97,7 @@ void run(int n, int runs, const QString &folder)
     const QByteArray bytes = lock.asRead.bytes;
     const double checkStat = bench::medianMs(runs, [&] { ok = FileStillAsRead(aged, file) && ok; });
     FileFingerprint fresh = aged;
-    fresh.readAtNs = fresh.modifiedNs;  // read right after the write: the stat alone does not settle it
+    fresh.readAtNs = fresh.modifiedNs; // read right after the write: the stat alone does not settle it
     const double checkRead = bench::medianMs(runs, [&] { ok = FileStillAsRead(fresh, file) && ok; });
     int error = 0;
     const double copy = bench::medianMs(runs, [&] {
@@ -130,7 +130,8 @@ void run(int n, int runs, const QString &folder)
     }
 
     // The save before the check: the file rewritten in place by one atomic replace.
-    const double plain = bench::medianMs(runs, [&] { ok = SaveLockFile(file, oneKeyChanged(keys), clock.now()) && ok; });
+    const double plain =
+        bench::medianMs(runs, [&] { ok = SaveLockFile(file, oneKeyChanged(keys), clock.now()) && ok; });
 
     // A save that meets another program's save of another key: read its
     // version, make this change on a scratch copy of the one read, merge,
@@ -167,7 +168,7 @@ void run(int n, int runs, const QString &folder)
                 merged - otherAlone, merged);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

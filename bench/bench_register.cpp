@@ -23,17 +23,16 @@
 
 namespace {
 
-const QStringList kOwners = {"Novák 1", "Kováč 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
-                             "Tóth", "Varga 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
+const QStringList kOwners = {"Novák 1", "Kováč 2", "Horváth", "!7!",    "Szabó 4",    "Čierna 12", "novak 3",
+                             "Tóth",    "Varga 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč",     "!12! 3"};
 
 // count lines as the other benchmarks write them; one key line just after the
 // first tenth of the file carries the rare owner "Zriedkavý".
 QString WriteRegister(const QString &path, int count)
 {
     const auto cycling = bench::Cycling(kOwners);
-    const bool written = bench::WriteRegister(path, count, [&](int i) {
-        return i == count / 10 + 1 ? QStringLiteral("Zriedkavý 1") : cycling(i);
-    });
+    const bool written = bench::WriteRegister(
+        path, count, [&](int i) { return i == count / 10 + 1 ? QStringLiteral("Zriedkavý 1") : cycling(i); });
     return written ? path : QString();
 }
 
@@ -70,13 +69,19 @@ MoveTimes TimeMoves(const QString &path)
         pager.forward(pager.step());
     };
     MoveTimes m{};
-    m.end = Median(atStart, [&] { pager.goToEnd(); }, repeat);
-    m.start = Median(atEnd, [&] { pager.backward(0); }, repeat);
-    m.lineForward = Median(middle, [&] { pager.forward(1); }, repeat);
-    m.halfForward = Median(middle, [&] { pager.forward(pager.step()); }, repeat);
+    m.end = Median(
+        atStart, [&] { pager.goToEnd(); }, repeat);
+    m.start = Median(
+        atEnd, [&] { pager.backward(0); }, repeat);
+    m.lineForward = Median(
+        middle, [&] { pager.forward(1); }, repeat);
+    m.halfForward = Median(
+        middle, [&] { pager.forward(pager.step()); }, repeat);
     // Backward moves from the end: the far end of a large file.
-    m.lineBack = Median(atEnd, [&] { pager.backward(1); }, repeat);
-    m.halfBack = Median(atEnd, [&] { pager.backward(pager.step()); }, repeat);
+    m.lineBack = Median(
+        atEnd, [&] { pager.backward(1); }, repeat);
+    m.halfBack = Median(
+        atEnd, [&] { pager.backward(pager.step()); }, repeat);
     return m;
 }
 
@@ -114,7 +119,7 @@ double ReadOnce(const QString &path)
     return ms;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -177,13 +182,12 @@ int main(int argc, char **argv)
         const qint64 count = CountPrintableLines(file, filter);
         const double ours = t.nsecsElapsed() / 1e6;
 
-        const QString script = QStringLiteral(
-            "{ split($1, d, \".\"); split($2, t, \":\");"
-            "  m = ((d[3] * 100 + d[2]) * 100 + d[1]) * 10000 + t[1] * 100 + t[2];"
-            "  if (m < 202103010000 || m > 202202282359) next;"
-            "  if (substr($3, 1, 2) == \"@ \") { n++; next }"
-            "  e = toupper($3); if (index(e, \"NOVAK\") || index(e, \"KOVAC\")) n++ }"
-            " END { print n + 0 }");
+        const QString script = QStringLiteral("{ split($1, d, \".\"); split($2, t, \":\");"
+                                              "  m = ((d[3] * 100 + d[2]) * 100 + d[1]) * 10000 + t[1] * 100 + t[2];"
+                                              "  if (m < 202103010000 || m > 202202282359) next;"
+                                              "  if (substr($3, 1, 2) == \"@ \") { n++; next }"
+                                              "  e = toupper($3); if (index(e, \"NOVAK\") || index(e, \"KOVAC\")) n++ }"
+                                              " END { print n + 0 }");
         QProcess awk;
         t.restart();
         awk.start(QStringLiteral("awk"), {QStringLiteral("-F\t"), script, large});

@@ -18,7 +18,10 @@
 
 namespace {
 
-QString lineText(int n) { return QStringLiteral("13.12.2026\t8:%1\tOwner %2").arg(n % 60, 2, 10, QLatin1Char('0')).arg(n); }
+QString lineText(int n)
+{
+    return QStringLiteral("13.12.2026\t8:%1\tOwner %2").arg(n % 60, 2, 10, QLatin1Char('0')).arg(n);
+}
 
 } // namespace
 
@@ -77,7 +80,7 @@ int main(int argc, char **argv)
     while (!f.atEnd()) {
         QByteArray line = f.readLine();
         if (!line.endsWith('\n')) {
-            ++glued;  // the file itself must end with a whole line
+            ++glued; // the file itself must end with a whole line
             break;
         }
         line.chop(line.endsWith("\r\n") ? 2 : 1);

@@ -36,8 +36,13 @@ QString makeLock(const QString &dir, KeyList &keys)
     const QString lockFile = dir + "/Bench 1.ZM";
     keys = KeyList{KeyRecord{}};
     for (int i = 1; i <= 8; ++i)
-        keys.append(KeyRecord{QStringLiteral("01112C1B0A00004E"), QStringLiteral("Owner %1").arg(i), {}, false,
-                              QString::number(i), {}, {}});
+        keys.append(KeyRecord{QStringLiteral("01112C1B0A00004E"),
+                              QStringLiteral("Owner %1").arg(i),
+                              {},
+                              false,
+                              QString::number(i),
+                              {},
+                              {}});
     SaveLockFile(lockFile, keys, QDateTime::currentDateTime());
     IniWrite(kLockSection, "Popis", "Bench 1", lockFile);
     return lockFile;
@@ -137,8 +142,8 @@ int main(int argc, char **argv)
             PmHeader header;
             const std::optional<RegisterImage> checked = RegisterDownload::CheckReadOut(readOut, header);
             const QDateTime now = QDateTime::currentDateTime();
-            const RegisterStoreResult r = StoreDownloadedRegister(*checked, false, keys,
-                                                                  DateParts::fromDateTime(now), now, registerFile);
+            const RegisterStoreResult r =
+                StoreDownloadedRegister(*checked, false, keys, DateParts::fromDateTime(now), now, registerFile);
             const double ms = double(t.nsecsElapsed()) / 1e6;
             // A register of older lines also gets the line about the events
             // the full ring lost since then.

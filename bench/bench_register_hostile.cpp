@@ -70,8 +70,9 @@ double slowestMoveMs(const QString &path)
     pager.setPageSize(40);
     double slowest = 0;
     const std::function<void()> moves[] = {
-        [&] { pager.goToEnd(); },   [&] { pager.backward(pager.step()); }, [&] { pager.backward(0); },
-        [&] { pager.forward(pager.step()); }, [&] { pager.refill(); },
+        [&] { pager.goToEnd(); },   [&] { pager.backward(pager.step()); },
+        [&] { pager.backward(0); }, [&] { pager.forward(pager.step()); },
+        [&] { pager.refill(); },
     };
     for (const auto &move : moves) {
         const double ms = bench::medianMs(9, move);
@@ -106,8 +107,13 @@ int main(int argc, char **argv)
         return 1;
     KeyList keys{KeyRecord{}};
     for (int i = 1; i <= 8; ++i)
-        keys.append(KeyRecord{QStringLiteral("01112C1B0A00004E"), QStringLiteral("Owner %1").arg(i), {}, false,
-                              QString::number(i), {}, {}});
+        keys.append(KeyRecord{QStringLiteral("01112C1B0A00004E"),
+                              QStringLiteral("Owner %1").arg(i),
+                              {},
+                              false,
+                              QString::number(i),
+                              {},
+                              {}});
 
     // On the disk the flush waits for the device; in memory (/dev/shm) the
     // processing itself is what is timed.

@@ -21,10 +21,10 @@
 
 namespace {
 
-const QStringList kOwners = {"Novák 1", "Kováč, Ján 2", "Horváth", "!7!", "Szabó 4", "Čierna 12", "novak 3",
-                             "Tóth", "Varga 9", "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč", "!12! 3"};
+const QStringList kOwners = {"Novák 1", "Kováč, Ján 2", "Horváth", "!7!",    "Szabó 4",    "Čierna 12", "novak 3",
+                             "Tóth",    "Varga 9",      "Baláž 2", "Ďurica", "Kováčová 5", "Lukáč",     "!12! 3"};
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {

@@ -60,8 +60,12 @@ QByteArray makeRegister(int lines, const KeyList &keys)
     for (int day = 0; written < lines; ++day) {
         const QDateTime date(first.addDays(day), QTime(0, 0));
         if (day % 5 == 0 && written + 2 <= lines) {
-            out += Windows1250::encode(ComposeSystemLine(date.addSecs(5 * 3600), QStringLiteral("Time of data processing"))) + "\r\n";
-            out += Windows1250::encode(ComposeSystemLine(date.addSecs(5 * 3600), QStringLiteral("Time of data download"))) + "\r\n";
+            out += Windows1250::encode(
+                       ComposeSystemLine(date.addSecs(5 * 3600), QStringLiteral("Time of data processing"))) +
+                   "\r\n";
+            out += Windows1250::encode(
+                       ComposeSystemLine(date.addSecs(5 * 3600), QStringLiteral("Time of data download"))) +
+                   "\r\n";
             written += 2;
         }
         for (int e = 0; e < perDay && written < lines; ++e, ++written) {
@@ -92,14 +96,15 @@ QByteArray runAwk(const QString &awk, const QStringList &arguments)
     return p.readAllStandardOutput();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int lineCount = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int keyCount = argc > 2 ? std::atoi(argv[2]) : 300;
-    DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));  // d.M.yyyy and H:mm, as the awk scripts read them
+    DateFormats::setLocale(
+        QLocale(QLocale::Slovak, QLocale::Slovakia)); // d.M.yyyy and H:mm, as the awk scripts read them
 
     QTemporaryDir dir;
     const QString registerFile = dir.filePath(QStringLiteral("bench.log"));
@@ -122,21 +127,25 @@ int main(int argc, char **argv)
     const int runs = 5;
 
     for (const QString &awk : {QStringLiteral("awk"), QStringLiteral("mawk")}) {
-        const QStringList voteArgs{QStringLiteral("-F"), QStringLiteral("\t"), QStringLiteral("-v"),
-                                   QStringLiteral("keys=") + dir.filePath(QStringLiteral("vote_keys")),
-                                   QStringLiteral("-v"), QStringLiteral("from=202501010000"), QStringLiteral("-v"),
-                                   QStringLiteral("to=202612312359"), QStringLiteral("-f"),
-                                   kAwkFolder + QStringLiteral("/vote_statistics.awk"), registerFile};
+        const QStringList voteArgs{
+            QStringLiteral("-F"), QStringLiteral("\t"),
+            QStringLiteral("-v"), QStringLiteral("keys=") + dir.filePath(QStringLiteral("vote_keys")),
+            QStringLiteral("-v"), QStringLiteral("from=202501010000"),
+            QStringLiteral("-v"), QStringLiteral("to=202612312359"),
+            QStringLiteral("-f"), kAwkFolder + QStringLiteral("/vote_statistics.awk"),
+            registerFile};
         QByteArray awkVotes;
         const double awkVoteMs = bench::medianMs(runs, [&] { awkVotes = runAwk(awk, voteArgs); });
         std::printf("%-5s voting statistics pass: %8.1f ms   (%s)\n", qPrintable(awk), awkVoteMs,
                     awkVotes.trimmed().constData());
 
-        const QStringList attendanceArgs{QStringLiteral("-F"), QStringLiteral("\t"), QStringLiteral("-v"),
-                                         QStringLiteral("keys=") + dir.filePath(QStringLiteral("attendance_keys")),
-                                         QStringLiteral("-v"), QStringLiteral("from=20250101"), QStringLiteral("-v"),
-                                         QStringLiteral("to=20261231"), QStringLiteral("-f"),
-                                         kAwkFolder + QStringLiteral("/attendance.awk"), registerFile};
+        const QStringList attendanceArgs{
+            QStringLiteral("-F"), QStringLiteral("\t"),
+            QStringLiteral("-v"), QStringLiteral("keys=") + dir.filePath(QStringLiteral("attendance_keys")),
+            QStringLiteral("-v"), QStringLiteral("from=20250101"),
+            QStringLiteral("-v"), QStringLiteral("to=20261231"),
+            QStringLiteral("-f"), kAwkFolder + QStringLiteral("/attendance.awk"),
+            registerFile};
         QByteArray awkAttendance;
         const double awkAttendanceMs = bench::medianMs(runs, [&] { awkAttendance = runAwk(awk, attendanceArgs); });
         std::printf("%-5s attendance pass:        %8.1f ms\n", qPrintable(awk), awkAttendanceMs);

@@ -50,13 +50,13 @@ QString LockPath(const QString &folder, int lock)
 struct Edit {
     qint64 start = 0, end = 0;
     int lock = 0;
-    char op = 0;  // A add, D delete, O owner, N note, C the lock's contact, S the time of a send
-    QString key;  // of a detail: "#" and its entry
+    char op = 0; // A add, D delete, O owner, N note, C the lock's contact, S the time of a send
+    QString key; // of a detail: "#" and its entry
     QString value;
     bool saved = false;
 };
 struct Shown {
-    qint64 end = 0;  // of the save that showed it
+    qint64 end = 0; // of the save that showed it
     int lock = 0;
     QString key;
 };
@@ -108,7 +108,7 @@ int RunProgram(int id, const QString &folder, const QString &logFile)
         CurrentLock &lock = locks[random() % kLocks];
         const int l = int(&lock - locks.data());
         if (random() % 3 == 0)
-            lock.follow();  // the periodic check of the window
+            lock.follow(); // the periodic check of the window
         Edit e;
         e.lock = l;
         e.start = MonotonicNs();
@@ -119,10 +119,12 @@ int RunProgram(int id, const QString &folder, const QString &logFile)
         answers.lastDetailsAsked.clear();
         if (kind >= 4) {
             e.op = kind == 4 ? 'C' : 'S';
-            const QString entry = kind == 4 ? QStringLiteral("KontaktnaOsoba") : QStringLiteral("CasPoslednejAktualizacie");
+            const QString entry =
+                kind == 4 ? QStringLiteral("KontaktnaOsoba") : QStringLiteral("CasPoslednejAktualizacie");
             e.key = u'#' + entry;
             e.value = value;
-            e.saved = lock.write(LockEntryEdit(entry, value, QString()), QString(), &failure) == LockWriteOutcome::Written;
+            e.saved =
+                lock.write(LockEntryEdit(entry, value, QString()), QString(), &failure) == LockWriteOutcome::Written;
         } else if (kind == 0 || lock.keyCount() == 0) {
             e.op = 'A';
             e.key = FixedIdentifier(QStringLiteral("P%1K%2").arg(id).arg(n));
@@ -159,7 +161,7 @@ int RunProgram(int id, const QString &folder, const QString &logFile)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
@@ -172,7 +174,12 @@ int main()
             lock.NazovSuboruZamkov = LockPath(folder, l);
             for (int k = 0; k < kKeysAtStart; ++k)
                 lock.keys.append(KeyRecord{FixedIdentifier(QStringLiteral("L%1K%2").arg(l).arg(k)),
-                                           QStringLiteral("Start %1").arg(k), {}, false, {}, {}, {}});
+                                           QStringLiteral("Start %1").arg(k),
+                                           {},
+                                           false,
+                                           {},
+                                           {},
+                                           {}});
             lock.save(clock);
         }
     }
@@ -205,8 +212,8 @@ int main()
         while (!log.atEnd()) {
             const QStringList f = log.readLine().split(u' ');
             if (f.value(0) == u"E" && f.size() == 8)
-                edits.push_back({f[1].toLongLong(), f[2].toLongLong(), f[3].toInt(), char(f[4].at(0).unicode()),
-                                 f[5], f[6], f[7] == u"1"});
+                edits.push_back({f[1].toLongLong(), f[2].toLongLong(), f[3].toInt(), char(f[4].at(0).unicode()), f[5],
+                                 f[6], f[7] == u"1"});
             else if (f.value(0) == u"C" && f.size() == 4)
                 shown.push_back({f[1].toLongLong(), f[2].toInt(), f[3]});
             else if (f.value(0) == u"M" && f.size() == 3)

@@ -25,8 +25,8 @@ inline bool WriteRegister(const QString &path, int count, const std::function<QS
     QByteArray out;
     QDateTime when(QDate(2020, 1, 1), QTime(6, 0));
     for (int i = 0; i < count; ++i) {
-        QString line = DateFormats::formatShortDate(when.date()) + '\t' + DateFormats::formatShortTime(when.time()) +
-                       '\t';
+        QString line =
+            DateFormats::formatShortDate(when.date()) + '\t' + DateFormats::formatShortTime(when.time()) + '\t';
         line += (i % 500 == 0) ? QStringLiteral("@ Time of data download") : ownerAt(i) + '\t' + QString::number(i % 4);
         out += Windows1250::encode(line) + "\r\n";
         when = when.addSecs(180);

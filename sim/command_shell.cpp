@@ -70,10 +70,7 @@ bool onOff(const QString &text, bool *value)
 
 } // namespace
 
-CommandShell::CommandShell(SimLine &line)
-    : line_(line)
-{
-}
+CommandShell::CommandShell(SimLine &line) : line_(line) {}
 
 QString CommandShell::helpText()
 {
@@ -321,8 +318,8 @@ QString CommandShell::key(const QStringList &args)
     }
     if (what == "add" && args.size() == 2) {
         const QByteArray id = args.at(1) == "new"
-            ? makeKeyId(0x01, QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull)
-            : args.at(1).toLatin1();
+                                  ? makeKeyId(0x01, QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFFFull)
+                                  : args.at(1).toLatin1();
         if (!lock.addKey(id))
             return err("not added (no identifier, or the memory is full)");
         return QString("key #%1 %2\n").arg(lock.keys().size()).arg(QString::fromLatin1(id.toUpper()));
@@ -358,7 +355,7 @@ QString CommandShell::medium(const QStringList &args)
     if (what == "apply") {
         if (!line_.applyMedium())
             return err(line_.mediumPlace() == SimLine::MediumPlace::OnProgrammer ? "the medium is already applied"
-                                                                                  : "there is no medium (medium new)");
+                                                                                 : "there is no medium (medium new)");
         return "medium applied to the programmer's probe\n";
     }
     if (what == "remove") {
@@ -373,14 +370,14 @@ QString CommandShell::medium(const QStringList &args)
         // The operator types this moment in when the register reaches the PC.
         const QDateTime at = QDateTime::currentDateTime();
         return outcomeText(*outcome) + " at " +
-            QString("%1.%2.%3-%4:%5:%6")
-                .arg(at.date().day())
-                .arg(at.date().month())
-                .arg(at.date().year())
-                .arg(at.time().hour())
-                .arg(at.time().minute())
-                .arg(at.time().second()) +
-            "\n";
+               QString("%1.%2.%3-%4:%5:%6")
+                   .arg(at.date().day())
+                   .arg(at.date().month())
+                   .arg(at.date().year())
+                   .arg(at.time().hour())
+                   .arg(at.time().minute())
+                   .arg(at.time().second()) +
+               "\n";
     }
     if (what == "new") {
         line_.newMedium();
@@ -468,15 +465,17 @@ QString CommandShell::show(const QStringList &args) const
                         line_.paced() ? "paced" : "unpaced", armed.isEmpty() ? QString("none") : armed.join(", "));
     }
     if (what == "all" || what == "lock") {
-        out += QString("lock: name %1, %2 keys, voting %3, minute counter %4 of %5%8, register %6 records, write index %7\n")
-                   .arg(printable(lock.name()))
-                   .arg(lock.keys().size())
-                   .arg(lock.voting() ? "on" : "off")
-                   .arg(lock.counter())
-                   .arg(lock.clockRange())
-                   .arg(lock.recordCount())
-                   .arg(lock.writeIndex())
-                   .arg(lock.clockInHeader() ? "" : " (left out of the header)");
+        out +=
+            QString(
+                "lock: name %1, %2 keys, voting %3, minute counter %4 of %5%8, register %6 records, write index %7\n")
+                .arg(printable(lock.name()))
+                .arg(lock.keys().size())
+                .arg(lock.voting() ? "on" : "off")
+                .arg(lock.counter())
+                .arg(lock.clockRange())
+                .arg(lock.recordCount())
+                .arg(lock.writeIndex())
+                .arg(lock.clockInHeader() ? "" : " (left out of the header)");
     }
     if (what == "keys") {
         const QList<QByteArray> keys = lock.keys();

@@ -4,11 +4,7 @@
 
 namespace sim {
 
-LockUnit::LockUnit()
-    : name_(20, ' ')
-    , ring_(RegisterRecords * 3, '\xFF')
-{
-}
+LockUnit::LockUnit() : name_(20, ' '), ring_(RegisterRecords * 3, '\xFF') {}
 
 QByteArray LockUnit::command(const QByteArray &line)
 {

@@ -28,11 +28,11 @@ public:
     };
 
     enum class MediumOutcome {
-        NotPrepared,     // blank or unknown medium: nothing happens
-        NameDiffers,     // keys for another lock: refused
-        KeysTaken,       // the lock took the keys (and its name, when it had none)
-        KeysCopied,      // the lock filled the medium with its keys
-        RegisterCopied,  // the lock filled the medium with its register image
+        NotPrepared,    // blank or unknown medium: nothing happens
+        NameDiffers,    // keys for another lock: refused
+        KeysTaken,      // the lock took the keys (and its name, when it had none)
+        KeysCopied,     // the lock filled the medium with its keys
+        RegisterCopied, // the lock filled the medium with its register image
     };
 
     LockUnit();

@@ -38,12 +38,14 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName("zor-sim");
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("Simulated lock control unit and transfer-medium programmer on a pseudo-terminal.\n"
-                                     "Prints \"PORT <device>\" first, then reads commands from standard input.\n\n"
-                                     "Commands:\n"
-                                     + sim::CommandShell::helpText());
+    parser.setApplicationDescription(
+        "Simulated lock control unit and transfer-medium programmer on a pseudo-terminal.\n"
+        "Prints \"PORT <device>\" first, then reads commands from standard input.\n\n"
+        "Commands:\n" +
+        sim::CommandShell::helpText());
     parser.addHelpOption();
-    const QCommandLineOption demo("demo", "Start with the demo lock \"Demo House 12\", its keys and a register of the last days.");
+    const QCommandLineOption demo(
+        "demo", "Start with the demo lock \"Demo House 12\", its keys and a register of the last days.");
     const QCommandLineOption state("state", "Start with the state saved in <file>.", "file");
     const QCommandLineOption unpaced("unpaced", "Send replies at once instead of at 9600 bit/s.");
     const QCommandLineOption noInput("no-input", "Do not read commands; serve until interrupted.");

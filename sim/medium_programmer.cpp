@@ -7,10 +7,7 @@
 
 namespace sim {
 
-MediumProgrammer::MediumProgrammer()
-    : name_(20, ' ')
-{
-}
+MediumProgrammer::MediumProgrammer() : name_(20, ' ') {}
 
 QByteArray MediumProgrammer::command(const QByteArray &line, qint64 nowMs)
 {
@@ -43,8 +40,8 @@ QByteArray MediumProgrammer::command(const QByteArray &line, qint64 nowMs)
         if (transferKind_ == 0)
             return Refused;
         job_ = Job::Write;
-        const qsizetype bytes = TransferMedium::HeaderSize
-            + (transferKind_ == 1 ? keys_.size() * TransferMedium::KeyBytes : 0);
+        const qsizetype bytes =
+            TransferMedium::HeaderSize + (transferKind_ == 1 ? keys_.size() * TransferMedium::KeyBytes : 0);
         pagesLeft_ = int((bytes + 31) / 32);
     } else if (line == "F") {
         job_ = Job::ReadHeader;
@@ -137,8 +134,12 @@ QByteArray MediumProgrammer::headerReply() const
 {
     QByteArray lead;
     switch (headerLead_) {
-    case HeaderLead::Short: lead = "#\r\n"; break;
-    case HeaderLead::Long: lead = "ZOR PPM v2.1\r\nPM 8192 B\r\n"; break;
+    case HeaderLead::Short:
+        lead = "#\r\n";
+        break;
+    case HeaderLead::Long:
+        lead = "ZOR PPM v2.1\r\nPM 8192 B\r\n";
+        break;
     case HeaderLead::Split: {
         const MediumHeader h = medium_->header();
         lead = QByteArray(1, h.type >= ' ' ? h.type : '?') + "\r\n" + fixName(h.name) + "\r\n";

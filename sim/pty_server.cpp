@@ -13,8 +13,7 @@
 
 namespace sim {
 
-PtyServer::PtyServer(SimLine &line)
-    : line_(line)
+PtyServer::PtyServer(SimLine &line) : line_(line)
 {
     clock_.start();
     startUnits_ = line_.nowUnits();
@@ -43,8 +42,8 @@ bool PtyServer::publish(QString *error)
     const QByteArray link = QFile::encodeName(linkPath_);
     const QByteArray temporary = link + ".new";
     ::unlink(temporary.constData());
-    if (::symlink(QFile::encodeName(path_).constData(), temporary.constData()) != 0
-        || ::rename(temporary.constData(), link.constData()) != 0) {
+    if (::symlink(QFile::encodeName(path_).constData(), temporary.constData()) != 0 ||
+        ::rename(temporary.constData(), link.constData()) != 0) {
         if (error)
             *error = QString("cannot link %1: %2").arg(linkPath_, qt_error_string(errno));
         ::unlink(temporary.constData());

@@ -71,11 +71,12 @@ void SimLine::deliverInput()
     if (inputOnWire_.isEmpty())
         return;
     const qint64 ahead = inputFreeUnits_ - nowUnits_;
-    const qsizetype onTheWay = ahead <= 0 ? 0 : qMin<qsizetype>(inputOnWire_.size(), (ahead + UnitsPerChar - 1) / UnitsPerChar);
+    const qsizetype onTheWay =
+        ahead <= 0 ? 0 : qMin<qsizetype>(inputOnWire_.size(), (ahead + UnitsPerChar - 1) / UnitsPerChar);
     qsizetype arrived = inputOnWire_.size() - onTheWay;
     // A command ends with CR LF: it is complete when the LF has come too.
-    if (arrived > 0 && inputOnWire_.at(arrived - 1) == '\r' && arrived < inputOnWire_.size()
-        && inputOnWire_.at(arrived) == '\n')
+    if (arrived > 0 && inputOnWire_.at(arrived - 1) == '\r' && arrived < inputOnWire_.size() &&
+        inputOnWire_.at(arrived) == '\n')
         --arrived;
     if (arrived == 0)
         return;
@@ -136,8 +137,8 @@ void SimLine::dispatch(const QByteArray &line)
         faults.flip = std::exchange(flipNext_, false);
         faults.extra = std::exchange(extraNext_, false);
     }
-    if (faults.drop || faults.cut || faults.lateMs > 0 || faults.shortLine || faults.lower || faults.flip
-        || faults.extra)
+    if (faults.drop || faults.cut || faults.lateMs > 0 || faults.shortLine || faults.lower || faults.flip ||
+        faults.extra)
         replyFaults_.insert(replyId, faults);
 
     if (connected_ == Device::Lock) {
@@ -248,8 +249,8 @@ QByteArray SimLine::takeOutput()
         // (an adapter also lets a piece go when the line has paused for a while).
         constexpr qint64 AdapterLatencyUnits = 16 * UnitsPerMs;
         out.prepend(std::exchange(held_, {}));
-        const bool moreSoon = !queue_.isEmpty()
-            && qMax(queue_.first().readyUnits, wireFreeUnits_) <= now + AdapterLatencyUnits;
+        const bool moreSoon =
+            !queue_.isEmpty() && qMax(queue_.first().readyUnits, wireFreeUnits_) <= now + AdapterLatencyUnits;
         if (out.size() < chunk_ && moreSoon) {
             held_ = out;
             return {};
@@ -380,7 +381,8 @@ QStringList SimLine::armedFaults() const
     if (cutArmed_)
         list << (cutNext_ < 0 ? QString("cut") : QString("cut %1").arg(cutNext_));
     if (lateNext_ > 0)
-        list << QString("late %1").arg(lateNext_) + (lateOn_.isEmpty() ? QString() : " on " + QString::fromLatin1(lateOn_));
+        list << QString("late %1").arg(lateNext_) +
+                    (lateOn_.isEmpty() ? QString() : " on " + QString::fromLatin1(lateOn_));
     if (shortNext_)
         list << "short";
     if (lowerNext_)

@@ -73,9 +73,9 @@ public:
     // The one transfer medium.
     MediumPlace mediumPlace() const;
     const TransferMedium *medium() const;
-    void newMedium();                   // a blank medium, in hand
-    bool applyMedium();                 // from the hand onto the programmer's probe
-    bool removeMedium();                // from the probe into the hand
+    void newMedium();    // a blank medium, in hand
+    bool applyMedium();  // from the hand onto the programmer's probe
+    bool removeMedium(); // from the probe into the hand
     // Takes the medium (off the probe if needed) to the lock's probe; it ends in the hand.
     std::optional<LockUnit::MediumOutcome> carryMedium();
     void setMedium(std::optional<TransferMedium> medium, MediumPlace place);
@@ -86,7 +86,11 @@ public:
     // or the next line going out.
     void dropNextReply() { dropNext_ = true; }
     void garbleNextLine() { garbleNext_ = true; }
-    void cutNextReply(int keepChars = -1) { cutNext_ = keepChars < 0 ? -1 : keepChars; cutArmed_ = true; }
+    void cutNextReply(int keepChars = -1)
+    {
+        cutNext_ = keepChars < 0 ? -1 : keepChars;
+        cutArmed_ = true;
+    }
     // The next reply, or the next reply to a command beginning with `command`
     // ("V", "T=", ...), leaves ms late; replies after it queue behind it.
     void delayNextReply(qint64 ms = DefaultLateMs, const QByteArray &command = {})

@@ -73,8 +73,8 @@ QByteArray saveState(const SimLine &line)
     QJsonObject m;
     const SimLine::MediumPlace place = line.mediumPlace();
     m["place"] = place == SimLine::MediumPlace::OnProgrammer ? "programmer"
-        : place == SimLine::MediumPlace::InHand             ? "hand"
-                                                            : "none";
+                 : place == SimLine::MediumPlace::InHand     ? "hand"
+                                                             : "none";
     if (const TransferMedium *medium = line.medium())
         m["memory"] = QString::fromLatin1(medium->memory.toHex().toUpper());
 
@@ -152,8 +152,7 @@ bool loadState(SimLine &line, const QByteArray &json, QString *error)
     ppm.setKeys(ppmKeys);
     ppm.setLongHeaderReply(p["longHeaderReply"].toBool());
 
-    line.setMedium(medium, place == "programmer" ? SimLine::MediumPlace::OnProgrammer
-                                                 : SimLine::MediumPlace::InHand);
+    line.setMedium(medium, place == "programmer" ? SimLine::MediumPlace::OnProgrammer : SimLine::MediumPlace::InHand);
     line.connect(root["line"].toString() == "programmer" ? SimLine::Device::Programmer : SimLine::Device::Lock);
     line.setPaced(root["paced"].toBool(line.paced()));
     return true;

@@ -9,9 +9,9 @@ struct MediumHeader {
     QByteArray name = QByteArray(20, ' '); // the lock's 20-character name
     char type = 0;                         // '1' keys for the lock, '2' register, '3' keys from the lock
     int keyCount = 0;
-    int registerIndex = 0;                 // the lock's register write index
+    int registerIndex = 0; // the lock's register write index
     bool valid = false;
-    int clock = -1;                        // the unit's minute counter at the copy, -1 for none
+    int clock = -1; // the unit's minute counter at the copy, -1 for none
 
     QByteArray encode() const;
     static MediumHeader decode(const QByteArray &bytes);

@@ -24,8 +24,8 @@ QString ApplyConfiguration(AppContext &ctx, const QString &boxText, bool noLockN
 {
     const QString newPort = PortNameFromBox(boxText);
     const QString stored = IniRead(kSettingsSection, "CommPort", ctx.SettingsFile).trimmed();
-    const bool unchanged = stored.compare(newPort, Qt::CaseInsensitive) == 0 && ctx.SerialLink &&
-                           ctx.SerialLink->Opened();
+    const bool unchanged =
+        stored.compare(newPort, Qt::CaseInsensitive) == 0 && ctx.SerialLink && ctx.SerialLink->Opened();
     if (!unchanged) {
         QString failure;
         std::unique_ptr<SerialPort> port = ctx.openPort ? ctx.openPort(newPort, &failure) : nullptr;

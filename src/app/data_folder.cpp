@@ -9,7 +9,10 @@
 
 namespace {
 
-QString withSlash(const QString &folder) { return folder.endsWith('/') ? folder : folder + '/'; }
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith('/') ? folder : folder + '/';
+}
 
 bool holdsData(const QDir &dir)
 {

@@ -12,12 +12,11 @@
 inline constexpr char kPortableMarker[] = "ModulZOR.portable";
 
 struct DataFolderChoice {
-    QString folder;    // with a trailing "/"; empty on failure
+    QString folder; // with a trailing "/"; empty on failure
     bool installed = false;
-    QString failure;   // why no usable folder was found, for the operator
+    QString failure; // why no usable folder was found, for the operator
 };
 
 // xdgDataHome and home are the environment's values (empty when unset).
 // Creates the per-user folder when it is chosen and does not exist yet.
-DataFolderChoice ChooseDataFolder(const QString &executableDir, const QString &xdgDataHome,
-                                  const QString &home);
+DataFolderChoice ChooseDataFolder(const QString &executableDir, const QString &xdgDataHome, const QString &home);

@@ -17,10 +17,10 @@ public:
     QString Tag = "False";
 
     QLabel *l1;
-    QComboBox *txtCisloPortu;  // editable: a number or a device path; offers the ports found
+    QComboBox *txtCisloPortu; // editable: a number or a device path; offers the ports found
     QLabel *l0;
     QCheckBox *chkZakazNastaveniaNazvuModulu;
-    QCheckBox *chkOverPoOdoslani;  // verify the keys after a direct send
+    QCheckBox *chkOverPoOdoslani; // verify the keys after a direct send
     QLabel *l2;
     QPushButton *OKButton;
     QPushButton *CancelButton;

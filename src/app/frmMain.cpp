@@ -40,8 +40,7 @@
 
 namespace {
 
-template <typename T>
-T *named(QWidget *parent, const char *name)
+template <typename T> T *named(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
     w->setObjectName(name);
@@ -54,11 +53,11 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
-}  // namespace
+} // namespace
 
 frmMain::frmMain(AppContext &ctx, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+    : QWidget(parent,
+              Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       ctx_(ctx)
 {
     setObjectName("frmMain");
@@ -287,13 +286,30 @@ void frmMain::buildControls()
     });
     // Tab goes through the work area first: the keys, the key buttons and the
     // functions, then the configuration and closing the program.
-    QWidget *const order[] = {lstKluceNaZamku, cmdPridajKluc, cmdVymazKluc, cmdZmenPoznamku, cmdVytlacKluce,
-                                    cmdPridajDoAlarmov, cmdDatabazaZamkov, cmdStatistikaHlasovania, cmdUkazZaznamnik,
-                                    cmdArchivacia, cmdVarovania, cmdDochadzka, chkSledovanie,
-                                    chkPouzitProgramatorPrenosovehoMedia, cmdPosliKlucePriamo,
-                                    cmdNacitajZaznamnikPriamo, cmdNacitajKlucePriamo, cmdPrenosKlucovNaPM,
-                                    cmdNacitajZaznmnikZPM, cmdNacitajKluceZPM, cmdPripravPMNaPrenosZaznamnika,
-                                    cmdPripravaPMNaNacitanieKlucov, cmdKonfiguraciaProgramu, cmdExit};
+    QWidget *const order[] = {lstKluceNaZamku,
+                              cmdPridajKluc,
+                              cmdVymazKluc,
+                              cmdZmenPoznamku,
+                              cmdVytlacKluce,
+                              cmdPridajDoAlarmov,
+                              cmdDatabazaZamkov,
+                              cmdStatistikaHlasovania,
+                              cmdUkazZaznamnik,
+                              cmdArchivacia,
+                              cmdVarovania,
+                              cmdDochadzka,
+                              chkSledovanie,
+                              chkPouzitProgramatorPrenosovehoMedia,
+                              cmdPosliKlucePriamo,
+                              cmdNacitajZaznamnikPriamo,
+                              cmdNacitajKlucePriamo,
+                              cmdPrenosKlucovNaPM,
+                              cmdNacitajZaznmnikZPM,
+                              cmdNacitajKluceZPM,
+                              cmdPripravPMNaPrenosZaznamnika,
+                              cmdPripravaPMNaNacitanieKlucov,
+                              cmdKonfiguraciaProgramu,
+                              cmdExit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
@@ -386,24 +402,23 @@ void frmMain::ShowKeyCount()
 
 void frmMain::RefreshLockState()
 {
-    const bool voting = !lock.NazovSuboruZamkov.isEmpty() &&
-                        IniReadBool(kLockSection, "HlasovaciMod", lock.NazovSuboruZamkov, false);
+    const bool voting =
+        !lock.NazovSuboruZamkov.isEmpty() && IniReadBool(kLockSection, "HlasovaciMod", lock.NazovSuboruZamkov, false);
     ShowKeyCount();
     if (!lblDBPopis->text().isEmpty())
         lblDBPopis->setText(IniRead(kLockSection, "Popis", lock.NazovSuboruZamkov).trimmed());
     const LockState state = LockStateFor(lblDBPopis->text(), voting);
-    for (QWidget *w : {static_cast<QWidget *>(fraKluceNaZamku),
-                       static_cast<QWidget *>(chkPouzitProgramatorPrenosovehoMedia),
-                       static_cast<QWidget *>(fraStandardneFunkcie), static_cast<QWidget *>(fraFunkcieProgramatoraPM),
-                       static_cast<QWidget *>(cmdUkazZaznamnik), static_cast<QWidget *>(cmdArchivacia)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(fraKluceNaZamku), static_cast<QWidget *>(chkPouzitProgramatorPrenosovehoMedia),
+          static_cast<QWidget *>(fraStandardneFunkcie), static_cast<QWidget *>(fraFunkcieProgramatoraPM),
+          static_cast<QWidget *>(cmdUkazZaznamnik), static_cast<QWidget *>(cmdArchivacia)})
         w->setEnabled(state.lockOpen);
     cmdStatistikaHlasovania->setVisible(state.voteStatisticsVisible);
 }
 
 void frmMain::applyLayout()
 {
-    const MainWindowLayout l =
-        LayoutFor(chkSledovanie->isChecked(), chkPouzitProgramatorPrenosovehoMedia->isChecked());
+    const MainWindowLayout l = LayoutFor(chkSledovanie->isChecked(), chkPouzitProgramatorPrenosovehoMedia->isChecked());
     fraKluceNaZamku->setVisible(l.keysFrame);
     chkPouzitProgramatorPrenosovehoMedia->setVisible(l.ppmCheckBox);
     fraStandardneFunkcie->setVisible(l.standardFrame);
@@ -543,9 +558,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
-    const auto answer = ctx_.prompter->message(LoadText(1185) + ' ' + ApplicationTitle() + " ?",
-                                               Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
-                                               Prompter::Answer::Yes);
+    const auto answer =
+        ctx_.prompter->message(LoadText(1185) + ' ' + ApplicationTitle() + " ?", Prompter::Buttons::YesNoCancel,
+                               Prompter::Icon::Question, Prompter::Answer::Yes);
     if (answer != Prompter::Answer::Yes) {
         event->ignore();
         return;

@@ -65,7 +65,7 @@ public:
     QLabel *lblDBPopis;
     QPushButton *cmdDatabazaZamkov;
     QLabel *lblZakazanePoslatNazovZamku;
-    QLabel *lblSpojenie;  // whether the serial line is connected
+    QLabel *lblSpojenie; // whether the serial line is connected
     QPushButton *cmdStatistikaHlasovania;
     QPushButton *cmdArchivacia;
     QPushButton *cmdUkazZaznamnik;
@@ -79,7 +79,7 @@ public:
     QPushButton *cmdPridajDoAlarmov;
     QPushButton *cmdDochadzka;
     QPushButton *cmdVarovania;
-    QPushButton *chkSledovanie;  // check box shown as a button
+    QPushButton *chkSledovanie; // check box shown as a button
     QPushButton *chkPouzitProgramatorPrenosovehoMedia;
     QPushButton *cmdKonfiguraciaProgramu;
     QPushButton *cmdExit;

@@ -4,10 +4,10 @@
 #include "app/startup.h"
 #include "texts/load_text.h"
 
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
-#include <QGridLayout>
 #include <QVBoxLayout>
 
 frmSplash::frmSplash(QWidget *parent)

@@ -44,7 +44,7 @@ QPixmap drawIcon(int size)
     return pm;
 }
 
-}  // namespace
+} // namespace
 
 QIcon AppIcon()
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/prompter.h"
 #include "app/gui_window_history.h"
+#include "core/prompter.h"
 #include "core/sound.h"
 
 #include <QPointer>

@@ -14,7 +14,7 @@ QUrl SourceOf(const QString &waveFile)
     return QUrl::fromLocalFile(waveFile);
 }
 
-}  // namespace
+} // namespace
 
 MultimediaSound::MultimediaSound(QObject *parent) : QObject(parent) {}
 

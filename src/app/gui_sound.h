@@ -28,7 +28,7 @@ public:
 private:
     QSoundEffect *effect(QSoundEffect *&slot);
     QSoundEffect *alarmEffect();
-    bool wanted_ = false;  // an alarm is asked for and not stopped
+    bool wanted_ = false; // an alarm is asked for and not stopped
 
     QSoundEffect *alarm_ = nullptr;
     QSoundEffect *bell_ = nullptr;

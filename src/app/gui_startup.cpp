@@ -1,6 +1,5 @@
 #include "app/gui_startup.h"
 
-#include "core/app_context.h"
 #include "app/data_folder.h"
 #include "app/frmKonfiguracia.h"
 #include "app/frmMain.h"
@@ -11,11 +10,12 @@
 #include "app/gui_sound.h"
 #include "app/qt_translations.h"
 #include "app/startup.h"
+#include "core/app_context.h"
 #include "serial/claComm6_9.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
-#include "warnings/warning_list.h"
 #include "texts/load_text.h"
+#include "warnings/warning_list.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -48,8 +48,7 @@ int RunProgram(QApplication &app)
     ctx.yield = MakeEventLoopYield();
 
     const DataFolderChoice data = ChooseDataFolder(QCoreApplication::applicationDirPath(),
-                                                   qEnvironmentVariable("XDG_DATA_HOME"),
-                                                   qEnvironmentVariable("HOME"));
+                                                   qEnvironmentVariable("XDG_DATA_HOME"), qEnvironmentVariable("HOME"));
     if (data.folder.isEmpty()) {
         if (splash)
             splash->hide();

@@ -22,5 +22,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QVector<QPointer<QWidget>> recent_;  // most recent first
+    QVector<QPointer<QWidget>> recent_; // most recent first
 };

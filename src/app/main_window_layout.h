@@ -6,14 +6,14 @@
 // direct (watching off, PPM off), programmer (watching off, PPM on) and
 // watching (watching on, whatever PPM says).
 struct MainWindowLayout {
-    bool keysFrame = false;         // fraKluceNaZamku
-    bool ppmCheckBox = false;       // chkPouzitProgramatorPrenosovehoMedia
-    bool standardFrame = false;     // fraStandardneFunkcie
-    bool programmerFrame = false;   // fraFunkcieProgramatoraPM
-    bool archiveButton = false;     // cmdArchivacia
-    bool watchingFrame = false;     // fraSledovanieUdalosti
-    bool warningsButton = false;    // cmdVarovania
-    bool attendanceButton = false;  // cmdDochadzka
+    bool keysFrame = false;        // fraKluceNaZamku
+    bool ppmCheckBox = false;      // chkPouzitProgramatorPrenosovehoMedia
+    bool standardFrame = false;    // fraStandardneFunkcie
+    bool programmerFrame = false;  // fraFunkcieProgramatoraPM
+    bool archiveButton = false;    // cmdArchivacia
+    bool watchingFrame = false;    // fraSledovanieUdalosti
+    bool warningsButton = false;   // cmdVarovania
+    bool attendanceButton = false; // cmdDochadzka
 
     bool operator==(const MainWindowLayout &) const = default;
 };

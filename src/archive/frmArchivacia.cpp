@@ -69,8 +69,8 @@ const Clock &frmArchivacia::clock() const
 
 void frmArchivacia::cmdArchivujUdajeZamku_Click()
 {
-    LockArchiveContext context{*ctx_.prompter, clock(), ctx_.SettingsFile, ctx_.AppDir + "Archiv.tmp", lock_,
-                               setBusy,        lockRestored, ctx_.DatabaseDir};
+    LockArchiveContext context{*ctx_.prompter, clock(), ctx_.SettingsFile, ctx_.AppDir + "Archiv.tmp",
+                               lock_,          setBusy, lockRestored,      ctx_.DatabaseDir};
     if (ArchiveCurrentLock(context))
         accept();
 }
@@ -78,7 +78,7 @@ void frmArchivacia::cmdArchivujUdajeZamku_Click()
 void frmArchivacia::cmdAktualizujZamokZArchivu_Click()
 {
     LockArchiveContext context{*ctx_.prompter, clock(), ctx_.SettingsFile, ctx_.AppDir + "Archiv.tmp",
-                               lock_,          setBusy, lockRestored,        ctx_.DatabaseDir};
+                               lock_,          setBusy, lockRestored,      ctx_.DatabaseDir};
     if (RestoreCurrentLock(context))
         accept();
 }

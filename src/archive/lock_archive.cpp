@@ -78,9 +78,9 @@ bool ArchiveCurrentLock(LockArchiveContext &context)
             // Checked like every write of the lock: what another PC changed
             // meanwhile stays, a lock removed there is not made again.
             const KeyList keys = context.lock.keys;
-            context.lock.write(LockEntryEdit(QStringLiteral("CasArchivovania"), DateFormats::formatGeneral(now),
-                                             context.databaseDir),
-                               context.databaseDir);
+            context.lock.write(
+                LockEntryEdit(QStringLiteral("CasArchivovania"), DateFormats::formatGeneral(now), context.databaseDir),
+                context.databaseDir);
             if (context.lock.keys != keys && context.lockChanged)
                 context.lockChanged();
             return true;
@@ -145,9 +145,9 @@ bool RestoreCurrentLock(LockArchiveContext &context)
     if (restored != LockWriteOutcome::Written) {
         busy.set(false);
         if (restored == LockWriteOutcome::Cancelled)
-            return false;  // the operator chose to write nothing
-        context.prompter.message(LoadText(1307) + u' ' + quoted(popis) + kCrLf
-                                     + (restored == LockWriteOutcome::Gone ? LoadText(4312) : failure),
+            return false; // the operator chose to write nothing
+        context.prompter.message(LoadText(1307) + u' ' + quoted(popis) + kCrLf +
+                                     (restored == LockWriteOutcome::Gone ? LoadText(4312) : failure),
                                  Prompter::Buttons::Ok, Prompter::Icon::Warning);
         return false;
     }

@@ -22,7 +22,7 @@ struct AppContext {
     QString DatabaseDir;   // AppDir + "DBZamkov", no trailing "/"
     QStringList VoteTexts; // texts 3501..3504
     bool NoLockNameOnSend = false;
-    bool OverPoOdoslani = false;  // compare with the unit after every direct send
+    bool OverPoOdoslani = false; // compare with the unit after every direct send
 
     std::unique_ptr<SerialPort> SerialLink;
 

@@ -31,10 +31,9 @@ QPushButton *makeButton(QWidget *parent, const char *objectName, int text)
     return b;
 }
 
-}  // namespace
+} // namespace
 
-frmDatabazaZamkov::frmDatabazaZamkov(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), ctx_(ctx), db_(ctx)
+frmDatabazaZamkov::frmDatabazaZamkov(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx), db_(ctx)
 {
     setObjectName("frmDatabazaZamkov");
     setWindowTitle(LoadText(1600));
@@ -141,7 +140,7 @@ void frmDatabazaZamkov::FollowDisk()
 {
     const QWidget *modal = QApplication::activeModalWidget();
     if (!opened_ || (modal && modal != this))
-        return;  // a question or a dialog of this window is open
+        return; // a question or a dialog of this window is open
     QSet<QString> selected;
     for (const QListWidgetItem *item : lstObsahSkupiny_->selectedItems())
         selected.insert(item->text());

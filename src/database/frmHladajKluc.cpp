@@ -4,8 +4,8 @@
 #include "core/prompter.h"
 #include "database/key_search.h"
 #include "serial/receive_dispatcher.h"
-#include "storage/key_identifier.h"
 #include "storage/gui_identifier_box.h"
+#include "storage/key_identifier.h"
 #include "storage/typed_identifier.h"
 #include "texts/load_text.h"
 
@@ -28,7 +28,7 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     return label;
 }
 
-}  // namespace
+} // namespace
 
 frmHladajKluc::frmHladajKluc(AppContext &ctx, QWidget *parent) : QDialog(parent), ctx_(ctx)
 {
@@ -44,8 +44,8 @@ frmHladajKluc::frmHladajKluc(AppContext &ctx, QWidget *parent) : QDialog(parent)
     txtIdentifikatorKluca->setAlignment(Qt::AlignRight);
     txtIdentifikatorKluca->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     // Room for the whole identifier with the box's frame and margins.
-    txtIdentifikatorKluca->setMinimumWidth(
-        txtIdentifikatorKluca->fontMetrics().horizontalAdvance(QString(16, u'0')) + 48);
+    txtIdentifikatorKluca->setMinimumWidth(txtIdentifikatorKluca->fontMetrics().horizontalAdvance(QString(16, u'0')) +
+                                           48);
 
     cmdHladaj = new QPushButton(LoadText(1904), this);
     cmdHladaj->setObjectName(QStringLiteral("cmdHladaj"));
@@ -165,7 +165,7 @@ void frmHladajKluc::cmdHladaj_Click()
 
     QApplication::restoreOverrideCursor();
     if (closed_)
-        return;  // the window went away during the walk
+        return; // the window went away during the walk
     searching_ = false;
     lblLog->clear();
     if (cancelRequested_)
@@ -187,8 +187,9 @@ void frmHladajKluc::showWholeLine(QListWidgetItem *item)
         ctx_.prompter->message(item->text());
         return;
     }
-    const auto answer = ctx_.prompter->message(item->text() + QStringLiteral("\n\n") + LoadText(4401),
-                                               Prompter::Buttons::YesNo, Prompter::Icon::Question, Prompter::Answer::No);
+    const auto answer =
+        ctx_.prompter->message(item->text() + QStringLiteral("\n\n") + LoadText(4401), Prompter::Buttons::YesNo,
+                               Prompter::Icon::Question, Prompter::Answer::No);
     if (answer == Prompter::Answer::Yes) {
         chosenLockFile_ = lockFile;
         accept();

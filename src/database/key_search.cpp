@@ -150,8 +150,8 @@ private:
         }
         if (type == DT_DIR) {
             // O_NOFOLLOW: a folder swapped for a link since the listing is not entered.
-            const int sub = ::openat(folder, entry.nativeName.constData(),
-                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int sub =
+                ::openat(folder, entry.nativeName.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub < 0)
                 return true;
             const bool goOn = searchFolder(sub, relative + u'/' + entry.name);
@@ -172,7 +172,7 @@ private:
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxLockFileSize)
             return false;
-        buffer_.resize(qsizetype(st.st_size) + 1);  // one more byte tells a file that grew
+        buffer_.resize(qsizetype(st.st_size) + 1); // one more byte tells a file that grew
         qsizetype have = 0;
         for (;;) {
             if (have == buffer_.size()) {
@@ -238,10 +238,10 @@ private:
     const IdentifierScanner scanner_;
     const KeySearchHooks &hooks_;
     const KeySearchOptions &options_;
-    QByteArray buffer_;  // reused from file to file
+    QByteArray buffer_; // reused from file to file
 };
 
-}  // namespace
+} // namespace
 
 bool SearchDatabase(const QString &databaseDir, const QString &identifier, const KeySearchHooks &hooks,
                     const KeySearchOptions &options)
@@ -261,5 +261,6 @@ bool SearchDatabase(const QString &databaseDir, const QString &identifier, const
 QString KeySearchResultLine(const QString &lockPath, const QString &keyEntry, const QString &ordinalNumber,
                             const QString &floor, const QString &apartment)
 {
-    return QString(lockPath).replace(u'/', u'\\') + u'\\' + keyEntry.mid(17) + u' ' + ordinalNumber + u' ' + floor + u' ' + apartment;
+    return QString(lockPath).replace(u'/', u'\\') + u'\\' + keyEntry.mid(17) + u' ' + ordinalNumber + u' ' + floor +
+           u' ' + apartment;
 }

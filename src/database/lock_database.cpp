@@ -126,7 +126,7 @@ DeleteResult deleteEntryAt(int folder, const QByteArray &name)
     return ::unlinkat(folder, name.constData(), AT_REMOVEDIR) == 0 ? DeleteResult{} : DeleteResult{false, errno};
 }
 
-}  // namespace
+} // namespace
 
 bool KontrolujNazovZamkuAleboSkupiny(const QString &name)
 {
@@ -330,7 +330,7 @@ std::optional<QString> LockDatabase::newLock()
         lastName = name;
         if (refuseUnstorable(name))
             continue;
-        FillGroupList();  // compare with what is on disk now, not with an older listing
+        FillGroupList(); // compare with what is on disk now, not with an older listing
         const bool taken = std::any_of(entries_.begin(), entries_.end(), [&](const GroupEntry &e) {
             return e.kind == GroupEntry::Kind::Lock && e.text.compare(name, Qt::CaseInsensitive) == 0;
         });
@@ -411,8 +411,8 @@ std::optional<QString> LockDatabase::askRename(const GroupEntry &entry, const QS
                                                const QString &defaultText)
 {
     const bool lock = entry.kind == GroupEntry::Kind::Lock;
-    const QString prompt = lock ? LoadText(1628) + QStringLiteral("\n\n") + LoadText(1629) + u'\n' + LoadText(1630) + u'\n' +
-                                      LoadText(1631)
+    const QString prompt = lock ? LoadText(1628) + QStringLiteral("\n\n") + LoadText(1629) + u'\n' + LoadText(1630) +
+                                      u'\n' + LoadText(1631)
                                 : LoadText(1627);
     QString last = defaultText;
     for (;;) {
@@ -431,10 +431,10 @@ std::optional<QString> LockDatabase::askRename(const GroupEntry &entry, const QS
             continue;
         if (!lock)
             return newName;
-        const auto sure = ctx_.prompter->message(LoadText(1633) + QStringLiteral(" \"") + oldName + QStringLiteral("\" ") + LoadText(1634) +
-                                                     QStringLiteral(" \"") + newName + QStringLiteral("\"?"),
-                                                 Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
-                                                 Prompter::Answer::No);
+        const auto sure =
+            ctx_.prompter->message(LoadText(1633) + QStringLiteral(" \"") + oldName + QStringLiteral("\" ") +
+                                       LoadText(1634) + QStringLiteral(" \"") + newName + QStringLiteral("\"?"),
+                                   Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, Prompter::Answer::No);
         if (sure == Prompter::Answer::Yes)
             return newName;
         if (sure != Prompter::Answer::No)
@@ -500,7 +500,7 @@ bool LockDatabase::remove(const QVector<GroupEntry> &selected)
             continue;
         }
         if (!IsSafeLevelName(e.fileName))
-            continue;  // never reach beyond the shown group
+            continue; // never reach beyond the shown group
         for (;;) {
             DeleteResult r;
             // Everything is done through the open folder of the shown group,
@@ -518,10 +518,9 @@ bool LockDatabase::remove(const QVector<GroupEntry> &selected)
             }
             if (r.ok)
                 break;
-            const auto again = ctx_.prompter->message(LoadText(1639) + u' ' + e.name() + u'\n' +
-                                                          ErrorDescription(r.error) + u'\n' + LoadText(104),
-                                                      Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
-                                                      Prompter::Answer::Yes);
+            const auto again = ctx_.prompter->message(
+                LoadText(1639) + u' ' + e.name() + u'\n' + ErrorDescription(r.error) + u'\n' + LoadText(104),
+                Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, Prompter::Answer::Yes);
             if (again != Prompter::Answer::Yes)
                 break;
         }

@@ -39,9 +39,9 @@ QString ErrorDescription(int error);
 struct GroupEntry {
     enum class Kind { Lock, Group, Parent };
     Kind kind = Kind::Lock;
-    QString text;      // as shown: lock name, "\" + group name, "\" + parent text
-    QString fileName;  // name on disk (lock file with its extension, group folder); empty for the parent
-    QString name() const;  // lock or group name, without the leading backslash
+    QString text;         // as shown: lock name, "\" + group name, "\" + parent text
+    QString fileName;     // name on disk (lock file with its extension, group folder); empty for the parent
+    QString name() const; // lock or group name, without the leading backslash
 };
 
 // "<Superior group>"
@@ -58,8 +58,8 @@ public:
     QString RelativnyAdresarAktualnejSkupiny;
 
     const QVector<GroupEntry> &entries() const { return entries_; }
-    QString groupDir() const;                 // full path of the shown group
-    QString pathOf(const GroupEntry &e) const;  // full path of a lock or group entry
+    QString groupDir() const;                  // full path of the shown group
+    QString pathOf(const GroupEntry &e) const; // full path of a lock or group entry
 
     // Lists the shown group: the parent entry (below the root), groups, locks.
     void FillGroupList();

@@ -44,7 +44,8 @@ qint64 wholeNumber(const QString &text)
 // did not tell case apart. Empty when there is none.
 QString takenBy(const QString &folder, const QString &fileName)
 {
-    const QStringList all = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList all =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &other : all) {
         if (other.compare(fileName, Qt::CaseInsensitive) == 0)
             return other;
@@ -62,7 +63,7 @@ void addEntry(QString &out, const QString &key, const QString &value)
     out += QLatin1String("\r\n");
 }
 
-}  // namespace
+} // namespace
 
 QString ImportFileFilter()
 {
@@ -137,9 +138,7 @@ bool LockImport::run(const QString &file, const QString &groupFolder)
         return ctx_.prompter->message(LoadText(text) + QStringLiteral(":\n") + name + u'\n' + LoadText(101),
                                       Buttons::YesNoCancel, Icon::Information, Answer::No) == Answer::Yes;
     };
-    const auto success = [&] {
-        ctx_.prompter->message(file + u'\n' + LoadText(1621), Buttons::Ok, Icon::Information);
-    };
+    const auto success = [&] { ctx_.prompter->message(file + u'\n' + LoadText(1621), Buttons::Ok, Icon::Information); };
 
     if (lockCount == 0) {
         if (!ask(1622))
@@ -197,8 +196,8 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
     }
 
     QString target;
-    QString replaced;  // an entry of the same name in another letter case
-    LockFileAsRead asRead;  // the lock the operator chose to overwrite, as it was then
+    QString replaced;      // an entry of the same name in another letter case
+    LockFileAsRead asRead; // the lock the operator chose to overwrite, as it was then
     for (;;) {
         if (!IsSafeImportName(name)) {
             ctx_.prompter->message(LoadText(3800) + u'\n' + name, Buttons::Ok, Icon::Warning);
@@ -286,7 +285,7 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
     QString failure;
     LockWriteOutcome written = WriteLockChecked(target, asRead, edit, nullptr, ctx_.DatabaseDir, &failure);
     if (written == LockWriteOutcome::Gone) {
-        asRead = LockFileAsRead{};  // removed meanwhile: the import makes the lock anew
+        asRead = LockFileAsRead{}; // removed meanwhile: the import makes the lock anew
         written = WriteLockChecked(target, asRead, edit, nullptr, ctx_.DatabaseDir, &failure);
     }
     if (hooks_.busy)

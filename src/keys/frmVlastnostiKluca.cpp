@@ -1,18 +1,17 @@
 #include "keys/frmVlastnostiKluca.h"
 
 #include "core/prompter.h"
-#include "storage/gui_identifier_box.h"
-#include "storage/typed_identifier.h"
 #include "keys/frmVlozExistujucehoMajitela.h"
 #include "serial/receive_dispatcher.h"
+#include "storage/gui_identifier_box.h"
 #include "storage/key_identifier.h"
+#include "storage/typed_identifier.h"
 #include "texts/load_text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
-#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,8 +73,8 @@ frmVlastnostiKluca::frmVlastnostiKluca(const KeyList &keys, Prompter *prompter, 
 
     // Boxes wide enough for a whole identifier and a full name; the
     // identifier in a fixed-pitch font so its 16 digits line up.
-    for (QLineEdit *box : {txtIdentifikatorKluca, txtMajitelKluca, txtPoradoveCislo, txtPoschodie, txtCisloBytu,
-                           txtPoznamka})
+    for (QLineEdit *box :
+         {txtIdentifikatorKluca, txtMajitelKluca, txtPoradoveCislo, txtPoschodie, txtCisloBytu, txtPoznamka})
         box->setMinimumWidth(260);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     txtIdentifikatorKluca->setFont(fixed);

@@ -30,8 +30,8 @@ KeyLineLayout LayOutKeyLine(const QString &line, const QFontMetrics &metrics, co
     layout.identifier = line.right(kIdentifierLength);
     const int identifierWidth = std::min(metrics.horizontalAdvance(layout.identifier), row.width());
     layout.identifierRect = QRect(row.right() + 1 - identifierWidth, row.top(), identifierWidth, row.height());
-    layout.restRect = QRect(row.left(), row.top(), std::max(0, row.width() - identifierWidth - GapWidth(metrics)),
-                            row.height());
+    layout.restRect =
+        QRect(row.left(), row.top(), std::max(0, row.width() - identifierWidth - GapWidth(metrics)), row.height());
     layout.rest = metrics.elidedText(RestOf(line), Qt::ElideRight, layout.restRect.width());
     return layout;
 }
@@ -51,11 +51,11 @@ void KeyLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     const KeyLineLayout layout = LayOutKeyLine(line, QFontMetrics(opt.font), textRect);
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                        : (opt.state & QStyle::State_Active) ? QPalette::Normal
-                                                                             : QPalette::Inactive;
+                                                                            : QPalette::Inactive;
     painter->save();
     painter->setFont(opt.font);
-    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                   : QPalette::Text));
+    painter->setPen(
+        opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(layout.restRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, layout.rest);
     if (index.data(WarnedRole).toBool()) {
         QFont bold = opt.font;
@@ -69,8 +69,7 @@ void KeyLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
                              layout.identifierRect.height());
         painter->drawText(signRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, sign);
     }
-    painter->drawText(layout.identifierRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                      layout.identifier);
+    painter->drawText(layout.identifierRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, layout.identifier);
     painter->restore();
 }
 

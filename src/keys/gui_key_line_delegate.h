@@ -10,9 +10,9 @@
 // cut with an ellipsis where it does not fit. The item's text stays the whole
 // line (the clipboard and the selection rely on it).
 struct KeyLineLayout {
-    QString rest;        // the line before the identifier, elided to restRect
+    QString rest; // the line before the identifier, elided to restRect
     QRect restRect;
-    QString identifier;  // the last 16 characters of the line
+    QString identifier; // the last 16 characters of the line
     QRect identifierRect;
 };
 

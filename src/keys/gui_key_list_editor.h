@@ -65,7 +65,6 @@ signals:
     void lockReloaded();
 
 public:
-
     QMenu *mnuEdit = nullptr;
     QAction *mnuEditKopiruj = nullptr;
     QAction *mnuEditKopirujVymaz = nullptr;

@@ -87,7 +87,8 @@ std::optional<QString> PromptedLockSaveQuestions::newLockForGone(const QString &
         if (name.contains(u'/') || name.contains(u'\\') || name == u"." || name == u"..")
             continue;
         const QString file = name + u'.' + extension;
-        const QStringList taken = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+        const QStringList taken =
+            QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
         const bool exists = std::any_of(taken.begin(), taken.end(), [&file](const QString &entry) {
             return entry.compare(file, Qt::CaseInsensitive) == 0;
         });

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "keys/frmVlastnostiKluca.h"
-#include "storage/frmZmenyNaInomPC.h"
 #include "storage/current_lock.h"
+#include "storage/frmZmenyNaInomPC.h"
 
 struct AppContext;
 class QWidget;

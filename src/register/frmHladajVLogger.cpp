@@ -9,8 +9,8 @@
 
 frmHladajVLogger::frmHladajVLogger(const QString &dateText, const QString &eventText, bool showSystemMessages,
                                    QWidget *parent, bool foldLetters)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName("frmHladajVLogger");
     setWindowTitle(LoadText(2000));
@@ -25,7 +25,7 @@ frmHladajVLogger::frmHladajVLogger(const QString &dateText, const QString &event
     l2->setWordWrap(true);
     chkUkazSystemoveSpravy = new QCheckBox(LoadText(2003), this);
     chkUkazSystemoveSpravy->setObjectName("chkUkazSystemoveSpravy");
-    chkUkazSystemoveSpravy->setLayoutDirection(Qt::RightToLeft);  // the box after its caption, which ends in ":"
+    chkUkazSystemoveSpravy->setLayoutDirection(Qt::RightToLeft); // the box after its caption, which ends in ":"
     chkUkazSystemoveSpravy->setChecked(showSystemMessages);
     chkBezDiakritiky = new QCheckBox(LoadText(4502), this);
     chkBezDiakritiky->setObjectName("chkBezDiakritiky");

@@ -44,7 +44,7 @@ QFont TitleFont(double pointSize)
     return font;
 }
 
-}  // namespace
+} // namespace
 
 frmLoggerViewer::frmLoggerViewer(AppContext &ctx, const QString &lockFile, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ctx_(ctx), lockFile_(lockFile), pager_(fnum)
@@ -222,7 +222,7 @@ bool frmLoggerViewer::eventFilter(QObject *watched, QEvent *event)
 void frmLoggerViewer::scrollByWheel(QWheelEvent *event)
 {
     event->accept();
-    constexpr int kNotch = 120;  // one notch of an ordinary wheel, in eighths of a degree
+    constexpr int kNotch = 120; // one notch of an ordinary wheel, in eighths of a degree
     constexpr int kLinesPerNotch = 3;
     wheelRest_ += event->angleDelta().y();
     const int lines = wheelRest_ * kLinesPerNotch / kNotch;

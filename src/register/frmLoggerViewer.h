@@ -29,7 +29,7 @@ public:
     // Opens the viewer for the current lock and shows it modally.
     static void showFor(AppContext &ctx, const QString &lockFile, bool voting, QWidget *parent);
 
-    QFile fnum;  // the register, open for reading while the window lives
+    QFile fnum; // the register, open for reading while the window lives
     bool UkazSystemoveSpravy = true;
     bool HlasovaniePovolene = false;
     QString LogHladanyDatum;
@@ -44,7 +44,7 @@ public:
     RegisterPageView *picLogger;
     QScrollBar *vscMozgato;
     QLabel *lblPrejdiNaDatum;
-    QLineEdit *txtPrejdiNaDatum;  // a date, or a date and a time; Enter goes there
+    QLineEdit *txtPrejdiNaDatum; // a date, or a date and a time; Enter goes there
     QPushButton *cmdHladaj;
     QPushButton *cmdTlacLogger;
     QPushButton *cmdExportCsv;
@@ -72,7 +72,7 @@ protected:
 
 private:
     void scrollByWheel(QWheelEvent *event);
-    int wheelRest_ = 0;  // angle not yet turned into lines (high-resolution wheels)
+    int wheelRest_ = 0; // angle not yet turned into lines (high-resolution wheels)
 
     void jog(int value);
     void applyCriteria();

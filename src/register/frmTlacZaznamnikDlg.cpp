@@ -26,11 +26,11 @@ QString BoxText(const QDateTime &when)
     return DateFormats::formatShortDate(when.date()) + QLatin1Char(' ') + DateFormats::formatShortTime(when.time());
 }
 
-}  // namespace
+} // namespace
 
 frmTlacZaznamnikDlg::frmTlacZaznamnikDlg(AppContext &ctx, frmLoggerViewer &viewer, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
       ctx_(ctx), viewer_(viewer)
 {
     setObjectName(QStringLiteral("frmTlacZaznamníkDlg"));
@@ -94,7 +94,7 @@ void frmTlacZaznamnikDlg::TlacLogger()
         return warn(txtZaciatocnyCas, 3008);
     filter.eventText = txtUdalost->text();
     filter.alternatives = EventAlternatives(filter.eventText);
-    filter.foldLetters = viewer_.pager().filter.foldLetters;  // the search's choice holds here too
+    filter.foldLetters = viewer_.pager().filter.foldLetters; // the search's choice holds here too
     filter.includeSystem = chkUkazSystemoveSpravy->isChecked();
 
     qint64 count = 0;
@@ -113,8 +113,7 @@ void frmTlacZaznamnikDlg::TlacLogger()
         return;
     }
     // Read from the register again as it goes to the printer, page by page.
-    const RegisterPrintoutLines printout(viewer_.fnum, filter, viewer_.lblDBPopis->text(),
-                                         viewer_.HlasovaniePovolene);
+    const RegisterPrintoutLines printout(viewer_.fnum, filter, viewer_.lblDBPopis->text(), viewer_.HlasovaniePovolene);
     // A cancelled or failed print leaves the dialog open to try again.
     if (!print(printout, viewer_.lblDBPopis->text()))
         return;

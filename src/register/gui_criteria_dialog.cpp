@@ -32,8 +32,7 @@ QPushButton *CriteriaButton(QWidget *parent, int textNumber, const QString &name
     return button;
 }
 
-void LayOutCriteriaDialog(QDialog *dialog, QGridLayout *grid, QLayout *extra, QPushButton *confirm,
-                          QPushButton *cancel)
+void LayOutCriteriaDialog(QDialog *dialog, QGridLayout *grid, QLayout *extra, QPushButton *confirm, QPushButton *cancel)
 {
     grid->setColumnStretch(1, 1);
     auto *buttons = new QHBoxLayout;

@@ -7,8 +7,8 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <cmath>
 #include <deque>
@@ -45,7 +45,7 @@ bool PaintOnPrinter(QPrinter &printer, const PrintoutLines &printout)
     return painter.end() && drawn;
 }
 
-}  // namespace
+} // namespace
 
 QFont PrintoutFont(double pointSize, bool bold)
 {
@@ -70,7 +70,7 @@ public:
         bool bold;
         QFont font;
         QFontMetricsF metrics;
-        qreal zone;  // the width of a print zone
+        qreal zone; // the width of a print zone
     };
     const Font &of(const PrintRun &run)
     {
@@ -88,7 +88,7 @@ public:
 
 private:
     QPrinter &printer_;
-    std::deque<Font> fonts_;  // references stay valid as it grows
+    std::deque<Font> fonts_; // references stay valid as it grows
 };
 
 // A printed line's ascent and height on the printer.
@@ -177,7 +177,7 @@ private:
     QFont footerFont_;
     QFontMetricsF footerMetrics_;
     qreal pageHeight_ = 0;
-    std::vector<PrintLine> heading_;  // points into the printout's heading
+    std::vector<PrintLine> heading_; // points into the printout's heading
     bool repeatHeading_ = false;
     qreal laterTop_ = 0;
     int page_ = 1;
@@ -205,7 +205,7 @@ PrintoutExtent MeasureExtent(QPrinter &printer, const PrintoutLines &printout)
     return extent;
 }
 
-}  // namespace
+} // namespace
 
 int CountPrintoutPages(QPrinter &printer, const PrintoutLines &printout)
 {

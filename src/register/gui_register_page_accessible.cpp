@@ -49,7 +49,7 @@ private:
     int index_;
 };
 
-}  // namespace
+} // namespace
 
 RegisterPageAccessible::RegisterPageAccessible(RegisterPageView *view) : QAccessibleWidget(view, QAccessible::List) {}
 

@@ -31,7 +31,7 @@ private:
     const QList<PageLineReading> &lines() const;
 
     mutable QList<PageLineReading> lines_;
-    mutable int linesOfPage_ = -1;  // the page the lines were read from
+    mutable int linesOfPage_ = -1; // the page the lines were read from
     mutable QList<QAccessible::Id> items_;
 };
 

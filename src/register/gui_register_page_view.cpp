@@ -35,7 +35,7 @@ private:
     qreal x_ = 4;
 };
 
-}  // namespace
+} // namespace
 
 RegisterPageView::RegisterPageView(const RegisterPager &pager, QWidget *parent) : QWidget(parent), pager_(pager)
 {

@@ -16,7 +16,7 @@ qint64 offsetAt(const QDateTime &utc)
 {
     struct Known {
         QByteArray zone;
-        QHash<qint64, qint64> offsets;  // by quarter of an hour since 1970
+        QHash<qint64, qint64> offsets; // by quarter of an hour since 1970
     };
     thread_local Known known;
     const qint64 seconds = utc.toSecsSinceEpoch();
@@ -71,6 +71,6 @@ QDateTime WallClockToUtc(const QDateTime &wallClock, bool later)
             second = candidate;
     }
     if (!first.isValid())
-        return reading.addSecs(-before);  // skipped by the spring change
+        return reading.addSecs(-before); // skipped by the spring change
     return later ? second : first;
 }

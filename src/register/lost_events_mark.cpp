@@ -39,7 +39,7 @@ MarkPattern Pattern(std::span<const TextEntry> table)
             Windows1250::encode(text.mid(first + 2, second - first - 2)), Windows1250::encode(text.mid(second + 2))};
 }
 
-}  // namespace
+} // namespace
 
 bool IsLostEventsMark(QByteArrayView event)
 {

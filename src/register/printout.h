@@ -52,9 +52,9 @@ public:
     bool bold() const { return bold_; }
     double pointSize() const { return size_; }
 
-    void print(const QString &text);  // text at the current position
-    void nextZone();                  // the position moves to the next print zone
-    void endLine();                   // a new line (an empty line when nothing was printed)
+    void print(const QString &text); // text at the current position
+    void nextZone();                 // the position moves to the next print zone
+    void endLine();                  // a new line (an empty line when nothing was printed)
     // print(text) then endLine().
     void printLine(const QString &text);
 

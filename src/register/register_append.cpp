@@ -1,7 +1,7 @@
 #include "register/register_append.h"
 
-#include "register/register_file.h"
 #include "register/local_moments.h"
+#include "register/register_file.h"
 #include "register/register_line.h"
 #include "register/register_overlap.h"
 #include "register/time_reconstruction.h"
@@ -29,8 +29,9 @@ QVector<QDateTime> EventMomentsUtc(const RegisterAppend &in)
     for (qsizetype k = 0; k < count; ++k) {
         DateParts when = basis;
         const qint64 minutes = in.pcMinutes.at(k);
-        SubtractMinutes(when, stretch && k < in.storedIndex ? StretchedMinutes(minutes, in.stretchRead, in.stretchStored)
-                                                            : minutes);
+        SubtractMinutes(when, stretch && k < in.storedIndex
+                                  ? StretchedMinutes(minutes, in.stretchRead, in.stretchStored)
+                                  : minutes);
         moments[k] = when.toDateTime();
     }
     return moments;
@@ -83,13 +84,12 @@ std::optional<LostEvents> FindLostEvents(const RegisterAppend &in)
     return LostEvents{in.newestStored, UtcToWallClock(oldest)};
 }
 
-RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys,
-                                            const DateParts &downloadedAt, const QDateTime &processedAt,
-                                            const QString &registerFile,
-                                            const std::function<void(int textNumber)> &progress,
-                                            const std::function<bool(const QString &question)> &appendAnyway,
-                                            const std::function<DisagreementAnswer(const QString &question)>
-                                                &askDisagreement)
+RegisterStoreResult
+StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys, const DateParts &downloadedAt,
+                        const QDateTime &processedAt, const QString &registerFile,
+                        const std::function<void(int textNumber)> &progress,
+                        const std::function<bool(const QString &question)> &appendAnyway,
+                        const std::function<DisagreementAnswer(const QString &question)> &askDisagreement)
 {
     auto stage = [&](int text) {
         if (progress)
@@ -153,9 +153,8 @@ RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool vot
         // round unseen (whole ranges) or running at another rate (a small
         // share of the time since then). A full ring may have overwritten the
         // stored event, so there only the neighbours count.
-        bool trusted = match.index >= 0 &&
-                       (match.disagreement() == 0 ||
-                        FindStoredEventRun(moments, owners, stored.recentEvents, match.index) >= 2);
+        bool trusted = match.index >= 0 && (match.disagreement() == 0 ||
+                                            FindStoredEventRun(moments, owners, stored.recentEvents, match.index) >= 2);
         if (match.index >= 0 && !trusted && in.newestFirst.size() < RegisterImage::Records) {
             const qint64 span = CounterToPcMinutes(qint64(ClockRange(voting)) + 1);
             const qint64 since = match.storedUtc.secsTo(WallClockToUtc(downloadedAt.toDateTime())) / 60;
@@ -169,8 +168,9 @@ RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool vot
         }
         if (trusted && result.disagreement != 0) {
             const QString question =
-                LoadText(4105).arg(stored.recentEvents.first().owner, MomentText(UtcToWallClock(match.readUtc)),
-                                   MomentText(stored.recentEvents.first().moment))
+                LoadText(4105)
+                    .arg(stored.recentEvents.first().owner, MomentText(UtcToWallClock(match.readUtc)),
+                         MomentText(stored.recentEvents.first().moment))
                     .arg(qAbs(result.disagreement)) +
                 QStringLiteral("\r\n") + LoadText(4106);
             const DisagreementAnswer answer = askDisagreement ? askDisagreement(question) : DisagreementAnswer::AsRead;
@@ -188,7 +188,8 @@ RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool vot
     }
     result.lost = FindLostEvents(in);
     if (result.lost)
-        in.lostEventsText = LoadText(3855).arg(MomentText(result.lost->newestStored), MomentText(result.lost->oldestRead));
+        in.lostEventsText =
+            LoadText(3855).arg(MomentText(result.lost->newestStored), MomentText(result.lost->oldestRead));
     const QStringList lines = ComposeDownloadLines(in, keys, LoadText(2517), LoadText(2518));
     if (!AppendRegisterLines(registerFile, lines, &result.error))
         return result;

@@ -13,13 +13,13 @@
 
 // What one download adds to the register file.
 struct RegisterAppend {
-    QVector<RegisterRecord> newestFirst;  // the records read out
-    QVector<qint64> pcMinutes;            // minutes before the download, same order
-    DateParts downloadedAt;               // when the register left the lock
-    QDateTime processedAt;                // the PC's clock now
-    QDateTime newestStored;               // the last moment already in the file, a wall-clock reading
+    QVector<RegisterRecord> newestFirst; // the records read out
+    QVector<qint64> pcMinutes;           // minutes before the download, same order
+    DateParts downloadedAt;              // when the register left the lock
+    QDateTime processedAt;               // the PC's clock now
+    QDateTime newestStored;              // the last moment already in the file, a wall-clock reading
     bool voting = false;
-    RegisterDateStyle style;              // how the file writes dates; not valid for a new file
+    RegisterDateStyle style; // how the file writes dates; not valid for a new file
     // The record (newest-first index) that is the file's newest event: only
     // the records newer than it are appended. -1: the times decide.
     qsizetype storedIndex = -1;
@@ -66,7 +66,7 @@ enum class DisagreementAnswer { MeetStored, AsRead, Stop };
 
 struct RegisterStoreResult {
     bool ok = false;
-    QString error;      // the platform's description when the file could not be read or written
+    QString error; // the platform's description when the file could not be read or written
     // Nothing was written: the file's newest line could not be read or lies
     // after the download, and appending was not confirmed; `error` says why.
     bool stopped = false;
@@ -93,10 +93,9 @@ QString MomentText(const QDateTime &moment);
 // the download stops there. When the file's newest event comes out of the
 // read-out at another time, `askDisagreement` decides (without it the events
 // are stored as read); the events at or before it are never appended again.
-RegisterStoreResult StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys,
-                                            const DateParts &downloadedAt, const QDateTime &processedAt,
-                                            const QString &registerFile,
-                                            const std::function<void(int textNumber)> &progress = {},
-                                            const std::function<bool(const QString &question)> &appendAnyway = {},
-                                            const std::function<DisagreementAnswer(const QString &question)>
-                                                &askDisagreement = {});
+RegisterStoreResult
+StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys, const DateParts &downloadedAt,
+                        const QDateTime &processedAt, const QString &registerFile,
+                        const std::function<void(int textNumber)> &progress = {},
+                        const std::function<bool(const QString &question)> &appendAnyway = {},
+                        const std::function<DisagreementAnswer(const QString &question)> &askDisagreement = {});

@@ -8,7 +8,10 @@ namespace {
 
 constexpr qint64 kEdgeBytes = 64 * 1024;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 QByteArrayView trimmed(QByteArrayView text)
 {
@@ -106,7 +109,7 @@ DateRoles rolesOf(const DateText &d, SlashOrder order)
 struct TimeText {
     Number hour, minute, second;
     bool hasSeconds = false;
-    int half = 0;  // 0: 24-hour, 1: AM, 2: PM
+    int half = 0; // 0: 24-hour, 1: AM, 2: PM
     bool blankBeforeHalf = false;
 };
 
@@ -279,8 +282,8 @@ RegisterDateStyle styleOf(const LineStyle &l)
 {
     const DateRoles r = rolesOf(l.date, l.order);
     // Unknown: two-digit fields alone, "13.11." or "10:15"; written as seen.
-    const bool padDate = l.dateZeros == Zeros::Written ||
-                         (l.dateZeros == Zeros::Unknown && r.day->digits == 2 && r.month->digits == 2);
+    const bool padDate =
+        l.dateZeros == Zeros::Written || (l.dateZeros == Zeros::Unknown && r.day->digits == 2 && r.month->digits == 2);
     auto field = [&](const Number *n) {
         if (n == r.year)
             return QString::fromLatin1(r.year->digits == 2 ? "yy" : "yyyy");

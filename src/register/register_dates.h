@@ -36,8 +36,8 @@ int ReadRegisterTime(QByteArrayView text);
 // How a file writes its dates and times, taken from one of its lines, so
 // that new lines look like the old ones.
 struct RegisterDateStyle {
-    QString datePattern;  // for QLocale::c(), e.g. "d. M. yyyy"
-    QString timePattern;  // e.g. "h:mm AP"
+    QString datePattern; // for QLocale::c(), e.g. "d. M. yyyy"
+    QString timePattern; // e.g. "h:mm AP"
     bool isValid() const { return !datePattern.isEmpty() && !timePattern.isEmpty(); }
 };
 // The style of a line whose date and time read; an invalid style otherwise.

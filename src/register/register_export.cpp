@@ -81,7 +81,7 @@ private:
     QByteArray row_;
 };
 
-}  // namespace
+} // namespace
 
 QList<QStringList> RegisterCsvRows(QFile &file, ViewerFilter filter, bool voting)
 {
@@ -102,9 +102,8 @@ bool WriteRegisterCsv(QFile &file, ViewerFilter filter, bool voting, const QStri
             bool ok = true;
             // A failed write ends the file's use; the rest of the lines are
             // still read but no longer turned into rows.
-            ForEachAcceptedLine(file, filter, [&](qint64 start, QByteArrayView line) {
-                ok = ok && writer.add(csv, start, line);
-            });
+            ForEachAcceptedLine(file, filter,
+                                [&](qint64 start, QByteArrayView line) { ok = ok && writer.add(csv, start, line); });
             return ok;
         },
         failure);

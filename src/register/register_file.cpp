@@ -78,7 +78,7 @@ QVector<StoredEvent> recentEvents(QByteArrayView text, bool startsWithALine, Sla
     while (end > 0 && events.size() < kRecentEvents) {
         const qsizetype lf = text.lastIndexOf('\n', end - 1);
         if (lf < 0 && !startsWithALine)
-            break;  // the part read begins inside this line
+            break; // the part read begins inside this line
         QByteArrayView line = text.sliced(lf + 1, end - lf - 1);
         end = qMax<qsizetype>(lf, 0);
         if (line.endsWith('\r'))

@@ -19,8 +19,8 @@ struct StoredEvent {
 
 // What the end of a register file says about the events already stored.
 struct NewestStored {
-    bool readable = true;  // false: the file exists but cannot be read
-    QString error;         // the platform's description when it cannot be read
+    bool readable = true; // false: the file exists but cannot be read
+    QString error;        // the platform's description when it cannot be read
     // Whether the file holds a complete line with text; without one every
     // event counts as newer.
     bool hasLine = false;

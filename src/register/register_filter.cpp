@@ -10,7 +10,10 @@ namespace {
 constexpr qint64 kSecondsPerDay = 86400;
 constexpr qsizetype kTimeCacheLimit = 10000;
 
-QString Decode(QByteArrayView bytes) { return Windows1250::decode(bytes.data(), bytes.size()); }
+QString Decode(QByteArrayView bytes)
+{
+    return Windows1250::decode(bytes.data(), bytes.size());
+}
 
 // The upper case of every byte of the code page as one byte of it, or -1 when
 // the upper case is not a single character the code page holds.
@@ -34,7 +37,7 @@ const UpperCaseTable &UpperCase()
     return table;
 }
 
-}  // namespace
+} // namespace
 
 qint64 MomentOf(const QDate &date, const QTime &time)
 {

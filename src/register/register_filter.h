@@ -63,7 +63,7 @@ struct RawRegisterFields {
     QByteArrayView date;
     QByteArrayView time;
     QByteArrayView event;
-    bool system = false;  // event starts with "@ "
+    bool system = false; // event starts with "@ "
 };
 RawRegisterFields SplitRegisterBytes(QByteArrayView line);
 
@@ -86,7 +86,7 @@ private:
     QByteArray lastDate_;
     qint64 lastDay_ = 0;
     bool lastDateOk_ = false;
-    QHash<QByteArray, int> times_;  // seconds since midnight, -1 unreadable
+    QHash<QByteArray, int> times_; // seconds since midnight, -1 unreadable
 };
 
 // The viewer's criteria. A system message is shown when system messages are
@@ -96,9 +96,9 @@ private:
 class ViewerFilter {
 public:
     bool showSystemMessages = true;
-    QString dateText;  // empty: no date criterion
+    QString dateText; // empty: no date criterion
     DateBounds dateBounds;
-    QString eventText;  // empty: no event criterion
+    QString eventText; // empty: no event criterion
     QStringList alternatives;
     // The event criterion compares without letter case and diacritics.
     bool foldLetters = false;

@@ -46,7 +46,8 @@ QVector<RegisterRecord> RecordsNewestFirst(const RegisterImage &image, bool voti
     const int w = image.writeIndex();
     if (w < 0 || w >= RegisterImage::Records)
         return {};
-    const bool wrapped = DecodeRecord(image, RegisterImage::Records - 1, voting).KeyIndex != RegisterImage::NeverWritten;
+    const bool wrapped =
+        DecodeRecord(image, RegisterImage::Records - 1, voting).KeyIndex != RegisterImage::NeverWritten;
     QVector<RegisterRecord> records;
     records.reserve(wrapped ? RegisterImage::Records : w);
     for (int p = w - 1; p >= 0; --p)

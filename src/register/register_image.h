@@ -11,9 +11,9 @@ struct RegisterImage {
     static constexpr int Size = 8160;
     static constexpr int Records = 2540;
     static constexpr int HeaderSize = 32;
-    static constexpr int NeverWritten = 511;  // KeyIndex of a record the lock never wrote
+    static constexpr int NeverWritten = 511; // KeyIndex of a record the lock never wrote
 
-    QByteArray bytes;  // exactly Size bytes
+    QByteArray bytes; // exactly Size bytes
 
     // The header's write index (bytes 24-25) and minute counter (bytes 27-28,
     // 255 255 for none), read straight from the image.
@@ -23,13 +23,16 @@ struct RegisterImage {
 };
 
 struct RegisterRecord {
-    int KeyIndex = 0;    // slot in the lock, 0-based; 511 never written
-    int ClockValue = 0;  // the unit's minute counter at the event
-    int Vote = 0;        // 0 none, 1 no, 2 yes, 3 cancel; always 0 outside voting mode
+    int KeyIndex = 0;   // slot in the lock, 0-based; 511 never written
+    int ClockValue = 0; // the unit's minute counter at the event
+    int Vote = 0;       // 0 none, 1 no, 2 yes, 3 cancel; always 0 outside voting mode
 };
 
 // Largest counter reading: 13 bits in voting mode (the top bits carry the vote), else 15.
-inline int ClockRange(bool voting) { return voting ? 8191 : 32767; }
+inline int ClockRange(bool voting)
+{
+    return voting ? 8191 : 32767;
+}
 
 RegisterRecord DecodeRecord(const RegisterImage &image, int p, bool voting);
 

@@ -37,7 +37,10 @@ void ParseRegisterLine(RegisterLine &record, qint64 position, const QString &lin
         record.Vote = value;
 }
 
-bool IsSystemLine(const RegisterLine &line) { return line.Event.startsWith(kSystemPrefix); }
+bool IsSystemLine(const RegisterLine &line)
+{
+    return line.Event.startsWith(kSystemPrefix);
+}
 
 QString EventDisplayText(const RegisterLine &line)
 {

@@ -10,11 +10,11 @@
 // key's owner text, or "@ " and a text for the lines a download writes about
 // itself.
 struct RegisterLine {
-    qint64 Position = 0;  // where the line starts in the file, or 0
+    qint64 Position = 0; // where the line starts in the file, or 0
     QString Date;
     QString Time;
     QString Event;
-    int Vote = 0;  // 0 no vote, 1 no, 2 yes, 3 cancel; 0 without a fourth field
+    int Vote = 0; // 0 no vote, 1 no, 2 yes, 3 cancel; 0 without a fourth field
     // Only part of the line is here: it was far longer than any register line.
     bool Cut = false;
 };

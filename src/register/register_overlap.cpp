@@ -7,7 +7,10 @@
 namespace {
 
 // The minutes between two moments, for gaps between events.
-qint64 minutesBetween(const QDateTime &older, const QDateTime &newer) { return older.secsTo(newer) / 60; }
+qint64 minutesBetween(const QDateTime &older, const QDateTime &newer)
+{
+    return older.secsTo(newer) / 60;
+}
 
 // How many of the file's newest events the records from `index` on repeat,
 // owner by owner, with the same minutes between them (one minute of rounding

@@ -18,7 +18,7 @@ struct StoredEventMatch {
     // gives it; equal when the two agree.
     QDateTime storedUtc;
     QDateTime readUtc;
-    qint64 disagreement() const { return readUtc.secsTo(storedUtc) / 60; }  // minutes, + when the file is later
+    qint64 disagreement() const { return readUtc.secsTo(storedUtc) / 60; } // minutes, + when the file is later
 };
 
 // `momentsUtc` and `owners` are the records' true moments and owner texts,

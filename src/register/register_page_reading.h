@@ -8,10 +8,10 @@
 // What a shown line of the register page stands for. The viewer gives each
 // its own colour; a screen reader says it in words.
 enum class PageLineMeaning {
-    KeyEvent,       // blue
-    SystemMessage,  // red
-    LostEvents,     // red: the register was full and events were lost here
-    StartMark,      // the marks before the first and after the last line
+    KeyEvent,      // blue
+    SystemMessage, // red
+    LostEvents,    // red: the register was full and events were lost here
+    StartMark,     // the marks before the first and after the last line
     EndMark,
 };
 

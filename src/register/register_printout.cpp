@@ -15,7 +15,7 @@ QString Marker(int text)
     return stars + QLatin1Char(' ') + LoadText(text) + QLatin1Char(' ') + stars;
 }
 
-}  // namespace
+} // namespace
 
 QString VoteText(int vote)
 {
@@ -31,8 +31,14 @@ QString VoteText(int vote)
     }
 }
 
-QString StartMarkerText() { return Marker(2209); }
-QString EndMarkerText() { return Marker(2210); }
+QString StartMarkerText()
+{
+    return Marker(2209);
+}
+QString EndMarkerText()
+{
+    return Marker(2210);
+}
 
 QString CriteriaText(const QString &dateText, const QString &eventText)
 {
@@ -60,8 +66,8 @@ QString PrintQuestionText(const QString &popis, const QString &startText, const 
                           const QString &eventText, bool includeSystem, qint64 count)
 {
     const QString crlf = QStringLiteral("\r\n");
-    QString text = LoadText(3016) + QStringLiteral(" \"") + popis + QStringLiteral("\" ") + LoadText(3017) + crlf +
-                   crlf;
+    QString text =
+        LoadText(3016) + QStringLiteral(" \"") + popis + QStringLiteral("\" ") + LoadText(3017) + crlf + crlf;
     text += LoadText(3001) + QLatin1Char(':') + startText + crlf;
     text += LoadText(3002) + QLatin1Char(':') + finishText + crlf;
     if (!eventText.isEmpty())
@@ -90,7 +96,7 @@ void PrintColumnHeading(Printout &out, bool voting)
     out.setBold(false);
 }
 
-}  // namespace
+} // namespace
 
 RegisterPrintoutLines::RegisterPrintoutLines(QFile &file, const PrintFilter &filter, const QString &caption,
                                              bool voting)

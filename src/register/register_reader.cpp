@@ -15,7 +15,10 @@ QByteArrayView WithoutLineEnd(const char *data, qsizetype size)
     return QByteArrayView(data, size);
 }
 
-qint64 Grown(qint64 block) { return std::min(block * 2, kLargestBlock); }
+qint64 Grown(qint64 block)
+{
+    return std::min(block * 2, kLargestBlock);
+}
 
 // Whether the file holds a line end in [from, to); false when it cannot be read.
 bool HasLineEnd(QFile &file, qint64 from, qint64 to)
@@ -27,9 +30,12 @@ bool HasLineEnd(QFile &file, qint64 from, qint64 to)
     return bytes.contains('\n');
 }
 
-qint64 NextPieceBoundary(qint64 offset) { return (offset / kLinePiece + 1) * kLinePiece; }
+qint64 NextPieceBoundary(qint64 offset)
+{
+    return (offset / kLinePiece + 1) * kLinePiece;
+}
 
-}  // namespace
+} // namespace
 
 bool IsPieceBreak(QFile &file, qint64 offset)
 {
@@ -38,7 +44,7 @@ bool IsPieceBreak(QFile &file, qint64 offset)
 
 namespace {
 
-}  // namespace
+} // namespace
 
 ForwardLineReader::ForwardLineReader(QFile &file, qint64 offset)
     : file_(file), bufferStart_(std::max<qint64>(offset, 0)), blockSize_(kFirstBlock)
@@ -82,9 +88,9 @@ bool ForwardLineReader::next(qint64 &start, QByteArrayView &line)
     qsizetype searchFrom = used_;
     for (;;) {
         const char *data = buffer_.constData();
-        const qsizetype searchEnd =
-            qsizetype(std::min<qint64>(buffer_.size(), boundary - bufferStart_));
-        const void *lf = searchEnd > searchFrom ? std::memchr(data + searchFrom, '\n', searchEnd - searchFrom) : nullptr;
+        const qsizetype searchEnd = qsizetype(std::min<qint64>(buffer_.size(), boundary - bufferStart_));
+        const void *lf =
+            searchEnd > searchFrom ? std::memchr(data + searchFrom, '\n', searchEnd - searchFrom) : nullptr;
         if (lf) {
             const qsizetype end = static_cast<const char *>(lf) - data;
             start = bufferStart_ + used_;
@@ -95,8 +101,7 @@ bool ForwardLineReader::next(qint64 &start, QByteArrayView &line)
         if (searchEnd == boundary - bufferStart_) {
             // No line end up to the boundary. It breaks the line when the
             // piece before it has none either.
-            const bool breaks =
-                boundaryChecked || !HasLineEnd(file_, boundary - kLinePiece, bufferStart_ + used_);
+            const bool breaks = boundaryChecked || !HasLineEnd(file_, boundary - kLinePiece, bufferStart_ + used_);
             if (breaks) {
                 start = bufferStart_ + used_;
                 line = QByteArrayView(data + used_, searchEnd - used_);
@@ -105,7 +110,7 @@ bool ForwardLineReader::next(qint64 &start, QByteArrayView &line)
                 return true;
             }
             boundary += kLinePiece;
-            boundaryChecked = true;  // the next piece is free of line ends up to here
+            boundaryChecked = true; // the next piece is free of line ends up to here
             searchFrom = searchEnd;
             continue;
         }
@@ -139,7 +144,7 @@ bool BackwardLineReader::extend()
         return false;
     const qint64 got = file_.read(block.data(), block.size());
     if (got != block.size())
-        return false;  // the file shrank under us: nothing before this point
+        return false; // the file shrank under us: nothing before this point
     buffer_.prepend(block);
     bufferStart_ = from;
     blockSize_ = Grown(blockSize_);

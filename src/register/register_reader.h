@@ -64,7 +64,7 @@ private:
 
     bool cut_ = false;
     QFile &file_;
-    QByteArray buffer_;  // the bytes from bufferStart_ up to end_
+    QByteArray buffer_; // the bytes from bufferStart_ up to end_
     qint64 bufferStart_;
     qint64 end_;
     qint64 blockSize_;
@@ -73,8 +73,7 @@ private:
 // Walks the whole file from its start and hands each line the filter accepts
 // to fn(start, line). The filter is anything with accepts(QByteArrayView) and
 // a dateOrder, which is set from the file's own dates first.
-template <typename Filter, typename Fn>
-void ForEachAcceptedLine(QFile &file, Filter &filter, Fn fn)
+template <typename Filter, typename Fn> void ForEachAcceptedLine(QFile &file, Filter &filter, Fn fn)
 {
     filter.dateOrder = SlashOrderOfFile(file);
     ForwardLineReader reader(file, 0);

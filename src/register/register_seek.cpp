@@ -8,7 +8,7 @@ namespace {
 // Below this many bytes the range is read line by line.
 constexpr qint64 kLinearRange = 4096;
 
-}  // namespace
+} // namespace
 
 qint64 FirstLineAtOrAfter(QFile &file, qint64 moment, SlashOrder order)
 {
@@ -25,7 +25,7 @@ qint64 FirstLineAtOrAfter(QFile &file, qint64 moment, SlashOrder order)
         qint64 start = 0;
         QByteArrayView line;
         if (!reader.next(start, line) || !reader.next(start, line) || start >= hi)
-            break;  // no line starts in [mid, hi): what is left is read in full
+            break; // no line starts in [mid, hi): what is left is read in full
         // Lines that do not read go with the first line after them that does.
         const qint64 probed = start;
         bool earlier = false;
@@ -47,7 +47,7 @@ qint64 FirstLineAtOrAfter(QFile &file, qint64 moment, SlashOrder order)
     ForwardLineReader reader(file, lo);
     qint64 start = 0;
     QByteArrayView line;
-    qint64 unread = -1;  // the first of the lines not read since the last earlier one
+    qint64 unread = -1; // the first of the lines not read since the last earlier one
     while (reader.offset() < hi && reader.next(start, line)) {
         const RawRegisterFields fields = SplitRegisterBytes(line);
         qint64 at = 0;

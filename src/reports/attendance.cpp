@@ -25,9 +25,15 @@ constexpr int kLinesBetweenProgress = 4096;
 // different texts must not grow this without end.
 constexpr size_t kMaxRememberedEvents = 100000;
 
-std::string_view view(QByteArrayView bytes) { return std::string_view(bytes.data(), size_t(bytes.size())); }
+std::string_view view(QByteArrayView bytes)
+{
+    return std::string_view(bytes.data(), size_t(bytes.size()));
+}
 
-QByteArray crlf(const QString &line) { return Windows1250::encode(line) + "\r\n"; }
+QByteArray crlf(const QString &line)
+{
+    return Windows1250::encode(line) + "\r\n";
+}
 
 // The field, then blanks to the start of the next print zone; a field that
 // fills its zone moves on to the one after it.
@@ -46,7 +52,7 @@ QString durationText(std::optional<int> span)
         return {};
     int seconds = *span;
     QString sign;
-    if (seconds < 0) {  // a register whose lines are out of order
+    if (seconds < 0) { // a register whose lines are out of order
         sign = QStringLiteral("-");
         seconds = -seconds;
     }
@@ -67,11 +73,11 @@ QString headerMoment(const QDateTime &moment)
 // One key while the range is read: the day it is on and that day's first and
 // last time, and the day lines written so far.
 struct KeyDays {
-    std::string group;  // the day's date, or the number of the shift
+    std::string group; // the day's date, or the number of the shift
     std::string day;
     std::string first;
     std::string last;
-    qint64 firstDay = 0;  // the days of first and last, for a shift past midnight
+    qint64 firstDay = 0; // the days of first and last, for a shift past midnight
     qint64 lastDay = 0;
     bool started = false;
     QByteArray lines;
@@ -195,14 +201,17 @@ private:
     RegisterDateReader times_;
 };
 
-AttendanceResult failed(const QString &error) { return {AttendanceResult::Outcome::Failed, error}; }
+AttendanceResult failed(const QString &error)
+{
+    return {AttendanceResult::Outcome::Failed, error};
+}
 
 QString writeError(const QString &file, const QString &reason)
 {
     return LoadText(3771) + QStringLiteral(" \"") + file + QStringLiteral("\"\r\n") + reason;
 }
 
-}  // namespace
+} // namespace
 
 bool ReadShiftsEndBy(const QString &text, std::optional<QTime> *endBy)
 {
@@ -229,17 +238,17 @@ QString AttendanceDuration(const QString &firstTime, const QString &lastTime)
 namespace {
 
 struct ScanOutcome {
-    bool inRange = false;  // a key event on or after the start day was found
+    bool inRange = false; // a key event on or after the start day was found
     bool cancelled = false;
-    int unreadable = 0;    // key events of the range whose time does not read
-    QString error;         // set on failure
+    int unreadable = 0; // key events of the range whose time does not read
+    QString error;      // set on failure
 };
 
 // Reads the register once and hands every line of the range to the keys it
 // names. enterRange runs at the first key event of the range; an error it
 // returns ends the scan.
-ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgress &progress,
-                         AttendanceWriter &writer, const std::function<QString()> &enterRange)
+ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgress &progress, AttendanceWriter &writer,
+                         const std::function<QString()> &enterRange)
 {
     ScanOutcome result;
     QFile registerFile(request.registerFile);
@@ -256,7 +265,7 @@ ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgr
 
     RegisterDateReader dates(SlashOrderOfFile(registerFile));
     RegisterLineReader reader(registerFile);
-    std::string date;  // a line without these fields keeps those of the line before
+    std::string date; // a line without these fields keeps those of the line before
     std::string time;
     QByteArrayView line;
     qint64 position = 0;
@@ -314,7 +323,7 @@ ScanOutcome ScanRegister(const AttendanceRequest &request, const AttendanceProgr
     return result;
 }
 
-}  // namespace
+} // namespace
 
 AttendanceResult GenerateAttendance(const AttendanceRequest &request, const AttendanceProgress &progress)
 {
@@ -343,7 +352,8 @@ AttendanceResult GenerateAttendance(const AttendanceRequest &request, const Atte
         if (!written.ok)
             return failed(writeError(request.outputFile, written.reason));
     }
-    return {scan.cancelled ? AttendanceResult::Outcome::Cancelled : AttendanceResult::Outcome::Written, {},
+    return {scan.cancelled ? AttendanceResult::Outcome::Cancelled : AttendanceResult::Outcome::Written,
+            {},
             scan.unreadable};
 }
 
@@ -384,8 +394,8 @@ QList<QStringList> AttendanceCsvRows(const KeyList &keys, const QList<Attendance
     rows.reserve(days.size());
     for (const AttendanceDay &d : days) {
         const QString owner = d.key >= 1 && d.key < keys.size() ? KeyDisplayName(keys.at(d.key)) : QString();
-        rows << QStringList{QString::number(d.key), owner, d.day, d.first, d.last,
-                            d.minutes ? QString::number(*d.minutes) : QString()};
+        rows << QStringList{
+            QString::number(d.key), owner, d.day, d.first, d.last, d.minutes ? QString::number(*d.minutes) : QString()};
     }
     return rows;
 }
@@ -397,7 +407,8 @@ AttendanceResult SaveAttendanceCsv(const AttendanceRequest &request, const QStri
     if (collected.outcome != AttendanceResult::Outcome::Written)
         return collected;
     QString failure;
-    if (!WriteCsvFile(path, CsvDocument(AttendanceCsvHeader(), AttendanceCsvRows(request.keys, days), separator), &failure))
+    if (!WriteCsvFile(path, CsvDocument(AttendanceCsvHeader(), AttendanceCsvRows(request.keys, days), separator),
+                      &failure))
         return failed(LoadText(3868) + QStringLiteral(" \"") + path + QStringLiteral("\"\r\n") + failure);
     return collected;
 }

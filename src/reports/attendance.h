@@ -3,21 +3,21 @@
 #include "storage/lock_file.h"
 
 #include <QDateTime>
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
 
 // What the attendance report is made from.
 struct AttendanceRequest {
-    QString registerFile;  // the lock's register
-    QString lockCaption;   // the lock's description as the main window shows it
-    KeyList keys;          // positions 1..n, in the order of the report
-    QDateTime start;       // only the dates of register lines are compared with these
+    QString registerFile; // the lock's register
+    QString lockCaption;  // the lock's description as the main window shows it
+    KeyList keys;         // positions 1..n, in the order of the report
+    QDateTime start;      // only the dates of register lines are compared with these
     QDateTime finish;
-    QDateTime now;         // the moment of generation written into the header
-    QString outputFile;    // "doch.txt"
+    QDateTime now;      // the moment of generation written into the header
+    QString outputFile; // "doch.txt"
     // When shifts end: a key's events from this time of a day to before it on
     // the next day form one shift, reported on the day it began. None keeps
     // every calendar day apart.
@@ -26,10 +26,10 @@ struct AttendanceRequest {
 
 struct AttendanceResult {
     enum class Outcome {
-        Written,          // the report is complete
-        NothingAfterStart,// no key event on or after the start: nothing written
-        Cancelled,        // the report holds what was written before the cancel
-        Failed            // error tells why; the report is not replaced
+        Written,           // the report is complete
+        NothingAfterStart, // no key event on or after the start: nothing written
+        Cancelled,         // the report holds what was written before the cancel
+        Failed             // error tells why; the report is not replaced
     };
     Outcome outcome = Outcome::Failed;
     QString error;

@@ -20,7 +20,7 @@ QString findOnPath(const QString &program)
     return QStandardPaths::findExecutable(program);
 }
 
-}  // namespace
+} // namespace
 
 ViewerCommand ResolveViewerCommand(const QString &stored, const QString &reportPath,
                                    const std::function<QString(const QString &)> &findProgram)

@@ -25,8 +25,7 @@ ViewerCommand ResolveViewerCommand(const QString &stored, const QString &reportP
 
 // Starts a program without waiting for it; false with the reason when it
 // cannot be started.
-using ProgramStarter =
-    std::function<bool(const QString &program, const QStringList &arguments, QString *reason)>;
+using ProgramStarter = std::function<bool(const QString &program, const QStringList &arguments, QString *reason)>;
 bool StartDetachedProgram(const QString &program, const QStringList &arguments, QString *reason);
 
 // Reads the viewer from the settings (writing the default there when the entry

@@ -87,7 +87,8 @@ void frmDatumGenerovaniaDochadzky::checkTexts()
     }
     std::optional<QTime> endBy;
     const bool shiftEndReads = ReadShiftsEndBy(txtKoniecSmien->text(), &endBy);
-    txtKoniecSmien->setStyleSheet(shiftEndReads ? QStringLiteral("background: white;") : QStringLiteral("background: red;"));
+    txtKoniecSmien->setStyleSheet(shiftEndReads ? QStringLiteral("background: white;")
+                                                : QStringLiteral("background: red;"));
     both = both && shiftEndReads;
     OkButton->setEnabled(both);
     cmdExportCsv->setEnabled(both);

@@ -17,7 +17,7 @@ namespace {
 // How often the window takes input while the register is read; well below
 // the 100 ms in which a cancel should take effect.
 constexpr qint64 kInputEveryMs = 20;
-}  // namespace
+} // namespace
 
 frmGenerujDochadzku::frmGenerujDochadzku(AppContext &ctx, const QString &registerFile, const KeyList &keys,
                                          const QString &lockCaption, QWidget *parent)

@@ -21,8 +21,7 @@
 
 namespace {
 
-template <typename T>
-T *named(QWidget *parent, const char *name)
+template <typename T> T *named(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
     w->setObjectName(name);
@@ -36,7 +35,7 @@ void markDateBox(QLineEdit *box)
     box->setStyleSheet(reads ? QStringLiteral("background: white;") : QStringLiteral("background: yellow;"));
 }
 
-}  // namespace
+} // namespace
 
 frmStatistikaHlasovania::frmStatistikaHlasovania(AppContext &ctx, const QString &lockFile, const KeyList &keys,
                                                  QWidget *parent)
@@ -165,8 +164,7 @@ void frmStatistikaHlasovania::Computation(bool print)
 {
     const VoteIntervalCheck interval = CheckVoteInterval(txtZaciatocnyCas->text(), txtKoncovyCas->text());
     if (interval.problem != VoteIntervalCheck::Problem::None) {
-        QLineEdit *box =
-            interval.problem == VoteIntervalCheck::Problem::BadFinish ? txtKoncovyCas : txtZaciatocnyCas;
+        QLineEdit *box = interval.problem == VoteIntervalCheck::Problem::BadFinish ? txtKoncovyCas : txtZaciatocnyCas;
         box->setFocus();
         if (ctx_.prompter)
             ctx_.prompter->message(interval.message(), Prompter::Buttons::Ok, Prompter::Icon::Warning);

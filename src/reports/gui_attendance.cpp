@@ -1,13 +1,13 @@
 #include "reports/gui_attendance.h"
 
 #include "core/app_context.h"
+#include "reports/attendance.h"
 #include "reports/frmDatumGenerovaniaDochadzky.h"
 #include "reports/frmGenerujDochadzku.h"
-#include "reports/attendance.h"
 #include "storage/csv_save_dialog.h"
 #include "storage/date_formats.h"
-#include "storage/profile_file.h"
 #include "storage/export_folder.h"
+#include "storage/profile_file.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@ constexpr const char *kSettingsSection = "Inicializacia";
 // The attendance dialog's "Shifts end by", kept between runs.
 constexpr const char *kShiftsEndByKey = "DochadzkaKoniecSmien";
 
-}  // namespace
+} // namespace
 
 void ExportAttendanceCsv(AppContext &ctx, const QString &lockFile, const KeyList &keys, const QString &lockCaption,
                          const QDateTime &start, const QDateTime &finish, std::optional<QTime> shiftsEndBy)
@@ -63,8 +63,7 @@ void RunAttendance(AppContext &ctx, const QString &lockFile, const KeyList &keys
     std::optional<QTime> shiftsEndBy;
     {
         frmDatumGenerovaniaDochadzky dialog(ctx, parent);
-        const QString today =
-            DateFormats::formatShortDate(ctx.clock ? ctx.clock->now().date() : QDate::currentDate());
+        const QString today = DateFormats::formatShortDate(ctx.clock ? ctx.clock->now().date() : QDate::currentDate());
         dialog.txtZaciatocnyCas->setText(today);
         dialog.txtKonecnyCas->setText(today);
         dialog.txtKoniecSmien->setText(IniRead(kSettingsSection, kShiftsEndByKey, ctx.SettingsFile));

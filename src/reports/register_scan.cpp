@@ -9,7 +9,10 @@
 namespace {
 constexpr qsizetype kBlockSize = 1 << 20;
 
-std::string toStdString(QByteArrayView text) { return std::string(text.data(), size_t(text.size())); }
+std::string toStdString(QByteArrayView text)
+{
+    return std::string(text.data(), size_t(text.size()));
+}
 
 // The vote field as QString::toInt reads it after trimming: an optional sign
 // and decimal digits; anything else is no vote.
@@ -37,7 +40,7 @@ int readVote(QByteArrayView field)
     }
     return negative ? -value : value;
 }
-}  // namespace
+} // namespace
 
 RegisterLineReader::RegisterLineReader(QIODevice &device) : device_(device)
 {

@@ -32,9 +32,9 @@ private:
 
     QIODevice &device_;
     QByteArray buffer_;
-    qsizetype begin_ = 0;  // unread part of buffer_
+    qsizetype begin_ = 0; // unread part of buffer_
     qsizetype end_ = 0;
-    qint64 bufferPosition_ = 0;  // file position of buffer_[0]
+    qint64 bufferPosition_ = 0; // file position of buffer_[0]
     bool atEnd_ = false;
     bool failed_ = false;
     QString error_;
@@ -59,8 +59,8 @@ RegisterFields SplitRegisterFields(QByteArrayView line);
 class RegisterDateReader {
 public:
     explicit RegisterDateReader(SlashOrder order = SlashOrder::Unknown) : order_(order) {}
-    QDate date(QByteArrayView text);  // invalid when it does not read
-    int secondsOfDay(QByteArrayView text);  // -1 when it does not read
+    QDate date(QByteArrayView text);       // invalid when it does not read
+    int secondsOfDay(QByteArrayView text); // -1 when it does not read
 
 private:
     SlashOrder order_;

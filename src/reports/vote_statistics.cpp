@@ -14,7 +14,10 @@ namespace {
 
 constexpr int kNameWidth = 30;
 
-qint64 momentKey(const QDate &date, int secondsOfDay) { return date.toJulianDay() * 86400 + secondsOfDay; }
+qint64 momentKey(const QDate &date, int secondsOfDay)
+{
+    return date.toJulianDay() * 86400 + secondsOfDay;
+}
 
 qint64 momentKey(const QDateTime &moment)
 {
@@ -39,7 +42,7 @@ QString formatMoment(const QDateTime &moment)
     return DateFormats::formatShortDate(moment.date()) + u' ' + DateFormats::formatShortTime(moment.time());
 }
 
-}  // namespace
+} // namespace
 
 QString KeyDisplayName(const KeyRecord &key)
 {
@@ -84,10 +87,13 @@ VoteIntervalCheck CheckVoteInterval(const QString &startText, const QString &fin
     return check;
 }
 
-QString VoteIntervalText(const QDateTime &moment) { return formatMoment(moment); }
+QString VoteIntervalText(const QDateTime &moment)
+{
+    return formatMoment(moment);
+}
 
-bool EvaluateVotes(QIODevice &registerFile, const KeyList &working, const QDateTime &start,
-                   const QDateTime &finish, VoteResult &result, QString *error)
+bool EvaluateVotes(QIODevice &registerFile, const KeyList &working, const QDateTime &start, const QDateTime &finish,
+                   VoteResult &result, QString *error)
 {
     const int keyCount = int(working.size()) - 1;
     result = VoteResult{};
@@ -176,7 +182,8 @@ QStringList VoteReportLines(const QString &heading, const QDateTime &start, cons
     if (showNames) {
         lines << LoadText(2910);
         for (int i = 1; i < working.size(); ++i) {
-            const QString name = (working[i].Owner + u' ' + working[i].OrdinalNumber).leftJustified(kNameWidth, u' ', true);
+            const QString name =
+                (working[i].Owner + u' ' + working[i].OrdinalNumber).leftJustified(kNameWidth, u' ', true);
             lines << name + u' ' + result.statuses.value(i - 1);
         }
         lines << QString();
@@ -195,7 +202,7 @@ Printout VoteReportPrintout(const QStringList &reportLines, bool showNames)
 {
     Printout out;
     const QString margin = QStringLiteral("   ");
-    const qsizetype namesHeading = showNames ? 4 : -1;  // shown in the window only
+    const qsizetype namesHeading = showNames ? 4 : -1; // shown in the window only
     for (qsizetype i = 0; i < reportLines.size(); ++i) {
         if (i == 0) {
             out.setBold(true);

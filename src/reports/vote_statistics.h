@@ -23,7 +23,7 @@ struct VoteIntervalCheck {
     Problem problem = Problem::None;
     QDateTime start;
     QDateTime finish;
-    QString message() const;  // the warning for the problem, empty for None
+    QString message() const; // the warning for the problem, empty for None
 };
 VoteIntervalCheck CheckVoteInterval(const QString &startText, const QString &finishText);
 
@@ -31,21 +31,21 @@ VoteIntervalCheck CheckVoteInterval(const QString &startText, const QString &fin
 QString VoteIntervalText(const QDateTime &moment);
 
 struct VoteResult {
-    QStringList statuses;  // per key of the working list: its vote text, or the no-voting-right form
+    QStringList statuses; // per key of the working list: its vote text, or the no-voting-right form
     int yes = 0;
     int no = 0;
     int noVote = 0;
-    int total = 0;  // keys with a voting right
+    int total = 0; // keys with a voting right
     int keys = 0;
-    int unreadable = 0;  // event lines left out because their date or time does not read
+    int unreadable = 0; // event lines left out because their date or time does not read
 };
 
 // Takes the last vote of each key within start..finish (both included) from
 // the register, read from the device's current position to its end, and sums
 // the votes of the keys with a voting right. Event lines whose date or time
 // does not read are left out and counted in `unreadable`. False when the register cannot be read.
-bool EvaluateVotes(QIODevice &registerFile, const KeyList &working, const QDateTime &start,
-                   const QDateTime &finish, VoteResult &result, QString *error = nullptr);
+bool EvaluateVotes(QIODevice &registerFile, const KeyList &working, const QDateTime &start, const QDateTime &finish,
+                   VoteResult &result, QString *error = nullptr);
 
 // The report as lines: heading, interval, the per-owner list when showNames,
 // the result lines, and how many lines could not be read when there were any.

@@ -41,14 +41,12 @@ speed_t SpeedConstant(int rate)
         speed_t speed;
     };
     static const Entry table[] = {
-        {50, B50},           {75, B75},           {110, B110},         {134, B134},
-        {150, B150},         {200, B200},         {300, B300},         {600, B600},
-        {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
-        {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
-        {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
-        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
-        {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
-        {3500000, B3500000}, {4000000, B4000000},
+        {50, B50},           {75, B75},           {110, B110},         {134, B134},         {150, B150},
+        {200, B200},         {300, B300},         {600, B600},         {1200, B1200},       {1800, B1800},
+        {2400, B2400},       {4800, B4800},       {9600, B9600},       {19200, B19200},     {38400, B38400},
+        {57600, B57600},     {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+        {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000}, {1500000, B1500000},
+        {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000}, {3500000, B3500000}, {4000000, B4000000},
     };
     for (const Entry &e : table)
         if (e.rate == rate)
@@ -74,28 +72,48 @@ bool ComposeLine(termios &t, const LineValues &v)
 
     tcflag_t size = 0;
     switch (v.byteSize) {
-    case 5: size = CS5; break;
-    case 6: size = CS6; break;
-    case 7: size = CS7; break;
-    case 8: size = CS8; break;
-    default: return false;
+    case 5:
+        size = CS5;
+        break;
+    case 6:
+        size = CS6;
+        break;
+    case 7:
+        size = CS7;
+        break;
+    case 8:
+        size = CS8;
+        break;
+    default:
+        return false;
     }
 
     tcflag_t parity = 0;
     switch (v.parity) {
-    case 0: break;
-    case 1: parity = PARENB | PARODD; break;
-    case 2: parity = PARENB; break;
-    case 3: parity = PARENB | CMSPAR | PARODD; break;
-    case 4: parity = PARENB | CMSPAR; break;
-    default: return false;
+    case 0:
+        break;
+    case 1:
+        parity = PARENB | PARODD;
+        break;
+    case 2:
+        parity = PARENB;
+        break;
+    case 3:
+        parity = PARENB | CMSPAR | PARODD;
+        break;
+    case 4:
+        parity = PARENB | CMSPAR;
+        break;
+    default:
+        return false;
     }
 
     // A UART gives 1.5 stop bits for CSTOPB with 5 data bits and 2 otherwise,
     // so each is only available with its own character sizes.
     tcflag_t stop = 0;
     switch (v.stopBits) {
-    case 0: break;
+    case 0:
+        break;
     case 1:
         if (v.byteSize != 5)
             return false;
@@ -106,7 +124,8 @@ bool ComposeLine(termios &t, const LineValues &v)
             return false;
         stop = CSTOPB;
         break;
-    default: return false;
+    default:
+        return false;
     }
 
     t.c_cflag &= ~(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB);
@@ -132,15 +151,21 @@ bool SetAndConfirm(int fd, const termios &wanted)
     if (tcgetattr(fd, &got) != 0)
         return false;
     const tcflag_t format = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB;
-    return (got.c_cflag & format) == (wanted.c_cflag & format)
-        && cfgetospeed(&got) == cfgetospeed(&wanted) && cfgetispeed(&got) == cfgetispeed(&wanted);
+    return (got.c_cflag & format) == (wanted.c_cflag & format) && cfgetospeed(&got) == cfgetospeed(&wanted) &&
+           cfgetispeed(&got) == cfgetispeed(&wanted);
 }
 
-bool DeviceGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+bool DeviceGone(int error)
+{
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
 
 } // namespace
 
-claComm6_9::~claComm6_9() { ClosePort(); }
+claComm6_9::~claComm6_9()
+{
+    ClosePort();
+}
 
 bool claComm6_9::fail(const QString &text)
 {
@@ -218,8 +243,7 @@ bool claComm6_9::OpenPort()
     t.c_iflag &= ~(IXON | IXOFF | IXANY);
     std::fill(std::begin(t.c_cc), std::end(t.c_cc), cc_t(0));
     // VMIN and VTIME 0 (set above): a read returns at once with what is there.
-    if (!ComposeLine(t, {baudRate_, byteSize_, parity_, stopBits_, checkParity_})
-        || !SetAndConfirm(fd, t)) {
+    if (!ComposeLine(t, {baudRate_, byteSize_, parity_, stopBits_, checkParity_}) || !SetAndConfirm(fd, t)) {
         ::close(fd);
         return fail(QLatin1String(kSetStateFailed));
     }
@@ -271,8 +295,7 @@ namespace {
 
 // The common part of the line-property setters: unchanged values do nothing,
 // an open port must take the change first, a closed one just stores it.
-template <typename T, typename Apply>
-bool ChangeProperty(T &member, T value, bool open, Apply apply)
+template <typename T, typename Apply> bool ChangeProperty(T &member, T value, bool open, Apply apply)
 {
     if (value == member)
         return true;
@@ -326,16 +349,14 @@ bool claComm6_9::setCheckParity(bool value)
 
 bool claComm6_9::setDtrControl(int value)
 {
-    return ChangeProperty(dtrControl_, value, Opened(), [&] {
-        return value >= 0 && value <= 2 && setModemLine(TIOCM_DTR, value != 0);
-    });
+    return ChangeProperty(dtrControl_, value, Opened(),
+                          [&] { return value >= 0 && value <= 2 && setModemLine(TIOCM_DTR, value != 0); });
 }
 
 bool claComm6_9::setRtsControl(int value)
 {
-    return ChangeProperty(rtsControl_, value, Opened(), [&] {
-        return value >= 0 && value <= 3 && setModemLine(TIOCM_RTS, value != 0);
-    });
+    return ChangeProperty(rtsControl_, value, Opened(),
+                          [&] { return value >= 0 && value <= 3 && setModemLine(TIOCM_RTS, value != 0); });
 }
 
 QByteArray claComm6_9::CommInput()
@@ -405,8 +426,7 @@ void claComm6_9::CommOutput(const QByteArray &bytes)
             return;
         }
         // The output queue is full: wait for room, but never for ever.
-        const auto remaining =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (remaining <= 0)
             return;
         pollfd p{fd_, POLLOUT, 0};

@@ -1,8 +1,14 @@
 #include "serial/deadline.h"
 
-Deadline MakeDeadlineAt(double now, double seconds) { return now + seconds; }
+Deadline MakeDeadlineAt(double now, double seconds)
+{
+    return now + seconds;
+}
 
-bool DeadlinePassedAt(Deadline deadline, double now) { return deadline <= now; }
+bool DeadlinePassedAt(Deadline deadline, double now)
+{
+    return deadline <= now;
+}
 
 Deadline MakeDeadline(const Clock &clock, double seconds)
 {

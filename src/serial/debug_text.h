@@ -5,9 +5,9 @@
 // How the communication window's box changes when text is appended to it:
 // drop its oldest characters, replace its last one, insert a text at the end.
 struct DebugTextEdit {
-    qsizetype dropFromStart = 0;  // characters removed from the front first
-    qsizetype replaceAtEnd = 0;   // then this many of the last characters are replaced by `insert`
-    QString insert;               // line breaks as CR LF
+    qsizetype dropFromStart = 0; // characters removed from the front first
+    qsizetype replaceAtEnd = 0;  // then this many of the last characters are replaced by `insert`
+    QString insert;              // line breaks as CR LF
 };
 
 // The box never grows past this many characters; it loses its oldest kDebugTextDrop first.

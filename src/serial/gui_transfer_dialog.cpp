@@ -65,9 +65,15 @@ TransferDialog::~TransferDialog()
     link_.CaptureOn = false;
 }
 
-void TransferDialog::setTransfer(std::unique_ptr<Transfer> transfer) { transfer_ = std::move(transfer); }
+void TransferDialog::setTransfer(std::unique_ptr<Transfer> transfer)
+{
+    transfer_ = std::move(transfer);
+}
 
-void TransferDialog::setLog(const QString &text) { lblLog_->setText(text); }
+void TransferDialog::setLog(const QString &text)
+{
+    lblLog_->setText(text);
+}
 
 void TransferDialog::setLabel(const QString &objectName, const QString &text)
 {
@@ -82,13 +88,16 @@ void TransferDialog::setBackground(quint32 colourNumber)
     setPalette(p);
 }
 
-void TransferDialog::bell() { prompter_.beep(); }
+void TransferDialog::bell()
+{
+    prompter_.beep();
+}
 
 void TransferDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (ranOnce_)
-        return;  // a later activation (after a message box, say) does nothing
+        return; // a later activation (after a message box, say) does nothing
     ranOnce_ = true;
     if (QScreen *screen = this->screen()) {
         const QRect s = screen->geometry();
@@ -118,7 +127,10 @@ void TransferDialog::cancel()
     hide();
 }
 
-void TransferDialog::reject() { cancel(); }
+void TransferDialog::reject()
+{
+    cancel();
+}
 
 void TransferDialog::closeEvent(QCloseEvent *event)
 {

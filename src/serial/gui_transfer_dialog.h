@@ -51,9 +51,9 @@ private:
     ReceiveDispatcher &link_;
     Prompter &prompter_;
     std::unique_ptr<Transfer> transfer_;
-    QLabel *heading_ = nullptr;   // l(0)
+    QLabel *heading_ = nullptr; // l(0)
     QLabel *lblLog_ = nullptr;
-    QLabel *extra_ = nullptr;     // lblLogPM / lblPocetKlucov where the dialog has one
+    QLabel *extra_ = nullptr; // lblLogPM / lblPocetKlucov where the dialog has one
     QPushButton *cmdCancel_ = nullptr;
     bool ranOnce_ = false;
     bool cancelFlag_ = false;

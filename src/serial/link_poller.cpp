@@ -1,7 +1,7 @@
 #include "serial/link_poller.h"
 
-#include "serial/receive_dispatcher.h"
 #include "core/serial_port.h"
+#include "serial/receive_dispatcher.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -49,7 +49,7 @@ void LinkPoller::portChanged()
     stopWatching();
     SerialPort *port = dispatcher_.port();
     if (!port || !port->Opened())
-        return;  // nothing can arrive until a new link is set
+        return; // nothing can arrive until a new link is set
     if (!watchDescriptor())
         timer_->start();
     // Text that came before we were watching would otherwise wait for more.

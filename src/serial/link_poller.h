@@ -11,8 +11,8 @@ class ReceiveDispatcher;
 // with a descriptor is watched for readiness, so an idle line costs nothing and
 // a reply is handled as soon as it arrives; a port without one is polled every
 // millisecond. A descriptor that keeps reporting readiness with nothing to read
-// is polled for a while instead, and watched again once that has passed. This runs in every event loop, modal dialogs and transfer waits
-// included.
+// is polled for a while instead, and watched again once that has passed. This runs in every event loop, modal dialogs
+// and transfer waits included.
 class LinkPoller : public QObject {
     Q_OBJECT
 public:

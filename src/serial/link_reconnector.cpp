@@ -24,9 +24,15 @@ QString LinkReconnector::portName() const
     return current.isEmpty() ? name_ : current;
 }
 
-bool LinkReconnector::connected() const { return dispatcher_.linkOpen(); }
+bool LinkReconnector::connected() const
+{
+    return dispatcher_.linkOpen();
+}
 
-bool LinkReconnector::looking() const { return timer_->isActive(); }
+bool LinkReconnector::looking() const
+{
+    return timer_->isActive();
+}
 
 void LinkReconnector::refresh()
 {
@@ -51,7 +57,7 @@ void LinkReconnector::lookForDevice()
     QString failure;
     std::unique_ptr<SerialPort> port = open_ ? open_(name, &failure) : nullptr;
     if (!port)
-        return;  // there but not ready yet (udev still setting it up): the next look
+        return; // there but not ready yet (udev still setting it up): the next look
     install_(std::move(port));
     refresh();
 }

@@ -51,5 +51,5 @@ private:
     Installer install_;
     QTimer *timer_;
     QString name_;
-    int lastShown_ = -1;  // -1 never reported, else 0 or 1
+    int lastShown_ = -1; // -1 never reported, else 0 or 1
 };

@@ -86,7 +86,10 @@ void ReceiveDispatcher::setPort(SerialPort *port)
     port_ = port;
 }
 
-bool ReceiveDispatcher::linkOpen() const { return port_ && port_->Opened(); }
+bool ReceiveDispatcher::linkOpen() const
+{
+    return port_ && port_->Opened();
+}
 
 void ReceiveDispatcher::countOther(const QString &line)
 {
@@ -128,9 +131,9 @@ void ReceiveDispatcher::HandleReceived(const QString &text)
 
     LineBuffer += text;
     if (LineBuffer.size() > kLineLimit)
-        LineBuffer.clear();  // a chattering line: start over rather than grow
+        LineBuffer.clear(); // a chattering line: start over rather than grow
     if (splitting_)
-        return;  // the pass already running picks the new text up
+        return; // the pass already running picks the new text up
     splitLines();
 }
 
@@ -240,6 +243,7 @@ ReceiveDispatcher::WaitEnd ReceiveDispatcher::WaitUntil(float seconds, const std
 bool ReceiveDispatcher::WaitForReply(float seconds, const std::function<void()> &yield,
                                      const std::function<bool()> &cancelled)
 {
-    const WaitEnd end = WaitUntil(seconds, [this] { return ReplyOk; }, yield, cancelled);
+    const WaitEnd end = WaitUntil(
+        seconds, [this] { return ReplyOk; }, yield, cancelled);
     return end != WaitEnd::Cancelled && ReplyOk;
 }

@@ -9,7 +9,6 @@
 #include <QString>
 #include <functional>
 
-
 // Turns what arrives on the serial line into replies and probe events, and
 // holds the reply state every transfer shares. One instance lives for the
 // whole run; the main window feeds it, the transfers read and clear it.
@@ -21,8 +20,8 @@
 class ReceiveDispatcher : public QObject {
     Q_OBJECT
 public:
-    static constexpr qsizetype kCaptureLimit = 30000;  // CaptureBuffer stays below this
-    static constexpr qsizetype kLineLimit = 3000;      // LineBuffer is emptied above this
+    static constexpr qsizetype kCaptureLimit = 30000; // CaptureBuffer stays below this
+    static constexpr qsizetype kLineLimit = 3000;     // LineBuffer is emptied above this
 
     explicit ReceiveDispatcher(const Clock &clock, QObject *parent = nullptr);
 

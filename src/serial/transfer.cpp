@@ -23,16 +23,25 @@ const std::array<TransferLook, 6> kLooks{{
 
 } // namespace
 
-const TransferLook &LookOf(TransferKind kind) { return kLooks.at(static_cast<size_t>(kind)); }
+const TransferLook &LookOf(TransferKind kind)
+{
+    return kLooks.at(static_cast<size_t>(kind));
+}
 
 Transfer::Transfer(ReceiveDispatcher &link, Prompter &prompter, std::function<void()> yield)
     : link_(link), prompter_(prompter), yield_(std::move(yield))
 {
 }
 
-void Transfer::abandon() { throw TransferAbandoned{}; }
+void Transfer::abandon()
+{
+    throw TransferAbandoned{};
+}
 
-void Transfer::portGone() { throw PortGone{}; }
+void Transfer::portGone()
+{
+    throw PortGone{};
+}
 
 void Transfer::checkPort()
 {
@@ -51,8 +60,8 @@ bool Transfer::WaitUntil(float seconds, const std::function<bool()> &done)
 {
     checkPort();
     bool lost = false;
-    const auto end = link_.WaitUntil(
-        seconds, done, yield_, [this, &lost] { return cancelled() || (lost = link_.linkLosses() != lossBase_); });
+    const auto end = link_.WaitUntil(seconds, done, yield_,
+                                     [this, &lost] { return cancelled() || (lost = link_.linkLosses() != lossBase_); });
     if (end == ReceiveDispatcher::WaitEnd::Cancelled) {
         if (lost && !cancelled())
             portGone();
@@ -230,7 +239,7 @@ bool runTransfer(Transfer &transfer, TransferUi &ui)
         link.CaptureOn = false;
         if (depth == 1)
             transfer.prompter_.message(LoadText(4004).arg(link.portName()), Prompter::Buttons::Ok,
-                                   Prompter::Icon::Warning, Prompter::Answer::Ok);
+                                       Prompter::Icon::Warning, Prompter::Answer::Ok);
     } catch (...) {
         // A fault inside a transfer must not unwind through the event loop.
         link.CaptureOn = false;

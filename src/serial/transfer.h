@@ -48,11 +48,11 @@ enum class TransferKind {
 };
 
 struct TransferLook {
-    const char *dialogName;  // the dialog's object name
-    quint32 background;      // colour number
-    int headingText;         // text number of the heading l(0)
-    bool cancelCaptionFromTable;  // false: cmdCancel keeps its design caption
-    const char *extraLabel;  // a further label, or null
+    const char *dialogName;      // the dialog's object name
+    quint32 background;          // colour number
+    int headingText;             // text number of the heading l(0)
+    bool cancelCaptionFromTable; // false: cmdCancel keeps its design caption
+    const char *extraLabel;      // a further label, or null
 };
 
 const TransferLook &LookOf(TransferKind kind);
@@ -72,9 +72,9 @@ const TransferLook &LookOf(TransferKind kind);
 class Transfer {
 public:
     enum class Outcome {
-        Success,  // the frame sets Tag "True"
-        Failed,   // the frame asks retryQuestion(): "Yes" runs another attempt
-        GiveUp,   // ends with Tag "False" without a question
+        Success, // the frame sets Tag "True"
+        Failed,  // the frame asks retryQuestion(): "Yes" runs another attempt
+        GiveUp,  // ends with Tag "False" without a question
     };
 
     // How long the line must stay quiet before an attempt and before a step
@@ -144,7 +144,7 @@ private:
     Prompter &prompter_;
     std::function<void()> yield_;
     TransferUi *ui_ = nullptr;
-    QString step_;  // the progress text of the step under way
+    QString step_; // the progress text of the step under way
 
     quint64 okBase_ = 0;
     quint64 otherBase_ = 0;

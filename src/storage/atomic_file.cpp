@@ -177,8 +177,8 @@ FileWriteResult replaceInFolder(int folder, const QString &fileName, const FileC
 // resolved, relative to the database folder resolved the same way, and its
 // name. Nothing when that folder does not lie inside the database.
 struct PlaceInDatabase {
-    QString root;    // the database folder without links
-    QString folder;  // "/level/level" below it, "" for the database folder itself
+    QString root;   // the database folder without links
+    QString folder; // "/level/level" below it, "" for the database folder itself
     QString name;
 };
 
@@ -201,9 +201,9 @@ std::optional<PlaceInDatabase> placeInDatabase(const QString &file, const QStrin
     // A folder that cannot be resolved (missing, or a dangling link on the
     // way) is walked as named; the walk then says why it cannot be written.
     const std::optional<QString> relative =
-        folder.isEmpty() ? below(QDir::cleanPath(info.absolutePath()),
-                                 QDir::cleanPath(QFileInfo(databaseDir).absoluteFilePath()))
-                         : below(folder, root);
+        folder.isEmpty()
+            ? below(QDir::cleanPath(info.absolutePath()), QDir::cleanPath(QFileInfo(databaseDir).absoluteFilePath()))
+            : below(folder, root);
     if (!relative)
         return std::nullopt;
     return PlaceInDatabase{root, *relative, info.fileName()};
@@ -245,7 +245,7 @@ FileWriteResult replaceOutsideDatabase(const QString &file, const FileChunkSourc
     return replaceInFolder(folder.fd(), info.fileName(), source, false, beforeReplace);
 }
 
-}  // namespace
+} // namespace
 
 FileWriteResult ReplaceFileAtomically(const QString &file, const QByteArray &bytes, const QString &databaseDir,
                                       const BeforeReplace &beforeReplace)

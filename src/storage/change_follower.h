@@ -30,6 +30,6 @@ private:
 
     QFileSystemWatcher *watcher_;
     QTimer *period_;
-    QTimer *settle_;  // a burst of reports gives one check
+    QTimer *settle_; // a burst of reports gives one check
     QStringList paths_;
 };

@@ -111,7 +111,7 @@ std::optional<LockFileEdit> Merged(const QByteArray &base, const QByteArray &min
     return MergedLockEdit(merge, keepMineKeys, keepMineDetails, databaseDir);
 }
 
-}  // namespace
+} // namespace
 
 LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRead, const LockFileEdit &edit,
                                   LockSaveQuestions *questions, const QString &databaseDir, QString *failure)
@@ -139,8 +139,7 @@ LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRea
             if (!onDisk.exists && !putBack)
                 return LockWriteOutcome::Gone;
             if (!putBack) {
-                const std::optional<QByteArray> mine =
-                    Applied(lockFile, basis.value_or(asRead.bytes), change, failure);
+                const std::optional<QByteArray> mine = Applied(lockFile, basis.value_or(asRead.bytes), change, failure);
                 if (!mine)
                     return failed(Reason(EIO));
                 std::optional<LockFileEdit> merged =
@@ -153,14 +152,14 @@ LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRea
             asRead = {onDisk, onDiskBytes};
             basis.reset();
             if (putBack)
-                return LockWriteOutcome::Cancelled;  // the lock is what the other program left
+                return LockWriteOutcome::Cancelled; // the lock is what the other program left
             continue;
         }
 
         if (!databaseDir.isEmpty() && LeadsOutOfDatabase(lockFile, databaseDir))
             return failed(LoadText(3711));
         // A folder under the lock's name is never swapped away.
-        if (struct stat st {}; ::stat(QFile::encodeName(lockFile).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        if (struct stat st{}; ::stat(QFile::encodeName(lockFile).constData(), &st) == 0 && S_ISDIR(st.st_mode))
             return failed(Reason(EISDIR));
         int error = 0;
         const QString copy = CreatePreparedCopy(lockFile, basis.value_or(asRead.bytes), &error);
@@ -184,10 +183,12 @@ LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRea
         const ExchangeOutcome placed = ExchangeIntoPlace(copy, lockFile);
         if (!placed.ok)
             return failed(Reason(placed.error));
-        const bool replacedWhatWasRead = !placed.replacedKnown
-            || (placed.replacedExisted ? asRead.from.exists && placed.replaced.size() == asRead.from.size
-                        && QCryptographicHash::hash(placed.replaced, QCryptographicHash::Sha256) == asRead.from.hash
-                                       : !asRead.from.exists);
+        const bool replacedWhatWasRead =
+            !placed.replacedKnown ||
+            (placed.replacedExisted
+                 ? asRead.from.exists && placed.replaced.size() == asRead.from.size &&
+                       QCryptographicHash::hash(placed.replaced, QCryptographicHash::Sha256) == asRead.from.hash
+                 : !asRead.from.exists);
         const QByteArray base = asRead.bytes;
         // Read back, so that the fingerprint is of what this program wrote;
         // another program writing in between shows as a change next time.

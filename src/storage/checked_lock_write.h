@@ -7,10 +7,10 @@
 
 // How a checked write of a lock file ended.
 enum class LockWriteOutcome {
-    Written,    // the change is in the file, merged with what another program wrote meanwhile
-    Cancelled,  // the operator chose to write nothing at a conflict (or none could be asked)
-    Gone,       // the file was deleted or renamed since it was read; nothing was written
-    Failed,     // the file could not be written; failure says why
+    Written,   // the change is in the file, merged with what another program wrote meanwhile
+    Cancelled, // the operator chose to write nothing at a conflict (or none could be asked)
+    Gone,      // the file was deleted or renamed since it was read; nothing was written
+    Failed,    // the file could not be written; failure says why
 };
 
 // Every write of a lock file goes this way, so that no write puts its version

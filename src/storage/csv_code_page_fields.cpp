@@ -25,8 +25,8 @@ Windows1250CsvFields::Windows1250CsvFields(QChar separator)
 
 void Windows1250CsvFields::append(QByteArray &out, QByteArrayView field) const
 {
-    bool quoted = !field.isEmpty() && (bytes_[static_cast<uchar>(field.front())].blank ||
-                                       bytes_[static_cast<uchar>(field.back())].blank);
+    bool quoted = !field.isEmpty() &&
+                  (bytes_[static_cast<uchar>(field.front())].blank || bytes_[static_cast<uchar>(field.back())].blank);
     for (qsizetype i = 0; i < field.size() && !quoted; ++i)
         quoted = bytes_[static_cast<uchar>(field[i])].forcesQuotes;
 

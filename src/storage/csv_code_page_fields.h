@@ -17,9 +17,9 @@ private:
     struct Byte {
         char utf8[3];
         quint8 size;
-        bool forcesQuotes;  // the separator, a quote or a line break
-        bool blank;         // quotes the field at either of its ends
-        bool quote;         // doubled inside quotes
+        bool forcesQuotes; // the separator, a quote or a line break
+        bool blank;        // quotes the field at either of its ends
+        bool quote;        // doubled inside quotes
     };
     Byte bytes_[256];
 };

@@ -15,7 +15,7 @@ void appendRow(QString &text, const QStringList &fields, QChar separator)
     text += QStringLiteral("\r\n");
 }
 
-}  // namespace
+} // namespace
 
 QChar CsvSeparatorFor(const QLocale &locale)
 {
@@ -25,7 +25,8 @@ QChar CsvSeparatorFor(const QLocale &locale)
 QString CsvField(const QString &field, QChar separator)
 {
     const bool quote = field.contains(separator) || field.contains(u'"') || field.contains(u'\n') ||
-                       field.contains(u'\r') || (!field.isEmpty() && (field.front().isSpace() || field.back().isSpace()));
+                       field.contains(u'\r') ||
+                       (!field.isEmpty() && (field.front().isSpace() || field.back().isSpace()));
     if (!quote)
         return field;
     QString out = field;

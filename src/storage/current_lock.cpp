@@ -84,10 +84,10 @@ bool CurrentLock::saveIntoNewLock(const Clock &clock, const QString &databaseDir
 bool CurrentLock::follow()
 {
     if (keys != loadedKeys)
-        return false;  // a change of this program waits; its save merges
+        return false; // a change of this program waits; its save merges
     FileFingerprint now;
     if (FileStillAsRead(asRead.from, NazovSuboruZamkov, nullptr, &now)) {
-        asRead.from = now;  // a read that found the same bytes is the newer proof
+        asRead.from = now; // a read that found the same bytes is the newer proof
         return false;
     }
     const QString oldPopis = popis;
@@ -98,10 +98,7 @@ bool CurrentLock::follow()
 
 QString MergedFromElsewhereText(const KeyMerge &merge)
 {
-    return LoadText(4300)
-        .arg(merge.addedThere)
-        .arg(merge.changedThere)
-        .arg(merge.deletedThere);
+    return LoadText(4300).arg(merge.addedThere).arg(merge.changedThere).arg(merge.deletedThere);
 }
 
 QString StoredLockPath(const QString &lockFile, const QString &appDir)

@@ -17,12 +17,12 @@ class Clock;
 // that every save first checks the file and merges what another program wrote.
 class CurrentLock {
 public:
-    QString NazovSuboruZamkov;  // full path of the lock file; empty when none is open
-    QString popis;              // "Popis" as read
-    KeyList keys{KeyRecord{}};  // positions 1..n
+    QString NazovSuboruZamkov; // full path of the lock file; empty when none is open
+    QString popis;             // "Popis" as read
+    KeyList keys{KeyRecord{}}; // positions 1..n
 
-    KeyList loadedKeys{KeyRecord{}};  // the keys the file held when last read or written
-    LockFileAsRead asRead;            // what that read or write saw, and its bytes
+    KeyList loadedKeys{KeyRecord{}}; // the keys the file held when last read or written
+    LockFileAsRead asRead;           // what that read or write saw, and its bytes
     LockSaveQuestions *questions = nullptr;
 
     int keyCount() const { return int(keys.size()) - 1; }

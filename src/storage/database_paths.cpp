@@ -17,7 +17,7 @@ bool isLink(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-}  // namespace
+} // namespace
 
 bool LeadsOutOfDatabase(const QString &path, const QString &databaseDir)
 {
@@ -37,7 +37,7 @@ bool LeadsOutOfDatabase(const QString &path, const QString &databaseDir)
     const QString clean = QDir::cleanPath(folder);
     if (clean != root && !clean.startsWith(root + u'/'))
         return true;
-    for (qsizetype slash = clean.indexOf(u'/', root.size() + 1); ; slash = clean.indexOf(u'/', slash + 1)) {
+    for (qsizetype slash = clean.indexOf(u'/', root.size() + 1);; slash = clean.indexOf(u'/', slash + 1)) {
         if (isLink(slash < 0 ? clean : clean.left(slash)))
             return true;
         if (slash < 0)
@@ -57,8 +57,8 @@ int OpenDatabaseFolder(const QString &databaseDir, const QString &relative)
             errno = EINVAL;
             return -1;
         }
-        const int next = ::openat(fd, QFile::encodeName(level).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            ::openat(fd, QFile::encodeName(level).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         ::close(fd);
         if (next < 0) {

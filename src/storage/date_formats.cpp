@@ -72,8 +72,8 @@ QString withoutBlanksAfterSeparators(const QString &pattern)
 // The four patterns of one locale.
 struct Forms {
     QLocale locale;
-    QString shortDate;     // as written
-    QString spacedDate;    // Qt's own, with blanks after separators
+    QString shortDate;  // as written
+    QString spacedDate; // Qt's own, with blanks after separators
     QString shortTime;
     QString longTime;
 };
@@ -95,7 +95,7 @@ QString withSeconds(const QString &pattern)
         if (quoted)
             continue;
         if (c == u's')
-            return pattern;  // already has seconds
+            return pattern; // already has seconds
         if (c == u'm' && minutesEnd < 0) {
             if (i > 0 && !pattern[i - 1].isLetter() && pattern[i - 1] != u' ' && pattern[i - 1] != u'\'')
                 separator = pattern[i - 1];
@@ -168,7 +168,7 @@ QStringList timePatterns(const Forms &f)
     return patterns;
 }
 
-}  // namespace
+} // namespace
 
 namespace DateFormats {
 
@@ -260,4 +260,4 @@ QDateTime parseGeneral(const QString &text)
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
 }
 
-}  // namespace DateFormats
+} // namespace DateFormats

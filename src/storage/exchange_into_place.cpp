@@ -46,7 +46,7 @@ void SyncFolderOf(const QByteArray &path)
     }
 }
 
-}  // namespace
+} // namespace
 
 ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target)
 {
@@ -71,10 +71,10 @@ ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target
                 return out;
             }
             if (errno == EEXIST)
-                continue;  // created meanwhile: swap with it
+                continue; // created meanwhile: swap with it
         }
         if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
-            break;  // the file system cannot swap
+            break; // the file system cannot swap
         out.error = errno;
         ::unlink(from.constData());
         return out;

@@ -10,8 +10,8 @@
 // replaced is not known. The prepared file's name is gone afterwards either way.
 struct ExchangeOutcome {
     bool ok = false;
-    int error = 0;               // errno when not ok
-    bool replacedKnown = false;  // the names were swapped, so replaced holds what was there
+    int error = 0;              // errno when not ok
+    bool replacedKnown = false; // the names were swapped, so replaced holds what was there
     bool replacedExisted = false;
     QByteArray replaced;
 };

@@ -10,7 +10,7 @@ QString ValueOf(const NamedValues &values, const QString &name)
     return QString();
 }
 
-}  // namespace
+} // namespace
 
 FieldMerge MergeFields(const NamedValues &base, const NamedValues &mine, const NamedValues &theirs)
 {

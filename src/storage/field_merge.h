@@ -13,7 +13,7 @@ struct NamedValue {
     QString name;
     QString value;
 };
-using NamedValues = QVector<NamedValue>;  // one per entry, in the same order on all three sides
+using NamedValues = QVector<NamedValue>; // one per entry, in the same order on all three sides
 
 struct FieldConflict {
     QString name;
@@ -22,9 +22,9 @@ struct FieldConflict {
 };
 
 struct FieldMerge {
-    NamedValues values;  // the merged values; a conflict's entry holds this program's value
+    NamedValues values; // the merged values; a conflict's entry holds this program's value
     QVector<FieldConflict> conflicts;
-    QStringList takenFromThere;  // entries only the other program changed
+    QStringList takenFromThere; // entries only the other program changed
 };
 
 FieldMerge MergeFields(const NamedValues &base, const NamedValues &mine, const NamedValues &theirs);

@@ -45,7 +45,7 @@ bool sameStatus(const FileFingerprint &a, const FileFingerprint &b)
            a.inode == b.inode;
 }
 
-}  // namespace
+} // namespace
 
 FileFingerprint ReadFileFingerprint(const QString &file, QByteArray *bytes)
 {

@@ -10,11 +10,11 @@
 struct FileFingerprint {
     bool exists = false;
     qint64 size = 0;
-    qint64 modifiedNs = 0;  // modification time
-    qint64 changedNs = 0;   // status change time: moves even when a writer sets the modification time back
-    quint64 inode = 0;      // a replace by rename gives a new one
-    qint64 readAtNs = 0;    // when the bytes were read, by the file system's clock as far as it is known
-    QByteArray hash;        // of the bytes read
+    qint64 modifiedNs = 0; // modification time
+    qint64 changedNs = 0;  // status change time: moves even when a writer sets the modification time back
+    quint64 inode = 0;     // a replace by rename gives a new one
+    qint64 readAtNs = 0;   // when the bytes were read, by the file system's clock as far as it is known
+    QByteArray hash;       // of the bytes read
 
     bool operator==(const FileFingerprint &) const = default;
 };

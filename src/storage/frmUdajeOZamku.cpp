@@ -2,8 +2,8 @@
 
 #include "core/app_context.h"
 #include "core/prompter.h"
-#include "storage/gui_window_placement.h"
 #include "storage/frmZmenyNaInomPC.h"
+#include "storage/gui_window_placement.h"
 #include "storage/lock_file.h"
 #include "storage/lock_properties.h"
 #include "texts/load_text.h"
@@ -23,7 +23,7 @@ public:
 
     std::optional<QVector<bool>> resolveConflicts(const QVector<KeyConflict> &) override
     {
-        return std::nullopt;  // the details leave the keys as they are: no key can conflict
+        return std::nullopt; // the details leave the keys as they are: no key can conflict
     }
     std::optional<QVector<bool>> resolveDetailConflicts(const QVector<FieldConflict> &conflicts) override
     {
@@ -159,7 +159,7 @@ void frmUdajeOZamku::load()
     chkHlasovaciMod_->setChecked(p.HlasovaciMod);
     for (QLineEdit *box : {txtKontaktnaOsoba_, txtUmiestnenie_, txtVerziaZOR_, txtZapisovalProgramoval_})
         box->setCursorPosition(0);
-    changed_ = false;  // filling the boxes is not an edit
+    changed_ = false; // filling the boxes is not an edit
 }
 
 void frmUdajeOZamku::cmdAktualizujUdaje_Click()

@@ -37,9 +37,9 @@ private:
     void cmdAktualizujUdaje_Click();
 
     AppContext &ctx_;
-    bool loaded_ = false;   // the boxes are filled on the first showing only
-    bool changed_ = false;  // any edit, even one typed and undone
-    CurrentLock lock_;  // the file the boxes were filled from, which the save checks and merges with
+    bool loaded_ = false;  // the boxes are filled on the first showing only
+    bool changed_ = false; // any edit, even one typed and undone
+    CurrentLock lock_;     // the file the boxes were filled from, which the save checks and merges with
     class Questions;
     std::unique_ptr<Questions> questions_;
 

@@ -24,7 +24,8 @@ frmZmenyNaInomPC::frmZmenyNaInomPC(const QVector<Row> &rows, QWidget *parent, Ki
 
     grdKonflikty = new QTableWidget(int(rows.size()), 3, this);
     grdKonflikty->setObjectName(QStringLiteral("grdKonflikty"));
-    grdKonflikty->setHorizontalHeaderLabels({LoadText(kind == Kind::Keys ? 4310 : 4311), LoadText(4304), LoadText(4305)});
+    grdKonflikty->setHorizontalHeaderLabels(
+        {LoadText(kind == Kind::Keys ? 4310 : 4311), LoadText(4304), LoadText(4305)});
     grdKonflikty->verticalHeader()->hide();
     grdKonflikty->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdKonflikty->setSelectionMode(QAbstractItemView::NoSelection);

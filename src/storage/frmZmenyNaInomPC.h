@@ -16,11 +16,11 @@ class frmZmenyNaInomPC : public QDialog {
     Q_OBJECT
 public:
     struct Row {
-        QString what;    // the key's identifier or the detail's name
-        QString mine;    // as this PC has it
-        QString theirs;  // as the other PC saved it
+        QString what;   // the key's identifier or the detail's name
+        QString mine;   // as this PC has it
+        QString theirs; // as the other PC saved it
     };
-    enum class Kind { Keys, Details };  // what the rows are
+    enum class Kind { Keys, Details }; // what the rows are
     frmZmenyNaInomPC(const QVector<Row> &rows, QWidget *parent = nullptr, Kind kind = Kind::Keys);
 
     // True for each row whose version of this PC is chosen (the default).

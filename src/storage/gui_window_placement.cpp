@@ -22,7 +22,7 @@ void centre(QWidget *dialog, QScreen *screen)
     dialog->move(topLeft);
 }
 
-}  // namespace
+} // namespace
 
 void CentreOnScreenOf(QWidget *dialog, const QWidget *anchor)
 {
@@ -57,7 +57,7 @@ QString WrapAnywhere(const QString &text, int maxRun)
         if (c.isSpace()) {
             run = 0;
         } else if (++run > maxRun && !c.isLowSurrogate()) {
-            out += QChar(0x200B);  // zero-width space: a place to break, nothing to see
+            out += QChar(0x200B); // zero-width space: a place to break, nothing to see
             run = 1;
         }
         out += c;

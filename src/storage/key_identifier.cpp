@@ -34,7 +34,7 @@ int hexValue(QChar c)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 std::array<std::uint8_t, 256> Crc8Table = kCrc8;
 

@@ -35,8 +35,7 @@ std::optional<KeyRecord> At(const KeyList &keys, const QHash<QString, qsizetype>
 }
 
 // Every entry of a key but its identifier, which matched it.
-template <typename F>
-void ForEachEntry(F f)
+template <typename F> void ForEachEntry(F f)
 {
     f(&KeyRecord::Owner);
     f(&KeyRecord::Note);
@@ -47,7 +46,7 @@ void ForEachEntry(F f)
 }
 
 struct Decision {
-    std::optional<KeyRecord> key;        // when there is no conflict
+    std::optional<KeyRecord> key; // when there is no conflict
     std::optional<KeyConflict> conflict;
     enum class There { Nothing, Added, Changed, Deleted } there = There::Nothing;
 };
@@ -96,7 +95,7 @@ Decision Decide(const QString &identifier, const std::optional<KeyRecord> &base,
     return d;
 }
 
-}  // namespace
+} // namespace
 
 KeyMerge MergeKeyLists(const KeyList &base, const KeyList &mine, const KeyList &theirs)
 {
@@ -123,7 +122,7 @@ KeyMerge MergeKeyLists(const KeyList &base, const KeyList &mine, const KeyList &
     // This program's order first; what only the other list holds goes after
     // the key it follows there (or first when it leads that list). A key gone
     // from both lists stays gone.
-    QHash<QString, QVector<QString>> after;  // "" for the front
+    QHash<QString, QVector<QString>> after; // "" for the front
     QString anchor;
     for (const QString &name : theirNames) {
         if (inMine.contains(name))

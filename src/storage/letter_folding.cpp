@@ -8,16 +8,16 @@ namespace {
 QChar Unmarked(QChar c)
 {
     switch (c.unicode()) {
-    case 0x0141:  // Ł
+    case 0x0141: // Ł
         return QLatin1Char('L');
-    case 0x0110:  // Đ
+    case 0x0110: // Đ
         return QLatin1Char('D');
     default:
         return c;
     }
 }
 
-}  // namespace
+} // namespace
 
 QString FoldLetters(QStringView text)
 {
@@ -30,7 +30,7 @@ QString FoldLetters(QStringView text)
             folded.append(c);
             continue;
         }
-        const QString upper = QString(c).toUpper();  // "ß" becomes "SS"
+        const QString upper = QString(c).toUpper(); // "ß" becomes "SS"
         if (c.script() != QChar::Script_Latin) {
             folded.append(upper);
             continue;

@@ -7,7 +7,7 @@ namespace {
 const QString kTrue = QStringLiteral("TRUE");
 const QString kFalse = QStringLiteral("FALSE");
 
-}  // namespace
+} // namespace
 
 NamedValues EditableDetails(const LockProperties &p)
 {

@@ -13,7 +13,7 @@ namespace {
 
 const QString kSection = QString::fromLatin1(kLockSection);
 
-}  // namespace
+} // namespace
 
 int StoredKeyCount(const QString &text)
 {
@@ -52,7 +52,7 @@ QString KeyEntry(const KeyRecord &record)
     return plain.Identifier == quoted.Identifier && plain.Owner == quoted.Owner ? entry : quotedEntry;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -84,7 +84,7 @@ LoadedLock ReadLock(const ProfileSectionReader &reader)
     return lock;
 }
 
-}  // namespace
+} // namespace
 
 LoadedLock LoadLockFile(const QString &lockFile)
 {
@@ -113,7 +113,8 @@ bool SaveLockFile(const QString &lockFile, const KeyList &keys, const QDateTime 
     for (int i = 1; i <= n; ++i)
         ok = WriteKeyRecord(keys[i], i, kSection, lockFile) && ok;
     ok = IniWrite(kSection, QStringLiteral("PocetKlucov"), QString::number(n), lockFile) && ok;
-    ok = IniWrite(kSection, QStringLiteral("CasPoslednejZmenyVUdajoch"), DateFormats::formatGeneral(now), lockFile) && ok;
+    ok = IniWrite(kSection, QStringLiteral("CasPoslednejZmenyVUdajoch"), DateFormats::formatGeneral(now), lockFile) &&
+         ok;
     ok = IniWrite(kSection, QStringLiteral("VerziaSuboru"), QStringLiteral("Zamok v3.0"), lockFile) && ok;
     ok = batch.commit() && ok;
     if (!ok && failure)

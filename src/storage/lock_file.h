@@ -6,7 +6,7 @@
 
 // One key that may open a lock.
 struct KeyRecord {
-    QString Identifier;  // exactly 16 characters
+    QString Identifier; // exactly 16 characters
     QString Owner;
     QString Note;
     bool VotingRight = false;
@@ -36,7 +36,7 @@ QString FixedIdentifier(const QString &identifier);
 // Reads a lock file: its "Popis" as read and its keys.
 struct LoadedLock {
     QString popis;
-    KeyList keys;  // size n + 1
+    KeyList keys; // size n + 1
 };
 LoadedLock LoadLockFile(const QString &lockFile);
 // The same from the bytes of a lock file already read.

@@ -25,7 +25,7 @@ template <class Read, class ReadBool> LockProperties PropertiesRead(const Read &
     return p;
 }
 
-}  // namespace
+} // namespace
 
 LockProperties ReadLockProperties(const QString &lockFile)
 {

@@ -18,7 +18,7 @@ struct LockProperties {
     QString CasPoslednejZmenyVUdajoch;
     QString CasPoslednejAktualizacie;
     QString CasArchivovania;
-    int PocetKlucov = 0;  // 0 when missing or not a number
+    int PocetKlucov = 0; // 0 when missing or not a number
     bool HlasovaciMod = false;
 };
 

@@ -8,8 +8,8 @@ const QString kSection = QString::fromLatin1(kLockSection);
 
 bool IsStamp(const QString &name)
 {
-    return name == u"CasPoslednejZmenyVUdajoch" || name == u"CasPoslednejAktualizacie" || name == u"CasArchivovania"
-        || name == u"VerziaSuboru";
+    return name == u"CasPoslednejZmenyVUdajoch" || name == u"CasPoslednejAktualizacie" || name == u"CasArchivovania" ||
+           name == u"VerziaSuboru";
 }
 
 NamedValues DetailsOf(const QByteArray &bytes)
@@ -21,7 +21,7 @@ NamedValues DetailsOf(const QByteArray &bytes)
     return values;
 }
 
-}  // namespace
+} // namespace
 
 QStringList LockDetailNames()
 {

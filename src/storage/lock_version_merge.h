@@ -17,7 +17,7 @@
 struct LockVersionMerge {
     KeyMerge keys;
     KeyList theirsKeys{KeyRecord{}};
-    FieldMerge details;           // conflicts here are the operator's to decide; takenFromThere has no stamps
+    FieldMerge details; // conflicts here are the operator's to decide; takenFromThere has no stamps
     NamedValues theirsDetails;
 };
 

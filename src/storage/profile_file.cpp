@@ -12,10 +12,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -92,12 +92,12 @@ bool sameName(QStringView a, QStringView b)
 enum class LineEnd : unsigned char { None, Lf, CrLf };
 
 struct Line {
-    qsizetype begin = 0;  // slice of the decoded file, unless owned
+    qsizetype begin = 0; // slice of the decoded file, unless owned
     qsizetype size = 0;
     QString own;
     bool owned = false;
     LineEnd end = LineEnd::CrLf;
-    qsizetype equals = -1;  // position of the first "=" of an entry; -1 for other lines
+    qsizetype equals = -1; // position of the first "=" of an entry; -1 for other lines
 
     static Line ofText(QString text, qsizetype equals)
     {
@@ -131,8 +131,8 @@ qsizetype lookUp(const NameIndex &index, std::size_t hash)
 struct Section {
     std::vector<Line> lines;  // lines[0] is the header, except in the leading part
     QString name;             // trimmed, as in the header
-    qsizetype lastEntry = -1;  // index of the section's last entry line
-    NameIndex entries;         // built when first needed
+    qsizetype lastEntry = -1; // index of the section's last entry line
+    NameIndex entries;        // built when first needed
     bool indexed = false;
 };
 
@@ -142,7 +142,7 @@ public:
     {
         ProfileDocument doc;
         doc.source_ = Windows1250::decode(bytes);
-        doc.sections_.emplace_back();  // the part before the first header
+        doc.sections_.emplace_back(); // the part before the first header
         const QStringView view(doc.source_);
         qsizetype start = 0;
         while (start < view.size()) {
@@ -254,7 +254,7 @@ public:
         const qsizetype at = s.lastEntry >= 0 ? s.lastEntry + 1 : 1;
         Line &before = s.lines[std::size_t(at - 1)];
         if (before.end == LineEnd::None)
-            before.end = LineEnd::CrLf;  // only the file's last line can lack one
+            before.end = LineEnd::CrLf; // only the file's last line can lack one
         s.lines.insert(s.lines.begin() + at, Line::ofText(std::move(entryText), equals));
         s.lastEntry = at;
         keepFirst(s.entries, hash, at);
@@ -316,7 +316,7 @@ private:
             if (l.equals < 0)
                 continue;
             const QStringView key = keyOf(l);
-            keepFirst(s.entries, foldedHash(key), i);  // the first entry of a key counts
+            keepFirst(s.entries, foldedHash(key), i); // the first entry of a key counts
         }
     }
 
@@ -343,7 +343,7 @@ private:
         }
     }
 
-    QString source_;  // the decoded file
+    QString source_; // the decoded file
     std::vector<Section> sections_;
     NameIndex sectionIndex_;
 };
@@ -480,13 +480,13 @@ struct BatchState {
     QStringList spellings;
     // Set for a file of the lock database: it is written only inside it.
     QString databaseDir;
-    QString confinedFile;  // the file as the confining caller named it
+    QString confinedFile; // the file as the confining caller named it
     bool leavesDatabase = false;
 };
 
 struct BatchRegistry {
     std::map<QString, std::unique_ptr<BatchState>> byKey;
-    QHash<QString, BatchState *> bySpelling;  // exactly as callers passed the path
+    QHash<QString, BatchState *> bySpelling; // exactly as callers passed the path
 };
 
 BatchRegistry &registry()
@@ -537,7 +537,7 @@ bool validName(const QString &name, bool section)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 QString ProfileValueAsRead(const QString &value)
 {
@@ -548,7 +548,7 @@ QString ProfileValueAsRead(const QString &value)
 QString TrimBlanks(const QString &text)
 {
     const QStringView trimmed = trimBlanks(text);
-    return trimmed.size() == text.size() ? text : trimmed.toString();  // shared when nothing goes
+    return trimmed.size() == text.size() ? text : trimmed.toString(); // shared when nothing goes
 }
 
 QString ProfileWriteError()
@@ -614,7 +614,7 @@ int booleanWord(const QString &value)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 bool IniReadBool(const QString &section, const QString &key, const QString &file, bool defaultValue)
 {
@@ -671,7 +671,7 @@ ProfileBatch::~ProfileBatch()
         return;
     BatchState &state = *it->second;
     if (--state.users > 0)
-        return;  // an enclosing batch writes
+        return; // an enclosing batch writes
     flush(file_, state);
     for (const QString &spelling : std::as_const(state.spellings))
         r.bySpelling.remove(spelling);
@@ -689,7 +689,7 @@ bool ProfileBatch::commit()
     BatchState &state = *it->second;
     if (state.leavesDatabase)
         return failLeavingDatabase();
-    if (state.users > 1) {  // nested: the enclosing batch writes once for all
+    if (state.users > 1) { // nested: the enclosing batch writes once for all
         if (!state.dirty)
             return true;
         if (state.read == ReadStatus::Failed) {
@@ -708,10 +708,10 @@ bool ProfileBatch::commit()
 }
 
 struct ProfileSectionReaderState {
-    ProfileDocument *doc = nullptr;  // null when the file could not be read
-    std::unique_ptr<ProfileDocument> own;  // parsed from bytes handed in
+    ProfileDocument *doc = nullptr;       // null when the file could not be read
+    std::unique_ptr<ProfileDocument> own; // parsed from bytes handed in
     QString section;
-    qsizetype index = -1;  // of the section, once found
+    qsizetype index = -1; // of the section, once found
 };
 
 ProfileSectionReader::ProfileSectionReader(const QString &file, const QString &section)

@@ -74,7 +74,7 @@ public:
     bool readBool(QStringView key, bool defaultValue) const;
 
 private:
-    ProfileBatch batch_;  // keeps the parsed file while the reader lives
+    ProfileBatch batch_; // keeps the parsed file while the reader lives
     ProfileSectionReaderState *state_ = nullptr;
 };
 

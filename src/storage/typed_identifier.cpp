@@ -66,9 +66,8 @@ std::optional<QString> AcceptTypedIdentifier(const QString &typed, Prompter *pro
     if (CheckKeyIdentifier(identifier, false, nullptr))
         return identifier;
     if (const auto engraved = EngravedIdentifierReading(identifier)) {
-        if (prompter &&
-            prompter->message(LoadText(3820).arg(*engraved), Prompter::Buttons::YesNoCancel,
-                              Prompter::Icon::Question, Prompter::Answer::Yes) == Prompter::Answer::Yes)
+        if (prompter && prompter->message(LoadText(3820).arg(*engraved), Prompter::Buttons::YesNoCancel,
+                                          Prompter::Icon::Question, Prompter::Answer::Yes) == Prompter::Answer::Yes)
             return engraved;
         return std::nullopt;
     }

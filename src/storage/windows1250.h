@@ -21,4 +21,4 @@ char *encodeTo(QStringView text, char *out);
 // order they first appear; empty when the whole text can be stored.
 QString charactersOutside(QStringView text);
 
-}  // namespace Windows1250
+} // namespace Windows1250

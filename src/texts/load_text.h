@@ -6,7 +6,7 @@
 // One entry of a build's text table: every text the user sees has a number.
 struct TextEntry {
     int number;
-    const char *text;  // UTF-8
+    const char *text; // UTF-8
 };
 
 std::span<const TextEntry> EnglishTextTable();

@@ -80,7 +80,8 @@ const TextEntry kTable[] = {
     {1187, "Data in clipboard has error format"},
     {1300, "Archive  the lock data"},
     {1301, "Update lock from archive"},
-    {1302, "File version is different from version supported by this application Continue? (error may appear while downloading)"},
+    {1302, "File version is different from version supported by this application Continue? (error may appear while "
+           "downloading)"},
     {1303, "The file contains  archived keys  for different lock"},
     {1304, "Update from archive means to overwrite keys in the lock"},
     {1305, "Keys from the lock"},
@@ -126,24 +127,29 @@ const TextEntry kTable[] = {
     {1620, "The group with the name can not be created"},
     {1621, "was successfully imported"},
     {1622, "The file contains the lock with the name"},
-    {1623, "The name of the new lock describes where is the particular lock located. For example \"\"Office 12\"\",\"\"Back door\"\", \"\"Park Ave.45\"\",etc."},
+    {1623, "The name of the new lock describes where is the particular lock located. For example \"\"Office "
+           "12\"\",\"\"Back door\"\", \"\"Park Ave.45\"\",etc."},
     {1624, "Enter the name of a new lock"},
     {1625, "The lock with this name already exists"},
     {1626, "Superior group can not be renamed"},
     {1627, "Enter the new name of the group"},
     {1628, "Enter the new name of the lock"},
     {1629, "If you change the name of the lock, you must realise that the lock does not know his name was changed."},
-    {1630, "In this case the transmitting medium will not function, because the lock is expecting the transmitting medium with a different name!!!"},
-    {1631, "It will function again if you send the keys directly to the lock, because then  the application will inform the lock about its new name."},
+    {1630, "In this case the transmitting medium will not function, because the lock is expecting the transmitting "
+           "medium with a different name!!!"},
+    {1631, "It will function again if you send the keys directly to the lock, because then  the application will "
+           "inform the lock about its new name."},
     {1632, "New name of the lock/group is not correct"},
     {1633, "Do you really wish to change the name of the lock"},
     {1634, "to"},
     {1635, "It is not possible to rename"},
     {1636, "Do you wish to delete selected locks/groups?"},
-    {1637, "Selected locks/groups can not be  restored after deleting. Restored can be only locks that you archived. Delete?"},
+    {1637, "Selected locks/groups can not be  restored after deleting. Restored can be only locks that you archived. "
+           "Delete?"},
     {1638, "Superior group can not be deleted"},
     {1639, "Error has appeared while deleting"},
-    {1640, "The group of locks makes it easier to keep locks in order. One group usually contains 5-20 locks. As a name of the group can be used the name of the street, department, number of the floor, etc. "},
+    {1640, "The group of locks makes it easier to keep locks in order. One group usually contains 5-20 locks. As a "
+           "name of the group can be used the name of the street, department, number of the floor, etc. "},
     {1641, "Name of a new group of locks"},
     {1642, "Error has appeared while creating new group"},
     {1643, "Superior group"},
@@ -179,9 +185,13 @@ const TextEntry kTable[] = {
     {2005, "&Search"},
     {2100, "Application configuration"},
     {2101, "Number of serial port:"},
-    {2102, "(Here you can enter the number of communication port. For example if the communication port is COM2, you must enter number 2"},
+    {2102, "(Here you can enter the number of communication port. For example if the communication port is COM2, you "
+           "must enter number 2"},
     {2103, "Setting the OPJ name forbidden while updating the keys"},
-    {2104, "(OPJ version 01 does not respond to set the module name command at updating the keys. In this OPJ you must set option \"Setting the OPJ name forbidden\" to avoid application error. OPJ that support  transmitting medium must have the information about  the OPJ name. In this case it is necessary to sent the name of the OPJ, so we ignore the  option that forbids the module name setting.)"},
+    {2104, "(OPJ version 01 does not respond to set the module name command at updating the keys. In this OPJ you must "
+           "set option \"Setting the OPJ name forbidden\" to avoid application error. OPJ that support  transmitting "
+           "medium must have the information about  the OPJ name. In this case it is necessary to sent the name of the "
+           "OPJ, so we ignore the  option that forbids the module name setting.)"},
     {2200, "&Search"},
     {2201, "&Print the register"},
     {2202, "Enter the interval"},
@@ -315,11 +325,14 @@ const TextEntry kTable[] = {
     {3212, "Enter new note for key warning"},
     {3300, "Key attributes"},
     {3301, "Key identification:"},
-    {3302, "(Key identification is a number which clearly detects the key. It is entered by applying the key to the touch probe)"},
+    {3302, "(Key identification is a number which clearly detects the key. It is entered by applying the key to the "
+           "touch probe)"},
     {3303, "Key owner:"},
-    {3304, "(Key owner shows the name of the person who can use the key , or the number of the apartment were the owner lives)"},
+    {3304, "(Key owner shows the name of the person who can use the key , or the number of the apartment were the "
+           "owner lives)"},
     {3305, "Ordinal number of the key for particular surname:"},
-    {3306, "(In case there is several key users in one apartment and you do not wish to define all key owners for the apartment, enter just the ordinal number)"},
+    {3306, "(In case there is several key users in one apartment and you do not wish to define all key owners for the "
+           "apartment, enter just the ordinal number)"},
     {3307, "Floor:"},
     {3308, "Apartment number:"},
     {3309, "(Other information)"},
@@ -409,7 +422,8 @@ const TextEntry kTable[] = {
     {3853, "The keys could not be read back from the unit to verify them."},
     {3854, "The lock's register was full; events between %1 and %2 are lost; download this lock more often."},
     {3855, "Events between %1 and %2 are lost: the lock's register was full"},
-    {3856, "The unit's minute counter looks wrong: at the download it read beyond its range. The events were stored with the times computed from it; check them."},
+    {3856, "The unit's minute counter looks wrong: at the download it read beyond its range. The events were stored "
+           "with the times computed from it; check them."},
     {3857, "Export CSV..."},
     {3858, "CSV files"},
     {3859, "Type"},
@@ -424,21 +438,28 @@ const TextEntry kTable[] = {
     {3868, "The export could not be written:"},
     {4001, "No answer at the step: %1"},
     {4002, "The device answered \"%1\" instead of \"OK\" at the step: %2"},
-    {4003, "An answer came that no command of this attempt had asked for (step: %1); it may be a late answer to an earlier command."},
+    {4003, "An answer came that no command of this attempt had asked for (step: %1); it may be a late answer to an "
+           "earlier command."},
     {4004, "The port %1 is gone (the adapter was unplugged or the device closed). The transfer was stopped."},
     {4005, "The unit's key memory was cleared; it now holds %1 of the %2 keys. Send the keys again."},
-    {4006, "The unit may have cleared its key memory and now holds only some of the keys, or none. Send the keys again."},
+    {4006,
+     "The unit may have cleared its key memory and now holds only some of the keys, or none. Send the keys again."},
     {4007, "The lock sent %1 key lines, more than the %2 it announced. Save the first %2 keys?"},
     {4008, "Line %1: connected"},
     {4009, "Line %1: not connected"},
-    {4010, "The unit's key memory was cleared; it now holds %1 or %2 of the %3 keys (the last one sent was not confirmed). Send the keys again."},
-    {4100, "The newest line of the register file cannot be read, so it is not known which events are stored already; nothing was written:"},
+    {4010, "The unit's key memory was cleared; it now holds %1 or %2 of the %3 keys (the last one sent was not "
+           "confirmed). Send the keys again."},
+    {4100, "The newest line of the register file cannot be read, so it is not known which events are stored already; "
+           "nothing was written:"},
     {4101, "The newest line of the register file lies after the time of this download (%1); nothing was written:"},
     {4102, "Append every event read from the lock anyway?"},
     {4103, "%1 lines of the register could not be read (their date or time is in no known form) and were left out."},
     {4104, "This time lies after the PC's clock: the medium cannot have copied the register later than now."},
-    {4105, "The newest event already stored, \"%1\" at %3, comes out of this read-out at %2: the two disagree by %4 minutes. The lock stood unread longer than its counter's range, its counter ran at another rate, or the PC's clock was wrong. The events up to that one are not stored again."},
-    {4106, "Yes: move the times of the new events so that they meet the stored event. No: store them at the times read out. Cancel: store nothing."},
+    {4105, "The newest event already stored, \"%1\" at %3, comes out of this read-out at %2: the two disagree by %4 "
+           "minutes. The lock stood unread longer than its counter's range, its counter ran at another rate, or the "
+           "PC's clock was wrong. The events up to that one are not stored again."},
+    {4106, "Yes: move the times of the new events so that they meet the stored event. No: store them at the times read "
+           "out. Cancel: store nothing."},
     {4200, "The number of locks is not valid"},
     {4201, "The file is not a warnings file or its beginning is damaged; no warning could be read."},
     {4202, "The file holds %1 warnings, the settings counted %2."},
@@ -451,7 +472,8 @@ const TextEntry kTable[] = {
     {4300, "Changes made on another PC were merged in: %1 keys added, %2 changed, %3 deleted there."},
     {4301, "The lock file kept changing on another PC while it was being saved."},
     {4302, "Changes on another PC"},
-    {4303, "This lock was changed on another PC at the same time. Choose the version to keep for each key. Cancel saves nothing and leaves the lock as the other PC saved it."},
+    {4303, "This lock was changed on another PC at the same time. Choose the version to keep for each key. Cancel "
+           "saves nothing and leaves the lock as the other PC saved it."},
     {4304, "This PC"},
     {4305, "Other PC"},
     {4306, "(deleted)"},
@@ -462,7 +484,8 @@ const TextEntry kTable[] = {
     {4311, "Detail"},
     {4312, "This lock no longer exists: it was deleted or renamed on another PC."},
     {4313, "Taken over from another PC:"},
-    {4320, "This lock was changed on another PC at the same time. Choose the value to keep for each detail. Cancel saves nothing and leaves the lock as the other PC saved it."},
+    {4320, "This lock was changed on another PC at the same time. Choose the value to keep for each detail. Cancel "
+           "saves nothing and leaves the lock as the other PC saved it."},
     {4321, "Another PC wrote a lock of this name at the same moment; it was left as that PC wrote it."},
     {4400, "The report was written to"},
     {4401, "Open this lock?"},
@@ -486,7 +509,7 @@ const TextEntry kTable[] = {
     {4601, "CSV, commas"},
     {4602, "Shifts end by"},
 };
-}  // namespace
+} // namespace
 
 std::span<const TextEntry> EnglishTextTable()
 {

@@ -80,7 +80,8 @@ const TextEntry kTable[] = {
     {1187, "Údaje v schránke majú nerozoznateľný formát"},
     {1300, "Archivuj údaje zámku"},
     {1301, "Aktualizuj zámok z archívu"},
-    {1302, "Verzia súboru je iná, než verzia, čo podporuje táto aplikácia. Pokračovať? (môžu vyskytnúť chyby pri načítaní)"},
+    {1302,
+     "Verzia súboru je iná, než verzia, čo podporuje táto aplikácia. Pokračovať? (môžu vyskytnúť chyby pri načítaní)"},
     {1303, "V súbore sú archivované klúče pre iný zámok"},
     {1304, "Aktualizovanie z archívu znamená prepísanie klúčov na zámku"},
     {1305, "Klúče zo zámku"},
@@ -126,7 +127,8 @@ const TextEntry kTable[] = {
     {1620, "Nemôžem vytvoriť skupinu s názvom"},
     {1621, "bol úspešne importovaný"},
     {1622, "Súbor obsahuje zámok s názvom"},
-    {1623, "Názov nového zámku popisuje, kde sa nachádza príslušný zámok. Napríklad \"\"Kancelária 12\"\", \"\"Zadné dvere\"\", \"\"Nám. SNP 23\"\", atď.\""},
+    {1623, "Názov nového zámku popisuje, kde sa nachádza príslušný zámok. Napríklad \"\"Kancelária 12\"\", \"\"Zadné "
+           "dvere\"\", \"\"Nám. SNP 23\"\", atď.\""},
     {1624, "Zadajte názov nového zámku"},
     {1625, "Už existuje zámok s menom"},
     {1626, "Nadriadená skupina sa nedá premenovať"},
@@ -134,16 +136,20 @@ const TextEntry kTable[] = {
     {1628, "Zadajte nový názov zámku"},
     {1629, "Keď zmeníte názov zámku, tak treba uvedomiť, že zámok nevie o tom, že ste zmenili jeho názov."},
     {1630, "V tomto prípade nebude fungovať prenosové médium, lebo zámok čaká na prenosové médium s iným názvom!!!"},
-    {1631, "Fungovať to bude znova, keď na zámok pošlete priamo klúče, lebo aplikácia vtedy oznámi zámku jeho nový názov."},
+    {1631,
+     "Fungovať to bude znova, keď na zámok pošlete priamo klúče, lebo aplikácia vtedy oznámi zámku jeho nový názov."},
     {1632, "Nový názov zámku/skupiny nie je dobré"},
     {1633, "Želáte si naozaj zmeniť názov zámku"},
     {1634, "na"},
     {1635, "Nie je možné premenovať"},
     {1636, "Želáte si vymazať zvolené zámky/skupiny?"},
-    {1637, "Zvolené zámky/skupiny po vymazani budú neobnoviteľné!!! Obnoviť potom môžete iba tie zámky, ktoré ste archivovali. Vymazať?"},
+    {1637, "Zvolené zámky/skupiny po vymazani budú neobnoviteľné!!! Obnoviť potom môžete iba tie zámky, ktoré ste "
+           "archivovali. Vymazať?"},
     {1638, "Nadriadená skupina sa nedá vymazať"},
     {1639, "Chyba bola pri vymazaní"},
-    {1640, "Skupina zámkov slúži na to, aby sa Vám ľahšie dalo orientovať v množstve zámkov. Jedna skupina obsahuje typicky 5-20 zámkov. Ako názov skupiny si napríklad dáme názov ulice, názov oddelenia, číslo poschodia, atď."},
+    {1640,
+     "Skupina zámkov slúži na to, aby sa Vám ľahšie dalo orientovať v množstve zámkov. Jedna skupina obsahuje typicky "
+     "5-20 zámkov. Ako názov skupiny si napríklad dáme názov ulice, názov oddelenia, číslo poschodia, atď."},
     {1641, "Názov novej skupiny zámkov"},
     {1642, "Chyba bola pri vytvorení skupiny"},
     {1643, "Nadriadená skupina"},
@@ -181,7 +187,10 @@ const TextEntry kTable[] = {
     {2101, "Číslo sériového portu:"},
     {2102, "(Tu sa zadáva číslo komunikačného portu. Napr. ak komunikačný port je COM2, tak treba zadať číslo 2"},
     {2103, "Zákaz nastavenia názvu OPJ pri aktualizovaní klúčov"},
-    {2104, "(Verzia OPJ 01pri aktualizovaní klúčov nereaguje na príkaz nastavenia názvu OPJ. Pri týchto OPJ treba nastavit možnosť \"Zákaz nastavenia názvu OPJ\", aby aplikácia nevyhlásila chybu. OPJ, ktoré už podporujú prenosové médium potrebujú vedieť názov OPJ. V tomto prípade treba poslať názov OPJ, teda nenastavujeme zákaz)"},
+    {2104,
+     "(Verzia OPJ 01pri aktualizovaní klúčov nereaguje na príkaz nastavenia názvu OPJ. Pri týchto OPJ treba nastavit "
+     "možnosť \"Zákaz nastavenia názvu OPJ\", aby aplikácia nevyhlásila chybu. OPJ, ktoré už podporujú prenosové "
+     "médium potrebujú vedieť názov OPJ. V tomto prípade treba poslať názov OPJ, teda nenastavujeme zákaz)"},
     {2200, "&Hľadaj"},
     {2201, "&Tlač záznamník"},
     {2202, "Treba zadať interval"},
@@ -315,11 +324,14 @@ const TextEntry kTable[] = {
     {3212, "Zadajte novú poznámku na varovanie klúča"},
     {3300, "Vlastnosti klúča"},
     {3301, "Identifikátor klúča:"},
-    {3302, "(Identifikátor klúča je číslo, ktoré jednoznačne určí klúč. Zadáva sa tak, že k dotykovej ploche priložíte príslušný klúč)"},
+    {3302, "(Identifikátor klúča je číslo, ktoré jednoznačne určí klúč. Zadáva sa tak, že k dotykovej ploche priložíte "
+           "príslušný klúč)"},
     {3303, "Majiteľ klúča:"},
-    {3304, "(Majiteľ klúča označuje meno tej osoby, kto s klúčom môže otvorvoriť zámok, prípadne názov bytu, kde bývajú majitelia klúčov)"},
+    {3304, "(Majiteľ klúča označuje meno tej osoby, kto s klúčom môže otvorvoriť zámok, prípadne názov bytu, kde "
+           "bývajú majitelia klúčov)"},
     {3305, "Poradové číslo klúča pre príslušné priezvisko:"},
-    {3306, "(V prípade, že nechcete presne definovať, že z daného bytu kto je majiteľom klúča, tu môžete zadať poradové číslo)"},
+    {3306, "(V prípade, že nechcete presne definovať, že z daného bytu kto je majiteľom klúča, tu môžete zadať "
+           "poradové číslo)"},
     {3307, "Poschodie:"},
     {3308, "Číslo bytu:"},
     {3309, "(Ďalšie doplňujúce údaje)"},
@@ -391,7 +403,8 @@ const TextEntry kTable[] = {
     {3812, "je to súbor, nie priečinok"},
     {3813, "priečinok nie je možné vytvoriť"},
     {3814, "je len na čítanie"},
-    {3815, "Nemáte oprávnenie používať sériový port %1. Pridajte svojho používateľa do skupiny %2 a potom sa znova prihláste."},
+    {3815, "Nemáte oprávnenie používať sériový port %1. Pridajte svojho používateľa do skupiny %2 a potom sa znova "
+           "prihláste."},
     {3820, "Toto vyzerá ako číslo vyryté na kľúči; použiť %1?"},
     {3840, "Porovnať so zámkom"},
     {3841, "Porovnanie so zámkom"},
@@ -409,7 +422,8 @@ const TextEntry kTable[] = {
     {3853, "Kľúče sa nepodarilo načítať späť z jednotky, preto neboli overené."},
     {3854, "Záznamník zámku bol plný; udalosti medzi %1 a %2 sa stratili; načítavajte tento zámok častejšie."},
     {3855, "Udalosti medzi %1 a %2 sa stratili: záznamník zámku bol plný"},
-    {3856, "Počítadlo minút jednotky vyzerá chybne: pri načítaní ukazovalo hodnotu mimo svojho rozsahu. Udalosti sa uložili s časmi z neho vypočítanými; skontrolujte ich."},
+    {3856, "Počítadlo minút jednotky vyzerá chybne: pri načítaní ukazovalo hodnotu mimo svojho rozsahu. Udalosti sa "
+           "uložili s časmi z neho vypočítanými; skontrolujte ich."},
     {3857, "Export do CSV..."},
     {3858, "Súbory CSV"},
     {3859, "Druh"},
@@ -424,21 +438,28 @@ const TextEntry kTable[] = {
     {3868, "Export sa nepodarilo zapísať:"},
     {4001, "Bez odpovede v kroku: %1"},
     {4002, "Zariadenie odpovedalo \"%1\" namiesto \"OK\" v kroku: %2"},
-    {4003, "Prišla odpoveď, o ktorú žiadny príkaz tohto pokusu nežiadal (krok: %1); môže to byť oneskorená odpoveď na predchádzajúci príkaz."},
+    {4003, "Prišla odpoveď, o ktorú žiadny príkaz tohto pokusu nežiadal (krok: %1); môže to byť oneskorená odpoveď na "
+           "predchádzajúci príkaz."},
     {4004, "Port %1 zmizol (adaptér bol odpojený alebo zariadenie zatvorené). Prenos bol zastavený."},
     {4005, "Pamäť kľúčov jednotky bola vymazaná; teraz obsahuje %1 z %2 kľúčov. Pošlite kľúče znova."},
-    {4006, "Jednotka mohla vymazať pamäť kľúčov a teraz obsahuje len niektoré kľúče alebo žiadny. Pošlite kľúče znova."},
+    {4006,
+     "Jednotka mohla vymazať pamäť kľúčov a teraz obsahuje len niektoré kľúče alebo žiadny. Pošlite kľúče znova."},
     {4007, "Zámok poslal %1 riadkov s kľúčmi, viac ako ohlásených %2. Uložiť prvých %2 kľúčov?"},
     {4008, "Linka %1: pripojená"},
     {4009, "Linka %1: nepripojená"},
-    {4010, "Pamäť kľúčov jednotky bola vymazaná; teraz obsahuje %1 alebo %2 z %3 kľúčov (posledný poslaný nebol potvrdený). Pošlite kľúče znova."},
-    {4100, "Najnovší riadok súboru záznamníka sa nedá prečítať, preto nie je známe, ktoré udalosti sú už uložené; nič sa nezapísalo:"},
+    {4010, "Pamäť kľúčov jednotky bola vymazaná; teraz obsahuje %1 alebo %2 z %3 kľúčov (posledný poslaný nebol "
+           "potvrdený). Pošlite kľúče znova."},
+    {4100, "Najnovší riadok súboru záznamníka sa nedá prečítať, preto nie je známe, ktoré udalosti sú už uložené; nič "
+           "sa nezapísalo:"},
     {4101, "Najnovší riadok súboru záznamníka je neskôr ako čas tohto načítania (%1); nič sa nezapísalo:"},
     {4102, "Pripojiť aj tak všetky udalosti načítané zo zámku?"},
     {4103, "%1 riadkov záznamníka sa nedalo prečítať (ich dátum alebo čas nemá známy tvar) a boli vynechané."},
     {4104, "Tento čas je neskôr ako hodiny počítača: médium nemohlo skopírovať záznamník neskôr ako teraz."},
-    {4105, "Najnovšia už uložená udalosť, \"%1\" o %3, vychádza z tohto načítania o %2: líšia sa o %4 minút. Zámok nebol načítaný dlhšie ako rozsah jeho počítadla, jeho počítadlo bežalo inou rýchlosťou alebo hodiny počítača išli zle. Udalosti až po túto sa znova neukladajú."},
-    {4106, "Áno: posunúť časy nových udalostí tak, aby nadviazali na uloženú udalosť. Nie: uložiť ich s načítanými časmi. Zrušiť: neuložiť nič."},
+    {4105, "Najnovšia už uložená udalosť, \"%1\" o %3, vychádza z tohto načítania o %2: líšia sa o %4 minút. Zámok "
+           "nebol načítaný dlhšie ako rozsah jeho počítadla, jeho počítadlo bežalo inou rýchlosťou alebo hodiny "
+           "počítača išli zle. Udalosti až po túto sa znova neukladajú."},
+    {4106, "Áno: posunúť časy nových udalostí tak, aby nadviazali na uloženú udalosť. Nie: uložiť ich s načítanými "
+           "časmi. Zrušiť: neuložiť nič."},
     {4200, "Počet zámkov nie je platný"},
     {4201, "Súbor nie je súborom varovaní alebo má poškodený začiatok; nepodarilo sa načítať žiadne varovanie."},
     {4202, "Súbor obsahuje %1 varovaní, nastavenia uvádzali %2."},
@@ -451,18 +472,21 @@ const TextEntry kTable[] = {
     {4300, "Zmeny z iného počítača boli zlúčené: pridané kľúče %1, zmenené %2, vymazané %3."},
     {4301, "Súbor zámku sa počas ukladania na inom počítači stále menil."},
     {4302, "Zmeny na inom počítači"},
-    {4303, "Tento zámok bol zároveň zmenený na inom počítači. Vyberte, ktorú verziu každého kľúča zachovať. Zrušiť nič neuloží a zámok zostane tak, ako ho uložil druhý počítač."},
+    {4303, "Tento zámok bol zároveň zmenený na inom počítači. Vyberte, ktorú verziu každého kľúča zachovať. Zrušiť nič "
+           "neuloží a zámok zostane tak, ako ho uložil druhý počítač."},
     {4304, "Tento počítač"},
     {4305, "Iný počítač"},
     {4306, "(vymazaný)"},
-    {4307, "Tento zámok bol na inom počítači vymazaný alebo premenovaný. Uložiť vaše zmeny ako nový zámok? Nie ich zahodí."},
+    {4307,
+     "Tento zámok bol na inom počítači vymazaný alebo premenovaný. Uložiť vaše zmeny ako nový zámok? Nie ich zahodí."},
     {4308, "Názov nového zámku:"},
     {4309, "Uložiť ako nový zámok"},
     {4310, "Kľúč"},
     {4311, "Údaj"},
     {4312, "Tento zámok už neexistuje: na inom počítači bol vymazaný alebo premenovaný."},
     {4313, "Prevzaté z iného počítača:"},
-    {4320, "Tento zámok bol zároveň zmenený na inom počítači. Vyberte, ktorú hodnotu každého údaja zachovať. Zrušiť nič neuloží a zámok zostane tak, ako ho uložil druhý počítač."},
+    {4320, "Tento zámok bol zároveň zmenený na inom počítači. Vyberte, ktorú hodnotu každého údaja zachovať. Zrušiť "
+           "nič neuloží a zámok zostane tak, ako ho uložil druhý počítač."},
     {4321, "Iný počítač v tej istej chvíli zapísal zámok s týmto názvom; zostal tak, ako ho zapísal."},
     {4400, "Správa bola zapísaná do súboru"},
     {4401, "Otvoriť tento zámok?"},
@@ -486,7 +510,7 @@ const TextEntry kTable[] = {
     {4601, "CSV, čiarky"},
     {4602, "Zmeny končia do"},
 };
-}  // namespace
+} // namespace
 
 std::span<const TextEntry> SlovakTextTable()
 {

@@ -24,7 +24,10 @@ Transfer::Outcome CompareKeysTransfer::attempt()
     return Outcome::Success;
 }
 
-QString CompareKeysTransfer::retryQuestion() const { return LoadText(3848); }
+QString CompareKeysTransfer::retryQuestion() const
+{
+    return LoadText(3848);
+}
 
 std::optional<QStringList> ReadConnectedUnitKeys(TransferSession &session)
 {
@@ -52,7 +55,7 @@ bool AdoptUnitKeys(CurrentLock &lock, const QStringList &unitOnly, const Clock &
     if (lock.save(clock, databaseDir, &failure))
         return true;
     if (failure.isEmpty())
-        return false;  // the operator chose to write nothing; the lock holds what the file holds
+        return false; // the operator chose to write nothing; the lock holds what the file holds
     // The list must not show keys that are not on disk.
     lock.load();
     prompter.message(LockNotSavedText(lock.NazovSuboruZamkov, failure), Prompter::Buttons::Ok,

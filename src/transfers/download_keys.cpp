@@ -12,8 +12,7 @@ namespace {
 bool Ask(Prompter &prompter, int textNumber)
 {
     return prompter.message(LoadText(textNumber), Prompter::Buttons::YesNoCancel, Prompter::Icon::None,
-                            Prompter::Answer::Yes)
-        == Prompter::Answer::Yes;
+                            Prompter::Answer::Yes) == Prompter::Answer::Yes;
 }
 
 } // namespace
@@ -43,8 +42,7 @@ Transfer::Outcome DownloadKeysTransfer::attempt()
     if (surplus) {
         const QString question = LoadText(4007).arg(reply->lines).arg(reply->announced);
         if (prompter().message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Warning,
-                               Prompter::Answer::No)
-            != Prompter::Answer::Yes)
+                               Prompter::Answer::No) != Prompter::Answer::Yes)
             return Outcome::GiveUp;
     } else if (reply->lines != reply->announced && !Ask(prompter(), 2405)) {
         return Outcome::GiveUp;
@@ -65,7 +63,10 @@ Transfer::Outcome DownloadKeysTransfer::attempt()
     return complete ? Outcome::Success : Outcome::GiveUp;
 }
 
-QString DownloadKeysTransfer::retryQuestion() const { return LoadText(2402); }
+QString DownloadKeysTransfer::retryQuestion() const
+{
+    return LoadText(2402);
+}
 
 namespace {
 

@@ -12,8 +12,7 @@
 
 namespace {
 
-template <typename T>
-T *Named(QWidget *parent, const char *name)
+template <typename T> T *Named(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
     w->setObjectName(name);

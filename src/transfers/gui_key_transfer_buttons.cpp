@@ -22,7 +22,8 @@ KeyTransferButtons::KeyTransferButtons(AppContext &ctx, CurrentLock &lock, const
             [this] { run([](TransferSession &s) { PrepareMediumButton(s, 3); }); });
     connect(b.cmdPripravPMNaPrenosZaznamnika, &QPushButton::clicked, this,
             [this] { run([](TransferSession &s) { PrepareMediumButton(s, 2); }); });
-    for (auto [button, viaMedium] : {std::pair{b.cmdNacitajKlucePriamo, false}, std::pair{b.cmdNacitajKluceZPM, true}}) {
+    for (auto [button, viaMedium] :
+         {std::pair{b.cmdNacitajKlucePriamo, false}, std::pair{b.cmdNacitajKluceZPM, true}}) {
         connect(button, &QPushButton::clicked, this, [this, viaMedium = viaMedium] {
             run([viaMedium](TransferSession &s) { DownloadKeysButton(s, viaMedium); });
             reloadLock_();
@@ -57,8 +58,7 @@ void KeyTransferButtons::compareWithLock()
     window.exec();
 }
 
-template <typename Action>
-void KeyTransferButtons::run(Action action)
+template <typename Action> void KeyTransferButtons::run(Action action)
 {
     if (!ctx_.dispatcher || !ctx_.prompter || !ctx_.clock)
         return;

@@ -24,7 +24,7 @@ public:
         QPushButton *cmdNacitajKluceZPM;
         QPushButton *cmdPripravaPMNaNacitanieKlucov;
         QPushButton *cmdPripravPMNaPrenosZaznamnika;
-        QPushButton *cmdPorovnajSoZamkom;  // may be null
+        QPushButton *cmdPorovnajSoZamkom; // may be null
     };
 
     // reloadLock: LoadCurrentLock and VypisKluce of the main window, run after
@@ -39,8 +39,7 @@ public:
     void compareWithLock();
 
 private:
-    template <typename Action>
-    void run(Action action);
+    template <typename Action> void run(Action action);
 
     AppContext &ctx_;
     CurrentLock &lock_;

@@ -24,14 +24,12 @@ bool DownloadRegister(AppContext &ctx, const CurrentLock &lock, bool viaMedium, 
     };
 
     TransferDialog dialog(TransferKind::NacitajLogger, *ctx.dispatcher, *ctx.prompter, w.mainWindow);
-    dialog.setTransfer(
-        std::make_unique<RegisterDownload>(*ctx.dispatcher, *ctx.prompter, ctx.yield, std::move(setup)));
+    dialog.setTransfer(std::make_unique<RegisterDownload>(*ctx.dispatcher, *ctx.prompter, ctx.yield, std::move(setup)));
     dialog.exec();
     return dialog.succeeded();
 }
 
-void DownloadRegisterClicked(AppContext &ctx, const CurrentLock &lock, bool viaMedium,
-                             const RegisterDownloadWindows &w)
+void DownloadRegisterClicked(AppContext &ctx, const CurrentLock &lock, bool viaMedium, const RegisterDownloadWindows &w)
 {
     const bool ok = DownloadRegister(ctx, lock, viaMedium, w);
     const QString popis = IniRead(kLockSection, "Popis", lock.NazovSuboruZamkov);

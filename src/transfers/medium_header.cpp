@@ -1,7 +1,7 @@
 #include "transfers/medium_header.h"
 
-#include "transfers/transfer_host.h"
 #include "texts/load_text.h"
+#include "transfers/transfer_host.h"
 
 namespace {
 
@@ -54,7 +54,10 @@ ReadMediumHeaderTransfer::ReadMediumHeaderTransfer(TransferHost &host, PmHeader 
 {
 }
 
-bool ReadMediumHeaderTransfer::ReplyComplete(const QString &captured) { return !HeaderDigits(captured).isEmpty(); }
+bool ReadMediumHeaderTransfer::ReplyComplete(const QString &captured)
+{
+    return !HeaderDigits(captured).isEmpty();
+}
 
 namespace {
 
@@ -108,7 +111,10 @@ Transfer::Outcome ReadMediumHeaderTransfer::attempt()
     return Outcome::Success;
 }
 
-QString ReadMediumHeaderTransfer::retryQuestion() const { return LoadText(2302); }
+QString ReadMediumHeaderTransfer::retryQuestion() const
+{
+    return LoadText(2302);
+}
 
 bool ReadMediumHeader(TransferHost &host, PmHeader &header)
 {

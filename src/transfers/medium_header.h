@@ -10,12 +10,12 @@ class TransferHost;
 
 // The 32-byte block at the start of a transfer medium and of a register image.
 struct PmHeader {
-    QString LockName;        // 20 characters, the lock code the medium was prepared for
-    QChar MediumType;        // '2' register, '3' keys (as prepared or as filled by the lock)
+    QString LockName; // 20 characters, the lock code the medium was prepared for
+    QChar MediumType; // '2' register, '3' keys (as prepared or as filled by the lock)
     int KeyCount = 0;
-    int RegisterIndex = 0;   // the lock's register write index
-    bool DataValid = false;  // the lock has filled the medium
-    QByteArray ClockBytes;   // five bytes; in a register image the first two are the minute counter
+    int RegisterIndex = 0;  // the lock's register write index
+    bool DataValid = false; // the lock has filled the medium
+    QByteArray ClockBytes;  // five bytes; in a register image the first two are the minute counter
 
     bool operator==(const PmHeader &) const = default;
 };

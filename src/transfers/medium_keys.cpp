@@ -29,8 +29,8 @@ int MediumKeysTransfer::ProgressPercent(qsizetype length, int keyCount)
 
 bool MediumKeysTransfer::FrameOk(const QString &captured)
 {
-    return captured.indexOf(kLineEnd) == 1 && captured.indexOf(kLineEnd, 3) == 35
-        && captured.indexOf(kLineEnd, 37) == 69;
+    return captured.indexOf(kLineEnd) == 1 && captured.indexOf(kLineEnd, 3) == 35 &&
+           captured.indexOf(kLineEnd, 37) == 69;
 }
 
 MediumKeysTransfer::ReadKeys MediumKeysTransfer::KeysOfReply(const QString &captured, int keyCount)
@@ -121,4 +121,7 @@ Transfer::Outcome MediumKeysTransfer::attempt()
     return Outcome::Success;
 }
 
-QString MediumKeysTransfer::retryQuestion() const { return LoadText(2605); }
+QString MediumKeysTransfer::retryQuestion() const
+{
+    return LoadText(2605);
+}

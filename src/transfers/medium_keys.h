@@ -34,5 +34,5 @@ private:
 
     DownloadedKeys &stored_;
     int keyCount_;
-    int mediumState_ = 0;  // text now in lblLogPM
+    int mediumState_ = 0; // text now in lblLogPM
 };

@@ -44,7 +44,10 @@ Transfer::Outcome PrepareMediumTransfer::attempt()
     return Outcome::Success;
 }
 
-QString PrepareMediumTransfer::retryQuestion() const { return LoadText(2805); }
+QString PrepareMediumTransfer::retryQuestion() const
+{
+    return LoadText(2805);
+}
 
 bool PrepareMedium(TransferHost &host, const QString &lockFile, int HodnotaT)
 {

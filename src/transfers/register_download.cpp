@@ -8,7 +8,6 @@
 #include "storage/windows1250.h"
 #include "texts/load_text.h"
 
-
 namespace {
 
 const QString kLogPM = QStringLiteral("lblLogPM");
@@ -30,7 +29,10 @@ RegisterDownload::RegisterDownload(ReceiveDispatcher &link, Prompter &prompter, 
 {
 }
 
-QString RegisterDownload::retryQuestion() const { return LoadText(2519); }
+QString RegisterDownload::retryQuestion() const
+{
+    return LoadText(2519);
+}
 
 QString RegisterDownload::progress(int text, qsizetype length, int whole)
 {
@@ -101,8 +103,8 @@ Transfer::Outcome RegisterDownload::attempt()
     }
 
     const RegisterStoreResult stored = StoreDownloadedRegister(
-        *image, setup_.HlasovaniePovolene, setup_.keys, basis, setup_.clock->now(),
-        RegisterFileName(setup_.lockFile), [this](int text) { ui().setLog(LoadText(text)); },
+        *image, setup_.HlasovaniePovolene, setup_.keys, basis, setup_.clock->now(), RegisterFileName(setup_.lockFile),
+        [this](int text) { ui().setLog(LoadText(text)); },
         [this](const QString &question) {
             return prompter().message(question, Prompter::Buttons::YesNo, Prompter::Icon::Warning,
                                       Prompter::Answer::No) == Prompter::Answer::Yes;
@@ -126,8 +128,9 @@ Transfer::Outcome RegisterDownload::attempt()
         return Outcome::GiveUp;
     }
     if (stored.lost)
-        prompter().message(LoadText(3854).arg(MomentText(stored.lost->newestStored), MomentText(stored.lost->oldestRead)),
-                           Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        prompter().message(
+            LoadText(3854).arg(MomentText(stored.lost->newestStored), MomentText(stored.lost->oldestRead)),
+            Prompter::Buttons::Ok, Prompter::Icon::Warning);
     if (stored.counterSuspect)
         prompter().message(LoadText(3856), Prompter::Buttons::Ok, Prompter::Icon::Warning);
     return Outcome::Success;

@@ -4,14 +4,14 @@
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
 #include "storage/lock_entry_edit.h"
-#include "transfers/compare_keys.h"
 #include "texts/load_text.h"
+#include "transfers/compare_keys.h"
 #include "transfers/transfer_session.h"
 
 SendKeysTransfer::SendKeysTransfer(TransferHost &host, const KeyList &keys, const QString &lockFile,
                                    bool NoLockNameOnSend, bool CezPrenosoveMediumFlag, UnitState *unit)
-    : Transfer(host.link, host.prompter, host.yield), keys_(keys), lockFile_(lockFile),
-      noLockName_(NoLockNameOnSend), viaMedium_(CezPrenosoveMediumFlag), unit_(unit)
+    : Transfer(host.link, host.prompter, host.yield), keys_(keys), lockFile_(lockFile), noLockName_(NoLockNameOnSend),
+      viaMedium_(CezPrenosoveMediumFlag), unit_(unit)
 {
 }
 
@@ -105,7 +105,7 @@ bool SendKeysTransfer::writeMedium()
     Deadline d10 = MakeDeadline(10.0f);
     Deadline d1 = MakeDeadline(1.0f);
     qsizetype seen = 0;
-    int shown = 0;  // the text now in lblLog, so it is not set again on every pass
+    int shown = 0; // the text now in lblLog, so it is not set again on every pass
     for (;;) {
         if (DeadlinePassed(d10) || link().ReplyOk)
             break;
@@ -134,7 +134,10 @@ bool SendKeysTransfer::writeMedium()
     return true;
 }
 
-QString SendKeysTransfer::retryQuestion() const { return LoadText(2708); }
+QString SendKeysTransfer::retryQuestion() const
+{
+    return LoadText(2708);
+}
 
 QString SendKeysTransfer::UnitState::text() const
 {
@@ -191,12 +194,11 @@ bool SendKeys(TransferSession &session, bool ViaMedium)
 
 bool SendKeysButton(TransferSession &session, bool ViaMedium)
 {
-    const QString question = ViaMedium
-        ? LoadText(1166)
-        : LoadText(1164) + QStringLiteral(" \"") + session.popis() + QStringLiteral("\"? ") + LoadText(1165);
+    const QString question =
+        ViaMedium ? LoadText(1166)
+                  : LoadText(1164) + QStringLiteral(" \"") + session.popis() + QStringLiteral("\"? ") + LoadText(1165);
     if (session.prompter().message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
-                                   Prompter::Answer::No)
-        != Prompter::Answer::Yes)
+                                   Prompter::Answer::No) != Prompter::Answer::Yes)
         return false;
     return SendKeys(session, ViaMedium);
 }

@@ -10,6 +10,6 @@ QString TransferSession::popis() const
 
 void TransferSession::showWithPopis(int textNumber, bool success) const
 {
-    prompter().message(LoadText(textNumber) + QStringLiteral(" \"") + popis() + QLatin1Char('"'),
-                       Prompter::Buttons::Ok, success ? Prompter::Icon::Information : Prompter::Icon::Warning);
+    prompter().message(LoadText(textNumber) + QStringLiteral(" \"") + popis() + QLatin1Char('"'), Prompter::Buttons::Ok,
+                       success ? Prompter::Icon::Information : Prompter::Icon::Warning);
 }

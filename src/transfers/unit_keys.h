@@ -28,8 +28,8 @@ public:
 
 protected:
     struct Reply {
-        int announced = 0;  // the count line
-        int lines = 0;      // complete key lines that came before the unit fell silent
+        int announced = 0; // the count line
+        int lines = 0;     // complete key lines that came before the unit fell silent
     };
     // Sends "@P", shows the count in lblPocetKlucov and waits for the key
     // lines until all have come or two seconds pass without a new one. No

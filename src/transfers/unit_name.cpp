@@ -36,9 +36,9 @@ bool AcceptDifferentCode(Prompter &prompter, int firstText, const QString &lockC
 {
     if (connectedCode == lockCode)
         return true;
-    const QString question = LoadText(firstText) + kCrLf + LoadText(firstText + 1) + QStringLiteral(" \"") +
-                             lockCode + QStringLiteral("\"") + kCrLf + LoadText(firstText + 2) +
-                             QStringLiteral(" \"") + connectedCode + QStringLiteral("\"") + kCrLf + LoadText(100);
-    return prompter.message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Critical,
-                            Prompter::Answer::No) == Prompter::Answer::Yes;
+    const QString question = LoadText(firstText) + kCrLf + LoadText(firstText + 1) + QStringLiteral(" \"") + lockCode +
+                             QStringLiteral("\"") + kCrLf + LoadText(firstText + 2) + QStringLiteral(" \"") +
+                             connectedCode + QStringLiteral("\"") + kCrLf + LoadText(100);
+    return prompter.message(question, Prompter::Buttons::YesNoCancel, Prompter::Icon::Critical, Prompter::Answer::No) ==
+           Prompter::Answer::Yes;
 }

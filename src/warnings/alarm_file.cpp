@@ -98,7 +98,7 @@ private:
     bool ok_ = true;
 };
 
-}  // namespace
+} // namespace
 
 namespace AlarmFile {
 
@@ -158,7 +158,7 @@ Contents read(QIODevice &in)
     return contents;
 }
 
-}  // namespace AlarmFile
+} // namespace AlarmFile
 
 bool IsDayCountInRange(double days)
 {

@@ -26,8 +26,8 @@ QByteArray encode(const WarningList &list);
 struct Contents {
     // False when not even the header and the count can be read: nothing is.
     bool readable = false;
-    qint32 count = 0;  // the number of warnings the file states
-    WarningList list;  // every complete warning, in the file's order, inactive
+    qint32 count = 0; // the number of warnings the file states
+    WarningList list; // every complete warning, in the file's order, inactive
     // The file ends, or its lengths run past its end, before count warnings.
     bool cut = false;
     // Notes holding a byte the code page does not define and last-seen times
@@ -46,7 +46,7 @@ struct Contents {
 // anything is allocated.
 Contents read(QIODevice &in);
 
-}  // namespace AlarmFile
+} // namespace AlarmFile
 
 // Day counts since 30 December 1899 (the fraction is the time of day) and
 // local date-times.

@@ -14,19 +14,19 @@ namespace EventColour {
 inline constexpr quint32 Black = 0x000000;
 inline constexpr quint32 Red = 0x0000FF;
 inline constexpr quint32 Magenta = 0xFF00FF;
-inline constexpr quint32 Blue = 0xFF0000;  // the time of every event
-}  // namespace EventColour
+inline constexpr quint32 Blue = 0xFF0000; // the time of every event
+} // namespace EventColour
 
 // The last touch that was taken; a repeat of it within 3 seconds is ignored.
 struct LastTouch {
     QDateTime Time;
-    QString Identifier;  // upper case
+    QString Identifier; // upper case
 };
 
 // One line of the events picture.
 struct WatchedEvent {
     QDateTime Time;
-    QString Text;  // empty: the line has not been filled yet
+    QString Text; // empty: the line has not been filled yet
     quint32 Colour = EventColour::Black;
 };
 
@@ -56,8 +56,8 @@ QString EventTimeText(const QDateTime &time);
 
 // What a touch turned into.
 struct TouchOutcome {
-    bool accepted = false;  // false: a repeat within 3 seconds, nothing happened
-    int warning = -1;       // position of the warning of the key, or -1
+    bool accepted = false; // false: a repeat within 3 seconds, nothing happened
+    int warning = -1;      // position of the warning of the key, or -1
 };
 
 // A key touched on the probe: ignores a repeat of the last touch within 3

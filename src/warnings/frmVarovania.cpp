@@ -19,15 +19,14 @@
 
 namespace {
 
-template <typename T>
-T *Named(QWidget *parent, const char *name)
+template <typename T> T *Named(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
     w->setObjectName(QLatin1String(name));
     return w;
 }
 
-}  // namespace
+} // namespace
 
 frmVarovania::frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound, const Clock &clock, QWidget *parent,
                            std::function<QString(const QString &identifier)> holderOf)

@@ -22,8 +22,8 @@ class frmVarovania : public QDialog {
     Q_OBJECT
 public:
     // holderOf names the holder of a key on the current lock.
-    frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound, const Clock &clock,
-                 QWidget *parent = nullptr, std::function<QString(const QString &identifier)> holderOf = {});
+    frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound, const Clock &clock, QWidget *parent = nullptr,
+                 std::function<QString(const QString &identifier)> holderOf = {});
 
     WarningTable *lstVarovania = nullptr;
     QPushButton *cmdVymazVarovanie = nullptr;

@@ -51,9 +51,8 @@ void EventWatching::attach(EventsPicture *picture, QTimer *timAlarm)
 
 void EventWatching::KulcsotErintettekAModulhoz(const QString &identifier)
 {
-    const TouchOutcome outcome =
-        HandleTouch(identifier, ctx_.clock ? ctx_.clock->now() : QDateTime::currentDateTime(), lock_.keys, warnings_,
-                    last_, events_);
+    const TouchOutcome outcome = HandleTouch(identifier, ctx_.clock ? ctx_.clock->now() : QDateTime::currentDateTime(),
+                                             lock_.keys, warnings_, last_, events_);
     if (!outcome.accepted)
         return;
     if (outcome.warning >= 0) {

@@ -15,7 +15,7 @@ QColor ColourOf(quint32 colourNumber)
     return QColor::fromRgb(ColourNumberToRgb(colourNumber));
 }
 
-}  // namespace
+} // namespace
 
 EventsPicture::EventsPicture(EventList &events, QWidget *parent) : QWidget(parent), events_(events)
 {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char *kSection = "Inicializacia";
 
-}  // namespace
+} // namespace
 
 Warnings::Warnings(const QString &settingsFile, const QString &alarmFile, Prompter *prompter)
     : settingsFile_(settingsFile), alarmFile_(alarmFile), prompter_(prompter)
@@ -129,8 +129,8 @@ bool Warnings::saveIfChanged()
 bool Warnings::SaveWarnings()
 {
     const QByteArray bytes = AlarmFile::encode(list);
-    FileWriteResult written = mustKeepFile() ? FileWriteResult{false, asideFailure_}
-                                             : ReplaceFileAtomically(alarmFile_, bytes);
+    FileWriteResult written =
+        mustKeepFile() ? FileWriteResult{false, asideFailure_} : ReplaceFileAtomically(alarmFile_, bytes);
     // The count goes with the file: a count without its file would make the
     // next start throw the old, still good file away.
     if (written.ok && !IniWrite(kSection, "PocetAlarmov", QString::number(list.size()), settingsFile_))

@@ -2,8 +2,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <QVector>
+#include <functional>
 
 class Prompter;
 
@@ -14,7 +14,7 @@ struct WarningRecord {
     // The last touch as the warnings file keeps it: days since 30 December
     // 1899, the fraction being the time of day; 0 for a new warning.
     double LastSeen = 0;
-    QString Identifier;  // 16 characters, upper case
+    QString Identifier; // 16 characters, upper case
     QString Note;
 
     bool operator==(const WarningRecord &) const = default;
@@ -31,7 +31,7 @@ public:
     Warnings(const QString &settingsFile, const QString &alarmFile, Prompter *prompter);
 
     WarningList list;
-    QString WarningSound;  // "ZvukovaSignalizacia": the wave file of the alarm
+    QString WarningSound; // "ZvukovaSignalizacia": the wave file of the alarm
 
     // Reads the sound and the list: every complete warning the file holds,
     // whatever the count in the settings says. False, with a message saying
@@ -81,9 +81,9 @@ private:
     QString alarmFile_;
     Prompter *prompter_;
     bool saveFailureReported_ = false;
-    QByteArray savedFile_;  // the list as the file holds it
+    QByteArray savedFile_; // the list as the file holds it
     QString damagedFileAside_;
-    bool keepFile_ = false;  // a damaged file that could not be put aside
+    bool keepFile_ = false; // a damaged file that could not be put aside
     QString asideFailure_;
 
     void report(const QString &text);

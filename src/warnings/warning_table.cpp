@@ -20,7 +20,7 @@ double SeenMoment(double lastSeen)
     return whole + std::fabs(lastSeen - whole);
 }
 
-}  // namespace
+} // namespace
 
 QVector<WarningRow> WarningRows(const WarningList &list,
                                 const std::function<QString(const QString &identifier)> &holderOf)
@@ -38,8 +38,7 @@ void SortWarningRows(QVector<WarningRow> &rows, WarningColumn column, Qt::SortOr
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const auto inColumn = [&](const WarningRow &a, const WarningRow &b) -> int {
         switch (column) {
-        case WarningColumn::LastSeen:
-        {
+        case WarningColumn::LastSeen: {
             const double x = SeenMoment(a.LastSeen), y = SeenMoment(b.LastSeen);
             return x < y ? -1 : (y < x ? 1 : 0);
         }

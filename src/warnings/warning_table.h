@@ -14,9 +14,9 @@ enum class WarningColumn { LastSeen, Identifier, Holder, Note };
 inline constexpr int kWarningColumns = 4;
 
 struct WarningRow {
-    double LastSeen = 0;  // as the warnings file keeps it; 0: never seen
+    double LastSeen = 0; // as the warnings file keeps it; 0: never seen
     QString Identifier;
-    QString Holder;  // empty when the current lock has no such key
+    QString Holder; // empty when the current lock has no such key
     QString Note;
 };
 

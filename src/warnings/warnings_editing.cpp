@@ -19,7 +19,7 @@ QString Quoted(const QString &text)
     return '"' + text + '"';
 }
 
-}  // namespace
+} // namespace
 
 QString AddWarning(Warnings &warnings, Prompter &prompter, const QDateTime &now)
 {
@@ -44,10 +44,10 @@ QString AddWarning(Warnings &warnings, Prompter &prompter, const QDateTime &now)
     }
 
     // The note is kept as typed; cancelling gives a warning without a note.
-    const QString note = prompter
-                             .input(LoadText(3209) + ' ' + Quoted(identifier),
-                                    LoadText(3208) + ' ' + DateFormats::formatGeneral(now))
-                             .value_or(QString());
+    const QString note =
+        prompter
+            .input(LoadText(3209) + ' ' + Quoted(identifier), LoadText(3208) + ' ' + DateFormats::formatGeneral(now))
+            .value_or(QString());
     warnings.add(identifier, note);
     warnings.SaveWarnings();
     return identifier;

@@ -28,5 +28,4 @@ QString ChangeWarningNote(Warnings &warnings, Prompter &prompter, const QStringL
 
 // Puts a warning on every key of the selected key-list lines that has none
 // yet, with the key's owner data as the note. Returns how many were added.
-int SetWarningsForKeys(Warnings &warnings, Prompter &prompter, const KeyList &keys,
-                       const QStringList &selectedLines);
+int SetWarningsForKeys(Warnings &warnings, Prompter &prompter, const KeyList &keys, const QStringList &selectedLines);

@@ -10,7 +10,10 @@
 
 namespace {
 
-void SetMode(const QString &path, mode_t mode) { ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0); }
+void SetMode(const QString &path, mode_t mode)
+{
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), mode), 0);
+}
 
 } // namespace
 
@@ -22,7 +25,7 @@ TEST(DataFolder, ChoiceTable)
         Exe exe;
         bool xdgSet;
         bool installed;
-        const char *expectedUnder;  // "exe", "xdg" or "home"
+        const char *expectedUnder; // "exe", "xdg" or "home"
     };
     const Row rows[] = {
         {"portable: settings beside the program", Exe::WithSettings, true, false, "exe"},

@@ -40,8 +40,9 @@ KeyList manyKeys()
 {
     KeyList keys{KeyRecord{}};
     for (int i = 1; i <= 60; ++i)
-        keys.append(KeyRecord{identifier(i), QStringLiteral("Owner %1").arg(i), QStringLiteral("a note on key %1").arg(i),
-                              false, QString::number(i), QString(), QString()});
+        keys.append(KeyRecord{identifier(i), QStringLiteral("Owner %1").arg(i),
+                              QStringLiteral("a note on key %1").arg(i), false, QString::number(i), QString(),
+                              QString()});
     return keys;
 }
 
@@ -65,14 +66,14 @@ public:
     AppContext ctx;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(EveryFileWriter, AFullDiskIsReportedAndLeavesTheOldFileWhole)
 {
     const QByteArray oldLock = "[Inicializacia]\r\nPopis=Office\r\nPocetKlucov=0\r\n";
     struct Case {
         const char *writer;
-        QString file;  // relative to the test folder
+        QString file; // relative to the test folder
         // Writes over the file; returns what the user or the caller is told.
         std::function<QString(EveryFileWriter &)> write;
         // What the writer reads, made while the disk still has room.
@@ -104,7 +105,7 @@ TEST_F(EveryFileWriter, AFullDiskIsReportedAndLeavesTheOldFileWhole)
              lock.NazovSuboruZamkov = t.dir.file("DBZamkov/Group/Office.ZM");
              lock.keys = manyKeys();
              t.prompter.answerFile(t.dir.file("Office.TXT"));
-             t.prompter.answer(Prompter::Answer::No);  // no second try
+             t.prompter.answer(Prompter::Answer::No); // no second try
              ExportKeyListText(t.prompter, t.clock, t.dir.file("ModulZOR.INI"), lock);
              return t.lastMessage();
          }},
@@ -146,8 +147,8 @@ TEST_F(EveryFileWriter, AFullDiskIsReportedAndLeavesTheOldFileWhole)
          }},
         {"import over an existing lock", "DBZamkov/Group/Office.ZM",
          [](EveryFileWriter &t) {
-             t.prompter.answer(Prompter::Answer::Yes);  // import it
-             t.prompter.answer(Prompter::Answer::Yes);  // over the lock of that name
+             t.prompter.answer(Prompter::Answer::Yes); // import it
+             t.prompter.answer(Prompter::Answer::Yes); // over the lock of that name
              LockImport(t.ctx).run(t.dir.file("import.ZM"), t.dir.file("DBZamkov/Group"));
              return t.lastMessage();
          },
@@ -193,7 +194,8 @@ TEST_F(EveryFileWriter, ACheckBeforeTheReplaceCancelsIt)
     EXPECT_EQ(dir.tree(), before);
 
     bool checked = false;
-    EXPECT_TRUE(ReplaceFileAtomically(dir.file("file"), "new", QString(), [&](QString *) { return checked = true; }).ok);
+    EXPECT_TRUE(
+        ReplaceFileAtomically(dir.file("file"), "new", QString(), [&](QString *) { return checked = true; }).ok);
     EXPECT_TRUE(checked);
     EXPECT_EQ(dir.read("file"), "new");
 }

@@ -39,7 +39,7 @@ struct MainWindowFixture : ProgramOverPort {
     static bool shown(QWidget *w) { return !w->isHidden(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(MainWindowFixture, FirstStartShowsTheDirectLayoutWithoutALock)
 {
@@ -209,8 +209,8 @@ TEST_F(MainWindowFixture, TabGoesThroughTheWorkAreaBeforeConfigurationAndClose)
     for (QWidget *at = w.lstKluceNaZamku->nextInFocusChain(); at != w.lstKluceNaZamku; at = at->nextInFocusChain())
         if (at->focusPolicy() & Qt::TabFocus)
             chain << at->objectName();
-    const QStringList expectedStart = {"cmdPridajKluc", "cmdVymazKluc", "cmdZmenPoznamku", "cmdVytlacKluce",
-                                       "cmdPridajDoAlarmov", "cmdDatabazaZamkov"};
+    const QStringList expectedStart = {"cmdPridajKluc",  "cmdVymazKluc",       "cmdZmenPoznamku",
+                                       "cmdVytlacKluce", "cmdPridajDoAlarmov", "cmdDatabazaZamkov"};
     EXPECT_EQ(chain.mid(0, expectedStart.size()), expectedStart);
     EXPECT_LT(chain.indexOf("cmdPosliKlucePriamo"), chain.indexOf("cmdKonfiguraciaProgramu"));
     EXPECT_LT(chain.indexOf("cmdPripravaPMNaNacitanieKlucov"), chain.indexOf("cmdKonfiguraciaProgramu"));
@@ -229,4 +229,4 @@ TEST_F(MainWindowFixture, CurrentLockStoredRelativeIsFound)
     EXPECT_EQ(w.lblDBPopis->textFormat(), Qt::PlainText);
 }
 
-}  // namespace
+} // namespace

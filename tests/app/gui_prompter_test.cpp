@@ -19,7 +19,7 @@ TEST(Prompter, MessageOpensAboveTheWindowTheUserWorksIn)
     prompter.setFallbackParent(&main);
     QApplication::setActiveWindow(&main);
 
-    QWidget viewer;  // a full-screen register window, a report window
+    QWidget viewer; // a full-screen register window, a report window
     viewer.show();
     QApplication::setActiveWindow(&viewer);
 

@@ -39,7 +39,7 @@ TEST(QtTranslations, StandardButtonsSpeakTheProgramsLanguage)
     const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     if (!QFileInfo::exists(translations + "/qtbase_sk.qm"))
         GTEST_SKIP() << "Qt's Slovak translations are not installed in " << translations.toStdString();
-    EXPECT_EQ(TextLanguage(), "en");  // these tests link the English table
+    EXPECT_EQ(TextLanguage(), "en"); // these tests link the English table
     const QStringList english = standardButtonTexts();
     EXPECT_TRUE(InstallQtTranslations(*qApp, "en"));
     EXPECT_EQ(standardButtonTexts(), english);

@@ -44,8 +44,8 @@ struct SharedDatabaseTest : ProgramOverPort {
         CurrentLock lock;
         lock.NazovSuboruZamkov = lockFile;
         for (int i = 1; i <= 6; ++i)
-            lock.keys.append(KeyRecord{FixedIdentifier(QString::number(i)), QStringLiteral("Owner %1").arg(i), {},
-                                       false, {}, {}, {}});
+            lock.keys.append(KeyRecord{
+                FixedIdentifier(QString::number(i)), QStringLiteral("Owner %1").arg(i), {}, false, {}, {}, {}});
         ASSERT_TRUE(lock.save(clock));
         IniWrite("Inicializacia", "Popis", "Office", lockFile);
         IniWrite("Inicializacia", "AktualnyZamokSubor", lockFile, ctx.SettingsFile);
@@ -60,7 +60,7 @@ struct SharedDatabaseTest : ProgramOverPort {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SharedDatabaseTest, ASaveMergesTheOtherProgramsChangesAndTheListFollowsThem)
 {

@@ -18,7 +18,7 @@ TEST(Sound, ShippedSoundsArePcmWaveFiles)
         ASSERT_EQ(head.size(), 44) << name;
         EXPECT_EQ(head.left(4), "RIFF") << name;
         EXPECT_EQ(head.mid(8, 8), "WAVEfmt ") << name;
-        EXPECT_EQ(head.at(20), 1) << name;  // PCM
+        EXPECT_EQ(head.at(20), 1) << name; // PCM
         EXPECT_GT(f.size(), 1000) << name;
     }
 }
@@ -50,12 +50,12 @@ TEST(Sound, MissingBrokenAndShippedFilesNeverFailOrBlock)
     MultimediaSound sound;
     const struct {
         QString file;
-        QUrl plays;  // what the alarm player holds right after play()
+        QUrl plays; // what the alarm player holds right after play()
     } cases[] = {
         {dir.filePath("missing.wav"), builtIn},
         {broken, QUrl::fromLocalFile(broken)},
         {QString::fromLatin1(kDefaultAlarmSound), builtIn},
-        {QString(), builtIn},  // nothing to play: the player is only stopped
+        {QString(), builtIn}, // nothing to play: the player is only stopped
         {QStringLiteral("C:\\WINDOWS\\Media\\ding.wav"), builtIn},
     };
     for (const auto &c : cases) {

@@ -18,7 +18,7 @@ struct ConfigurationFixture : ::testing::Test {
     TempDir dir;
     AppContext ctx;
     QStringList opened;
-    QString refuse;  // a port name that fails to open
+    QString refuse; // a port name that fails to open
 
     void SetUp() override
     {
@@ -34,12 +34,13 @@ struct ConfigurationFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST(StartUp, PortFailureNamesTheDeviceAndTheReason)
 {
     EXPECT_EQ(PortStartupFailureText("Com2", "The hardware is not available\r\n/dev/ttyS1: No such file or directory"),
-              LoadText(4403).arg("/dev/ttyS1") + "\r\nThe hardware is not available\r\n/dev/ttyS1: No such file or directory");
+              LoadText(4403).arg("/dev/ttyS1") +
+                  "\r\nThe hardware is not available\r\n/dev/ttyS1: No such file or directory");
     EXPECT_TRUE(PortStartupFailureText("Comx", "x").startsWith(LoadText(4403).arg("Comx")));
 }
 
@@ -88,7 +89,7 @@ TEST(StartUp, DatabaseFolderIsCreatedAndTheSendOptionsRead)
     PrepareDatabaseAndOptions(ctx);
     EXPECT_TRUE(QFileInfo(ctx.DatabaseDir).isDir());
     EXPECT_TRUE(ctx.NoLockNameOnSend);
-    EXPECT_FALSE(ctx.OverPoOdoslani);  // off unless set
+    EXPECT_FALSE(ctx.OverPoOdoslani); // off unless set
 
     ApplyVerifyAfterSend(ctx, true);
     AppContext again;
@@ -105,8 +106,7 @@ TEST(StartUp, LeftoverCopiesOfTheProgramsFilesAreRemoved)
     TempDir dir;
     const QStringList stale = {"/ModulZOR.INI.a1B2c3", "/alarm.Zz09xy", "/doch.txt.QWERTY", "/eeprom.txt.abcdef",
                                "/Archiv.tmp.123456"};
-    const QStringList kept = {"/alarm", "/alarm.damaged-2026_03_14_10_05_00", "/notes.txt.abcdef",
-                              "/alarm.young1"};
+    const QStringList kept = {"/alarm", "/alarm.damaged-2026_03_14_10_05_00", "/notes.txt.abcdef", "/alarm.young1"};
     for (const QString &name : stale + kept)
         dir.write(name.mid(1), "x");
     const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
@@ -135,8 +135,8 @@ TEST(StartUp, FileFolderKeepsTheTrailingSlash)
 
 TEST(Configuration, PortBoxShowsTheNumberOrThePath)
 {
-    const std::pair<QString, QString> show[] = {
-        {"Com2", "2"}, {"com12", "12"}, {" Com3 ", "3"}, {"", "0"}, {"Comx", "0"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"}};
+    const std::pair<QString, QString> show[] = {{"Com2", "2"}, {"com12", "12"}, {" Com3 ", "3"},
+                                                {"", "0"},     {"Comx", "0"},   {"/dev/ttyUSB0", "/dev/ttyUSB0"}};
     for (const auto &[setting, box] : show)
         EXPECT_EQ(PortBoxTextFromSetting(setting), box) << setting.toStdString();
     const std::pair<QString, QString> names[] = {

@@ -543,5 +543,6 @@ TEST_F(ArchiveTest, ALockRemovedElsewhereIsNotMadeAgainByItsArchiveOrARestore)
     prompter.onMessage = [&] { QFile::remove(lockFile); };
     EXPECT_FALSE(RestoreCurrentLock(c));
     EXPECT_FALSE(QFile::exists(lockFile));
-    EXPECT_EQ(prompter.messageTexts().last(), u8("Error has appeared while updating keys of the lock \"Kancelária 12\"\r\n") + LoadText(4312));
+    EXPECT_EQ(prompter.messageTexts().last(),
+              u8("Error has appeared while updating keys of the lock \"Kancelária 12\"\r\n") + LoadText(4312));
 }

@@ -25,7 +25,7 @@ QStringList comparable(const QStringList &lines)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(KeyListPrint, PdfHoldsTheLinesOfThePrintout)
 {

@@ -19,7 +19,6 @@
 
 #include <sys/stat.h>
 
-
 namespace {
 
 const QString S = QString::fromLatin1(kLockSection);

@@ -23,8 +23,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <functional>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -48,8 +48,7 @@ QStringList CaptionFaults(QWidget &window)
             faults << where + box->objectName() + QStringLiteral(" has no title");
     }
     for (QLabel *label : window.findChildren<QLabel *>()) {
-        if (label->isVisibleTo(&window) && !label->text().isEmpty() &&
-            label->height() < label->fontMetrics().height())
+        if (label->isVisibleTo(&window) && !label->text().isEmpty() && label->height() < label->fontMetrics().height())
             faults << where + label->objectName() + QStringLiteral(" is squeezed");
     }
     return faults;
@@ -76,7 +75,7 @@ struct EveryWindow : ProgramOverPort {
 
 TEST_F(EveryWindow, HasItsCaptionsWhole)
 {
-    ASSERT_FALSE(LoadText(102).isEmpty());  // the build's table is linked
+    ASSERT_FALSE(LoadText(102).isEmpty()); // the build's table is linked
     Warnings warnings(ctx.SettingsFile, ctx.AlarmFile, &prompter);
     const std::vector<std::function<std::unique_ptr<QWidget>()>> windows = {
         [&] { return std::make_unique<frmMain>(ctx); },
@@ -102,4 +101,4 @@ TEST_F(EveryWindow, HasItsCaptionsWhole)
     }
 }
 
-}  // namespace
+} // namespace

@@ -117,7 +117,7 @@ TEST_F(DatabaseWindowTest, EnterGoesDownAndUpAndChoosesALock)
     EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "\\A");
     select(w.get(), {"\\B"});
     const QPoint at = list(w.get())->visualItemRect(list(w.get())->selectedItems()[0]).center();
-    QTest::mouseClick(list(w.get())->viewport(), Qt::LeftButton, {}, at);  // a double click starts with a press
+    QTest::mouseClick(list(w.get())->viewport(), Qt::LeftButton, {}, at); // a double click starts with a press
     QTest::mouseDClick(list(w.get())->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "\\A\\B");
 
@@ -271,9 +271,12 @@ TEST_F(DatabaseWindowTest, TheListFollowsLocksAnotherProgramAddsAndDeletes)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return items(w.get()) == QStringList({"\\<Superior group>", "Pond", "Yard"}); }, 10000))
+        [&] {
+            return items(w.get()) == QStringList({"\\<Superior group>", "Pond", "Yard"});
+        },
+        10000))
         << items(w.get()).join(", ").toStdString();
     EXPECT_EQ(selected(w.get()), QStringList({"Yard"}));
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,6 @@
 
 #include <ostream>
 
-
 namespace {
 
 using Answer = Prompter::Answer;
@@ -79,7 +78,8 @@ TEST_F(KeySearchWindowTest, BadIdentifierIsRefusedWithoutSearching)
     const struct {
         QString typed;
         int text;
-    } cases[] = {{kId.left(15), 3521}, {kId.left(15) + (kId.endsWith('0') ? "1" : "0"), 3525}, {"G" + kId.mid(1), 3522}};
+    } cases[] = {
+        {kId.left(15), 3521}, {kId.left(15) + (kId.endsWith('0') ? "1" : "0"), 3525}, {"G" + kId.mid(1), 3522}};
     for (const auto &c : cases) {
         prompter.prompts.clear();
         searchFor(c.typed);
@@ -133,7 +133,7 @@ TEST_F(KeySearchWindowTest, TouchedKeyFillsTheBoxWhileTheWindowIsOpen)
     EXPECT_EQ(window->txtIdentifikatorKluca->text(), kId.toLower());
     window.reset();
     EXPECT_FALSE(dispatcher.KeySearchOpen);
-    dispatcher.HandleReceived("K=" + kId + "01\r\n");  // nothing left to fill
+    dispatcher.HandleReceived("K=" + kId + "01\r\n"); // nothing left to fill
 }
 
 TEST_F(KeySearchWindowTest, DoubleClickShowsTheWholeLineAndOffersToOpenTheLock)
@@ -172,7 +172,8 @@ TEST_F(KeySearchWindowTest, DoubleClickShowsTheWholeLineAndOffersToOpenTheLock)
 
 TEST_F(KeySearchWindowTest, DatabaseWindowImportsIntoTheShownGroup)
 {
-    tmp.write("elsewhere/Lobby.ZM", "[Inicializacia]\r\nPopis=Lobby\r\nPocetKlucov=1\r\n1=" + kId.toLatin1() + " Novak\r\n");
+    tmp.write("elsewhere/Lobby.ZM",
+              "[Inicializacia]\r\nPopis=Lobby\r\nPocetKlucov=1\r\n1=" + kId.toLatin1() + " Novak\r\n");
     frmDatabazaZamkov database(ctx);
     database.NazovSuboruZamkov = ctx.DatabaseDir + "/A/Gate.ZM";
     database.show();
@@ -193,4 +194,4 @@ TEST_F(KeySearchWindowTest, DatabaseWindowImportsIntoTheShownGroup)
     EXPECT_TRUE(database.findChild<QPushButton *>("cmdHladajKluc")->isEnabled());
 }
 
-}  // namespace
+} // namespace

@@ -12,12 +12,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QScreen>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
@@ -69,7 +69,7 @@ TEST_F(LockPropertiesTest, ShowsTheEntriesAsRead)
     auto d = open();
     EXPECT_EQ(d->windowTitle(), LoadText(3100));
     EXPECT_EQ(child<QLabel>(d.get(), "lblNazov")->text(), "Office 12");
-    EXPECT_EQ(text(d.get(), "txtUmiestnenie"), "Hall");  // the profile format drops the blanks
+    EXPECT_EQ(text(d.get(), "txtUmiestnenie"), "Hall"); // the profile format drops the blanks
     EXPECT_EQ(text(d.get(), "txtKontaktnaOsoba"), "Eva");
     EXPECT_EQ(text(d.get(), "txtVerziaZOR"), "12V 1k");
     EXPECT_EQ(text(d.get(), "txtZapisovalProgramoval"), "Jano");
@@ -165,7 +165,7 @@ TEST_F(LockPropertiesTest, EditedTextsAreSavedAndBackWritesNothing)
     d = open();
     child<QLineEdit>(d.get(), "txtVerziaZOR")->setText("24V 2k");
     child<QCheckBox>(d.get(), "chkHlasovaciMod")->click();
-    QTest::keyClick(child<QLineEdit>(d.get(), "txtUmiestnenie"), Qt::Key_Return);  // the default button
+    QTest::keyClick(child<QLineEdit>(d.get(), "txtUmiestnenie"), Qt::Key_Return); // the default button
     EXPECT_EQ(lockEntry("VerziaZOR"), "24V 2k");
     EXPECT_EQ(lockEntry("HlasovaciMod"), "FALSE");
     EXPECT_EQ(lockEntry("PocetKlucov"), "7");
@@ -233,4 +233,4 @@ TEST_F(LockPropertiesTest, AnotherPCsDetailsStayAndTheSameDetailIsChosen)
     EXPECT_EQ(prompter.messageTexts().last(), LoadText(4313) + " " + LoadText(3103).trimmed());
 }
 
-}  // namespace
+} // namespace

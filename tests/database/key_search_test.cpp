@@ -10,7 +10,6 @@
 #include <ostream>
 #include <unistd.h>
 
-
 namespace {
 
 QByteArray keyId(quint64 serial)
@@ -19,14 +18,15 @@ QByteArray keyId(quint64 serial)
 }
 
 struct StoredKey {
-    QByteArray entry;  // identifier, blank, owner
+    QByteArray entry; // identifier, blank, owner
     QByteArray ordinal, floor, apartment;
 };
 
 QByteArray lockFile(const QList<StoredKey> &keys, const QByteArray &count = {})
 {
-    QByteArray out = "[Inicializacia]\r\nPopis=x\r\nPocetKlucov=" +
-                     (count.isNull() ? QByteArray::number(keys.size()) : count) + "\r\n";
+    QByteArray out =
+        "[Inicializacia]\r\nPopis=x\r\nPocetKlucov=" + (count.isNull() ? QByteArray::number(keys.size()) : count) +
+        "\r\n";
     for (int i = 0; i < keys.size(); ++i) {
         const QByteArray n = QByteArray::number(i + 1);
         out += n + "=" + keys[i].entry + "\r\n_P" + n + "=\r\n_H" + n + "=FALSE\r\n_PCK" + n + "=" + keys[i].ordinal +
@@ -64,8 +64,7 @@ protected:
         const QByteArray b = keyId(0xB2);
         tmp.write("DBZamkov/Lobby.ZM", lockFile({{b + " Other", "1", "", ""}, {a + " Novak Peter", "12", "3", "7"}}));
         // Stored in lower case by hand: still the same key.
-        tmp.write("DBZamkov/Block A/Entrance 2/office.zm",
-                  lockFile({{a.toLower() + " Kovac Jan", "4", "", "22"}}));
+        tmp.write("DBZamkov/Block A/Entrance 2/office.zm", lockFile({{a.toLower() + " Kovac Jan", "4", "", "22"}}));
         tmp.write("DBZamkov/Block B/Garage.ZM", lockFile({{b + " Garage man", "", "", ""}}));
         // Not lock files, or not part of the database: never searched.
         tmp.write("DBZamkov/Block A/Office 2026_03_14_10_00.az", lockFile({{a + " Archived", "", "", ""}}));
@@ -96,16 +95,18 @@ TEST_F(KeySearchTest, FindsTheKeyInEveryGroupWithOwnerDataInWalkOrder)
         }
     }
     const SearchRun other = search(db, QString::fromLatin1(keyId(0xB2)));
-    EXPECT_EQ(other.lines, QStringList({"Block B\\Beyond\\B   ", "Block B\\Garage\\Garage man   ", "Lobby\\Other 1  "}));
+    EXPECT_EQ(other.lines,
+              QStringList({"Block B\\Beyond\\B   ", "Block B\\Garage\\Garage man   ", "Lobby\\Other 1  "}));
     EXPECT_TRUE(search(db, QString::fromLatin1(keyId(0xC3))).lines.isEmpty());
 }
 
 TEST_F(KeySearchTest, ShowsEachFolderAndLockFileAsItGoes)
 {
     const SearchRun r = search(db, QString::fromLatin1(keyId(0xA1)));
-    EXPECT_EQ(r.progress, QStringList({"\\", "\\Block A\\", "\\Block A\\Entrance 2\\", "\\Block A\\Entrance 2\\office.zm",
-                                       "\\Block B\\", "\\Block B\\Beyond.ZM", "\\Block B\\Garage.ZM", "\\Block B\\Huge.ZM",
-                                       "\\Block B\\Words.ZM", "\\Lobby.ZM"}));
+    EXPECT_EQ(r.progress,
+              QStringList({"\\", "\\Block A\\", "\\Block A\\Entrance 2\\", "\\Block A\\Entrance 2\\office.zm",
+                           "\\Block B\\", "\\Block B\\Beyond.ZM", "\\Block B\\Garage.ZM", "\\Block B\\Huge.ZM",
+                           "\\Block B\\Words.ZM", "\\Lobby.ZM"}));
 }
 
 TEST_F(KeySearchTest, StopsWhenToldAndKeepsWhatWasFound)
@@ -131,4 +132,4 @@ TEST(KeySearch, MissingDatabaseGivesNothing)
     EXPECT_TRUE(r.lines.isEmpty());
 }
 
-}  // namespace
+} // namespace

@@ -15,11 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <ostream>
 #include <ctime>
+#include <ostream>
 #include <unistd.h>
 #include <utime.h>
-
 
 namespace {
 
@@ -29,10 +28,7 @@ class LockDatabaseTest : public DatabaseFixture {
 protected:
     const LocaleGuard locale_{QLocale(QLocale::English, QLocale::UnitedStates)};
 
-    LockDatabaseTest()
-    {
-        ctx.SettingsFile = tmp.file("ModulZOR.INI");
-    }
+    LockDatabaseTest() { ctx.SettingsFile = tmp.file("ModulZOR.INI"); }
 
     void lock(const QString &relative, const QByteArray &popis = "x")
     {
@@ -75,7 +71,8 @@ TEST_F(LockDatabaseTest, ListsGroupsAndLocksOfTheShownGroupOnly)
     group(".trash");
     lock("Block A/inner.ZM");
     ASSERT_EQ(::symlink(tmp.file("outside").toLocal8Bit().constData(),
-                        (ctx.DatabaseDir + "/linked").toLocal8Bit().constData()), 0);
+                        (ctx.DatabaseDir + "/linked").toLocal8Bit().constData()),
+              0);
 
     db.FillGroupList();
     EXPECT_EQ(texts(), QStringList({"\\Block A", "a.b", "Lobby", "office"}));
@@ -110,23 +107,24 @@ TEST_F(LockDatabaseTest, OpensOnTheGroupOfTheCurrentLock)
     group("A/B");
     lock("A/B/Gate.ZM");
     lock("Root.ZM");
-    group("A/B/Gate");  // a group of the same name must not be the one selected
+    group("A/B/Gate"); // a group of the same name must not be the one selected
     ASSERT_EQ(::symlink(tmp.file("outside").toLocal8Bit().constData(),
-                        (ctx.DatabaseDir + "/linked").toLocal8Bit().constData()), 0);
+                        (ctx.DatabaseDir + "/linked").toLocal8Bit().constData()),
+              0);
     struct Case {
         QString path;
         QString group;
-        QString selected;  // empty: nothing selected
+        QString selected; // empty: nothing selected
     };
     const Case cases[] = {
         {ctx.DatabaseDir + "/A/B/Gate.ZM", "/A/B", "Gate"},
         {ctx.DatabaseDir + "/Root.ZM", "", "Root"},
-        {ctx.DatabaseDir + "/A/B/Gone.ZM", "", ""},         // no longer exists
+        {ctx.DatabaseDir + "/A/B/Gone.ZM", "", ""}, // no longer exists
         {"", "", ""},
-        {tmp.file("outside/keep.ZM"), "", ""},              // outside the database
-        {ctx.DatabaseDir + "/linked/keep.ZM", "", ""},      // reached through a link
+        {tmp.file("outside/keep.ZM"), "", ""},         // outside the database
+        {ctx.DatabaseDir + "/linked/keep.ZM", "", ""}, // reached through a link
         {ctx.DatabaseDir + "/A/../Root.ZM", "", "Root"},
-        {ctx.DatabaseDir + "/A/B", "", ""},                 // a folder, not a lock
+        {ctx.DatabaseDir + "/A/B", "", ""}, // a folder, not a lock
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
@@ -177,16 +175,24 @@ TEST_F(LockDatabaseTest, UnsafeNamesCreateNothing)
     group("A");
     const QStringList before = tree();
     // "A/x" is a nested group but cannot be the name of one lock file.
-    const std::pair<QString, bool> names[] = {
-        {"../evil", true}, {"..", true}, {".", true}, {"/tmp/abs", true}, {"A//x", true}, {"A\\", true},
-        {"A\\..\\..\\evil", true}, {"A/./x", true}, {".hidden", true}, {QString("a") + QChar(0) + "b", true},
-        {"A/x", false}, {"A\\x", false}};
+    const std::pair<QString, bool> names[] = {{"../evil", true},
+                                              {"..", true},
+                                              {".", true},
+                                              {"/tmp/abs", true},
+                                              {"A//x", true},
+                                              {"A\\", true},
+                                              {"A\\..\\..\\evil", true},
+                                              {"A/./x", true},
+                                              {".hidden", true},
+                                              {QString("a") + QChar(0) + "b", true},
+                                              {"A/x", false},
+                                              {"A\\x", false}};
     for (const auto &[name, badGroup] : names) {
         SCOPED_TRACE(name.toStdString());
         prompter.answerInput(name);
         EXPECT_FALSE(db.newLock());
         EXPECT_EQ(tree(), before);
-        EXPECT_TRUE(prompter.messageTexts().isEmpty());  // New lock reports no failure of its own
+        EXPECT_TRUE(prompter.messageTexts().isEmpty()); // New lock reports no failure of its own
         if (!badGroup)
             continue;
 
@@ -219,14 +225,14 @@ TEST_F(LockDatabaseTest, NewGroupCreatesNestedLevelsAndAcceptsAnExistingOne)
     prompter.answer(Answer::Ok);
     prompter.answerInputCancel();
     EXPECT_FALSE(db.newGroup());
-    EXPECT_EQ(prompter.messageTexts(),
-              QStringList({LoadText(1642) + " \nPlain\n" + ErrorDescription(EEXIST)}));
+    EXPECT_EQ(prompter.messageTexts(), QStringList({LoadText(1642) + " \nPlain\n" + ErrorDescription(EEXIST)}));
 }
 
 TEST_F(LockDatabaseTest, NewGroupDoesNotFollowALinkOutOfTheDatabase)
 {
     ASSERT_EQ(::symlink(tmp.file("outside").toLocal8Bit().constData(),
-                        (ctx.DatabaseDir + "/linked").toLocal8Bit().constData()), 0);
+                        (ctx.DatabaseDir + "/linked").toLocal8Bit().constData()),
+              0);
     prompter.answerInput("linked/new");
     EXPECT_FALSE(db.newGroup());
     EXPECT_FALSE(QFileInfo::exists(tmp.file("outside/new")));
@@ -235,9 +241,18 @@ TEST_F(LockDatabaseTest, NewGroupDoesNotFollowALinkOutOfTheDatabase)
 TEST_F(LockDatabaseTest, NameRule)
 {
     const std::pair<QString, bool> cases[] = {
-        {"9th floor", true}, {"Lobby", true}, {"lobby", true}, {"Z", true},
-        {"", false}, {" Lobby", false}, {QString::fromUtf8("Čierna"), false}, {"_x", false},
-        {".x", false}, {"\\x", false}, {"/x", false}, {QString::fromUtf8("ábc"), false},
+        {"9th floor", true},
+        {"Lobby", true},
+        {"lobby", true},
+        {"Z", true},
+        {"", false},
+        {" Lobby", false},
+        {QString::fromUtf8("Čierna"), false},
+        {"_x", false},
+        {".x", false},
+        {"\\x", false},
+        {"/x", false},
+        {QString::fromUtf8("ábc"), false},
     };
     for (const auto &[name, ok] : cases)
         EXPECT_EQ(KontrolujNazovZamkuAleboSkupiny(name), ok) << name.toStdString();
@@ -273,7 +288,7 @@ TEST_F(LockDatabaseTest, RenameLockAsksConfirmsAndRewritesPopis)
 
     EXPECT_FALSE(exists("Lobby.ZM"));
     EXPECT_EQ(IniRead("Inicializacia", "Popis", ctx.DatabaseDir + "/lobby.ZM"), "lobby");
-    EXPECT_TRUE(exists("Lobby.log"));  // the register keeps its name
+    EXPECT_TRUE(exists("Lobby.log")); // the register keeps its name
     EXPECT_EQ(texts(), QStringList({"lobby"}));
 
     // Cancel at the question ends without renaming.
@@ -295,7 +310,7 @@ TEST_F(LockDatabaseTest, RenameGroupAndRefusals)
     prompter.answerInput("9th floor");
     EXPECT_EQ(db.rename(entry("\\Old")).value_or(""), "\\9th floor");
     EXPECT_TRUE(exists("9th floor/in.ZM"));
-    EXPECT_TRUE(prompter.messageTexts().isEmpty());  // no question for groups
+    EXPECT_TRUE(prompter.messageTexts().isEmpty()); // no question for groups
 
     // A name another entry already has (in any case) is not replaced.
     prompter.answerInput("TAKEN");
@@ -310,8 +325,8 @@ TEST_F(LockDatabaseTest, RenameGroupAndRefusals)
     EXPECT_EQ(tmp.read("DBZamkov/Other.ZM"), "[Inicializacia]\r\nPopis=Other\r\n");
     EXPECT_TRUE(exists("9th floor/in.ZM"));
     EXPECT_EQ(tmp.read("DBZamkov/Taken.ZM"), "[Inicializacia]\r\nPopis=Taken\r\n");
-    const QString failure = LoadText(1635) + " \"9th floor\" " + LoadText(1634) + " \"TAKEN\"\n" +
-                            ErrorDescription(EEXIST);
+    const QString failure =
+        LoadText(1635) + " \"9th floor\" " + LoadText(1634) + " \"TAKEN\"\n" + ErrorDescription(EEXIST);
     EXPECT_EQ(prompter.messageTexts().at(0), failure);
 
     db.show(entry("\\9th floor"));
@@ -346,7 +361,8 @@ TEST_F(LockDatabaseTest, DeleteAsksTwiceSkipsTheParentAndKeepsRegisters)
     tmp.write("DBZamkov/G/Sub/.hidden", "");
     // A link inside a deleted group goes; what it points to stays.
     ASSERT_EQ(::symlink(tmp.file("outside").toLocal8Bit().constData(),
-                        (ctx.DatabaseDir + "/G/Sub/linked").toLocal8Bit().constData()), 0);
+                        (ctx.DatabaseDir + "/G/Sub/linked").toLocal8Bit().constData()),
+              0);
     db.FillGroupList();
     db.show(entry("\\G"));
     const QVector<GroupEntry> all = db.entries();
@@ -384,8 +400,8 @@ TEST_F(LockDatabaseTest, DeleteOfAVanishedLockOffersRetry)
     QFile::remove(ctx.DatabaseDir + "/Gone.ZM");
     prompter.answer(Answer::Yes);
     prompter.answer(Answer::Yes);
-    prompter.answer(Answer::Yes);  // try again
-    prompter.answer(Answer::No);   // skip
+    prompter.answer(Answer::Yes); // try again
+    prompter.answer(Answer::No);  // skip
     EXPECT_TRUE(db.remove(selected));
     const QString failure = LoadText(1639) + " Gone\n" + ErrorDescription(ENOENT) + "\n" + LoadText(104);
     EXPECT_EQ(prompter.messageTexts(), QStringList({LoadText(1636), LoadText(1637), failure, failure}));
@@ -407,7 +423,8 @@ TEST_F(LockDatabaseTest, LinksSwappedInAreNeverFollowed)
         ASSERT_TRUE(QFile::remove(ctx.DatabaseDir + "/" + relative) ||
                     QDir(ctx.DatabaseDir + "/" + relative).removeRecursively());
         ASSERT_EQ(::symlink(QFile::encodeName(tmp.file(target)).constData(),
-                            QFile::encodeName(ctx.DatabaseDir + "/" + relative).constData()), 0);
+                            QFile::encodeName(ctx.DatabaseDir + "/" + relative).constData()),
+                  0);
     };
     const QStringList outside = QStringList({"/outside", "/outside/inner", "/outside/inner/In.ZM", "/outside/keep.ZM"});
     auto outsideTree = [&] { return tree().filter(QRegularExpression("^/outside")); };
@@ -442,7 +459,7 @@ TEST_F(LockDatabaseTest, LinksSwappedInAreNeverFollowed)
     EXPECT_TRUE(prompter.messageTexts().last().endsWith("\n" + LoadText(3711)));
     prompter.answer(Answer::Yes);
     prompter.answer(Answer::Yes);
-    prompter.answer(Answer::No);  // no second try
+    prompter.answer(Answer::No); // no second try
     EXPECT_TRUE(db.remove({entry("In")}));
     EXPECT_EQ(outsideTree(), outside);
 }
@@ -453,7 +470,9 @@ TEST_F(LockDatabaseTest, ListingRemovesStaleCopiesOfLockSaves)
     for (const char *name : {"A.ZM.Ab12Cd", "B.zm.x9Y8z7", "Notes.txt.Ab12Cd", "A.ZM.young1"})
         tmp.write(QString("DBZamkov/") + name, "half");
     const std::time_t then = std::time(nullptr) - 3600;
-    const struct utimbuf times {then, then};
+    const struct utimbuf times {
+        then, then
+    };
     for (const char *name : {"A.ZM.Ab12Cd", "B.zm.x9Y8z7", "Notes.txt.Ab12Cd"})
         ASSERT_EQ(::utime(QFile::encodeName(ctx.DatabaseDir + "/" + name).constData(), &times), 0);
     db.FillGroupList();
@@ -497,8 +516,11 @@ TEST(DeleteTreeTest, RemovesLinksNotTheirTargets)
     TempDir tmp;
     tmp.write("target/file", "x");
     tmp.write("tree/a/b/c", "x");
-    ASSERT_EQ(::symlink(tmp.file("target").toLocal8Bit().constData(), tmp.file("tree/a/dirlink").toLocal8Bit().constData()), 0);
-    ASSERT_EQ(::symlink(tmp.file("target").toLocal8Bit().constData(), tmp.file("toplink").toLocal8Bit().constData()), 0);
+    ASSERT_EQ(
+        ::symlink(tmp.file("target").toLocal8Bit().constData(), tmp.file("tree/a/dirlink").toLocal8Bit().constData()),
+        0);
+    ASSERT_EQ(::symlink(tmp.file("target").toLocal8Bit().constData(), tmp.file("toplink").toLocal8Bit().constData()),
+              0);
 
     EXPECT_TRUE(DeleteTree(tmp.file("toplink")).ok);
     EXPECT_TRUE(DeleteTree(tmp.file("tree")).ok);
@@ -521,7 +543,7 @@ TEST(VytvorAdresarTest, CreatesLevelsAndTreatsAnExistingFolderAsSuccess)
     EXPECT_EQ(VytvorAdresar(tmp.file("file/sub")), ENOTDIR);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -557,4 +579,4 @@ TEST_F(LockDatabaseTest, NamesTheFileSystemRefuses)
                                ErrorDescription(ENAMETOOLONG));
 }
 
-}  // namespace
+} // namespace

@@ -15,7 +15,6 @@
 #include <ostream>
 #include <unistd.h>
 
-
 namespace {
 
 using Answer = Prompter::Answer;
@@ -30,19 +29,26 @@ QByteArray lockSection(const QByteArray &header, const QByteArray &name, const Q
            "\r\nKontaktnaOsoba=Ing. Šťastná\r\nUmiestnenieZOR=vchod\r\nVerziaZOR=12V\r\n"
            "MenoProgramatoraZOR=Novák\r\nHlasovaciMod=ano\r\nCasPoslednejZmenyVUdajoch=3/1/26 9:00:00 AM\r\n"
            "CasPoslednejAktualizacie=3/2/26 9:00:00 AM\r\nDatumInstalacie=1/1/20\r\n"
-           "1=" + kIdA + " Kováč Ján\r\n_P1=note\r\n_H1=TRUE\r\n_PCK1=12\r\n_PO1=3\r\n_CB1=7\r\n"
-           "2=" + kIdB + " x\r\n_P2=\r\n_H2=maybe\r\n_PCK2=\r\n_PO2=\r\n_CB2=\r\n";
+           "1=" +
+           kIdA +
+           " Kováč Ján\r\n_P1=note\r\n_H1=TRUE\r\n_PCK1=12\r\n_PO1=3\r\n_CB1=7\r\n"
+           "2=" +
+           kIdB + " x\r\n_P2=\r\n_H2=maybe\r\n_PCK2=\r\n_PO2=\r\n_CB2=\r\n";
 }
 
 // What the import writes for lockSection(..., name) (in Windows-1250).
 QByteArray importedLock(const QByteArray &name)
 {
     return "[Inicializacia]\r\nVerziaSuboru=Zamok v3.0\r\nPocetKlucov=2\r\nPopis=" + name +
-           "\r\nCasArchivovania=\r\nKontaktnaOsoba=Ing. \x8a\x9d" "astn\xe1\r\nUmiestnenieZOR=vchod\r\n"
+           "\r\nCasArchivovania=\r\nKontaktnaOsoba=Ing. \x8a\x9d"
+           "astn\xe1\r\nUmiestnenieZOR=vchod\r\n"
            "VerziaZOR=12V\r\nMenoProgramatoraZOR=Nov\xe1k\r\nHlasovaciMod=TRUE\r\n"
            "CasPoslednejZmenyVUdajoch=3/1/26 9:00:00 AM\r\nCasPoslednejAktualizacie=3/2/26 9:00:00 AM\r\n"
-           "1=" + kIdA + " Kov\xe1\xe8 J\xe1n\r\n_P1=note\r\n_H1=TRUE\r\n_PCK1=12\r\n_PO1=3\r\n_CB1=7\r\n"
-           "2=" + kIdB + " x\r\n_P2=\r\n_H2=maybe\r\n_PCK2=\r\n_PO2=\r\n_CB2=\r\n";
+           "1=" +
+           kIdA +
+           " Kov\xe1\xe8 J\xe1n\r\n_P1=note\r\n_H1=TRUE\r\n_PCK1=12\r\n_PO1=3\r\n_CB1=7\r\n"
+           "2=" +
+           kIdB + " x\r\n_P2=\r\n_H2=maybe\r\n_PCK2=\r\n_PO2=\r\n_CB2=\r\n";
 }
 
 QByteArray cp1250(const QByteArray &utf8)
@@ -50,7 +56,12 @@ QByteArray cp1250(const QByteArray &utf8)
     QByteArray out;
     for (QChar c : QString::fromUtf8(utf8)) {
         const char16_t u = c.unicode();
-        out += u < 0x80 ? char(u) : u == u'Š' ? '\x8a' : u == u'ť' ? '\x9d' : u == u'á' ? '\xe1' : u == u'č' ? '\xe8' : '?';
+        out += u < 0x80    ? char(u)
+               : u == u'Š' ? '\x8a'
+               : u == u'ť' ? '\x9d'
+               : u == u'á' ? '\xe1'
+               : u == u'č' ? '\xe8'
+                           : '?';
     }
     return out;
 }
@@ -81,8 +92,9 @@ TEST_F(LockImportTest, SingleLockAndArchiveFileAreCopiedInTheirOrder)
     };
     const Case cases[] = {
         {"lock file", cp1250(lockSection("Inicializacia", "Office"))},
-        {"archive file", cp1250("[Inicializacia]\r\nVerziaSuboru=KluceArchiv v1.0\r\nCasArchivovania=3/14/26 9:59 AM\r\n" +
-                                lockSection("Inicializacia", "Office").mid(17))},
+        {"archive file",
+         cp1250("[Inicializacia]\r\nVerziaSuboru=KluceArchiv v1.0\r\nCasArchivovania=3/14/26 9:59 AM\r\n" +
+                lockSection("Inicializacia", "Office").mid(17))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -107,10 +119,11 @@ TEST_F(LockImportTest, FilesOfNeitherShapeAreRefused)
     struct Case {
         const char *what;
         QByteArray file;
-        QString message;  // %1 is the path
+        QString message; // %1 is the path
     };
     const QString neither = "%1\n " + LoadText(1615);
-    const QString noName = LoadText(1616) + " \n%1\n" + LoadText(1617) + "\nPopis=\n " + LoadText(1618) + " [Inicializacia]";
+    const QString noName =
+        LoadText(1616) + " \n%1\n" + LoadText(1617) + "\nPopis=\n " + LoadText(1618) + " [Inicializacia]";
     const Case cases[] = {
         {"lock without keys", "[Inicializacia]\r\nPopis=Empty\r\nPocetKlucov=0\r\n", neither},
         {"empty file", "", neither},
@@ -183,8 +196,8 @@ TEST_F(LockImportTest, OverwriteNeverDeletesAFolderOrFollowsALink)
 {
     const QString file = source(cp1250(lockSection("Inicializacia", "Office")));
     QDir().mkpath(group() + "/Office.ZM/inner");
-    prompter.answer(Answer::Yes);  // import
-    prompter.answer(Answer::Yes);  // overwrite: a folder is not replaced
+    prompter.answer(Answer::Yes); // import
+    prompter.answer(Answer::Yes); // overwrite: a folder is not replaced
     prompter.answer(Answer::Ok);
     EXPECT_FALSE(run(file));
     EXPECT_TRUE(QFileInfo(group() + "/Office.ZM/inner").isDir());
@@ -194,7 +207,8 @@ TEST_F(LockImportTest, OverwriteNeverDeletesAFolderOrFollowsALink)
 
     QDir(group() + "/Office.ZM").removeRecursively();
     ASSERT_EQ(::symlink(tmp.file("outside/keep.ZM").toLocal8Bit().constData(),
-                        (group() + "/Office.ZM").toLocal8Bit().constData()), 0);
+                        (group() + "/Office.ZM").toLocal8Bit().constData()),
+              0);
     prompter.answer(Answer::Yes);
     prompter.answer(Answer::Yes);
     prompter.answer(Answer::Ok);
@@ -206,9 +220,9 @@ TEST_F(LockImportTest, OverwriteNeverDeletesAFolderOrFollowsALink)
 
 TEST_F(LockImportTest, GroupFileMakesAFolderWithItsLocks)
 {
-    const QByteArray groupFile = "[Inicializacia]\r\nPocetZamkov=-3\r\nPopis=Block A\r\n" +
-                                 cp1250(lockSection("1", "Gate") + lockSection("2", "Office") +
-                                        lockSection("3", "Empty", "0"));
+    const QByteArray groupFile =
+        "[Inicializacia]\r\nPocetZamkov=-3\r\nPopis=Block A\r\n" +
+        cp1250(lockSection("1", "Gate") + lockSection("2", "Office") + lockSection("3", "Empty", "0"));
     const QString file = source(groupFile);
     prompter.answer(Answer::Yes);
     prompter.answer(Answer::Ok);
@@ -217,7 +231,8 @@ TEST_F(LockImportTest, GroupFileMakesAFolderWithItsLocks)
               QStringList({LoadText(1619) + ":\nBlock A\n" + LoadText(101), file + "\n" + LoadText(1621)}));
     EXPECT_EQ(inGroup("Block A/Gate.ZM"), importedLock("Gate"));
     EXPECT_EQ(inGroup("Block A/Office.ZM"), importedLock("Office"));
-    EXPECT_TRUE(inGroup("Block A/Empty.ZM").startsWith("[Inicializacia]\r\nVerziaSuboru=Zamok v3.0\r\nPocetKlucov=0\r\n"));
+    EXPECT_TRUE(
+        inGroup("Block A/Empty.ZM").startsWith("[Inicializacia]\r\nVerziaSuboru=Zamok v3.0\r\nPocetKlucov=0\r\n"));
 
     // The folder exists now: refused, nothing imported.
     const QStringList before = tree();
@@ -232,23 +247,36 @@ TEST_F(LockImportTest, GroupImportStopsAtTheFirstLockGivenUpOrRefused)
 {
     struct Case {
         const char *what;
-        QByteArray second;  // section 2; sections 1 and 3 are fine
+        QByteArray second; // section 2; sections 1 and 3 are fine
         std::vector<Answer> answers;
         QString lastMessage;
     };
     const QString part2 = " \n%1\n%2\n " + LoadText(1618) + " [2]";
     const Case cases[] = {
-        {"overwrite cancelled", lockSection("2", "One"), {Answer::Yes, Answer::Cancel},
+        {"overwrite cancelled",
+         lockSection("2", "One"),
+         {Answer::Yes, Answer::Cancel},
          LoadText(1609) + "\nOne\n" + LoadText(105)},
-        {"no name", "[2]\r\nPocetKlucov=1\r\n", {Answer::Yes, Answer::Ok},
+        {"no name",
+         "[2]\r\nPocetKlucov=1\r\n",
+         {Answer::Yes, Answer::Ok},
          LoadText(1616) + part2.arg("%1", LoadText(1617) + "\nPopis=")},
-        {"negative key count", lockSection("2", "Two", "-2"), {Answer::Yes, Answer::Ok},
+        {"negative key count",
+         lockSection("2", "Two", "-2"),
+         {Answer::Yes, Answer::Ok},
          LoadText(1616) + part2.arg("%1", LoadText(3801) + "\nPocetKlucov=-2")},
-        {"key count not a number", lockSection("2", "Two", "2x"), {Answer::Yes, Answer::Ok},
+        {"key count not a number",
+         lockSection("2", "Two", "2x"),
+         {Answer::Yes, Answer::Ok},
          LoadText(1616) + part2.arg("%1", LoadText(3801) + "\nPocetKlucov=2x")},
-        {"absurd key count", lockSection("2", "Two", "1000000000"), {Answer::Yes, Answer::Ok},
+        {"absurd key count",
+         lockSection("2", "Two", "1000000000"),
+         {Answer::Yes, Answer::Ok},
          LoadText(1616) + part2.arg("%1", LoadText(3801) + "\nPocetKlucov=1000000000")},
-        {"missing section", "", {Answer::Yes, Answer::Ok}, LoadText(1616) + part2.arg("%1", LoadText(1617) + "\nPopis=")},
+        {"missing section",
+         "",
+         {Answer::Yes, Answer::Ok},
+         LoadText(1616) + part2.arg("%1", LoadText(1617) + "\nPopis=")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,14 +295,25 @@ TEST_F(LockImportTest, GroupImportStopsAtTheFirstLockGivenUpOrRefused)
 
 TEST_F(LockImportTest, NamesFromTheFileNeverReachOutsideTheGroup)
 {
-    const QByteArray hostile[] = {"../evil", "..", ".", ".hidden", "/tmp/evil", "a/b", "a\\b", "..\\..\\evil",
-                                  "x\x01y", "c1\x81" "control", "c1\x90", QByteArray("nul\0x", 5),
+    const QByteArray hostile[] = {"../evil",
+                                  "..",
+                                  ".",
+                                  ".hidden",
+                                  "/tmp/evil",
+                                  "a/b",
+                                  "a\\b",
+                                  "..\\..\\evil",
+                                  "x\x01y",
+                                  "c1\x81"
+                                  "control",
+                                  "c1\x90",
+                                  QByteArray("nul\0x", 5),
                                   QByteArray(300, 'n')};
     source("");
     const QStringList before = tree();
     for (const QByteArray &name : hostile) {
         SCOPED_TRACE(name.toStdString());
-        const QString shown = QString::fromLatin1(name).left(254);  // as long as a profile value can be
+        const QString shown = QString::fromLatin1(name).left(254); // as long as a profile value can be
 
         // A lock: refused, and a new name is asked for; no answer ends it.
         prompter.prompts.clear();
@@ -297,8 +336,8 @@ TEST_F(LockImportTest, NamesFromTheFileNeverReachOutsideTheGroup)
     }
 
     // A hostile lock name inside a group file can be given a new name.
-    const QString file = source("[Inicializacia]\r\nPocetZamkov=1\r\nPopis=G\r\n" +
-                                cp1250(lockSection("1", "../../outside/keep")));
+    const QString file =
+        source("[Inicializacia]\r\nPocetZamkov=1\r\nPopis=G\r\n" + cp1250(lockSection("1", "../../outside/keep")));
     prompter.answer(Answer::Yes);
     prompter.answer(Answer::Ok);
     prompter.answerInput("Safe");
@@ -321,4 +360,4 @@ TEST_F(LockImportTest, FailedWriteLeavesNoLockBehind)
     EXPECT_TRUE(QDir(group()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
-}  // namespace
+} // namespace

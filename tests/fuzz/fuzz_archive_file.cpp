@@ -3,8 +3,8 @@
 // puts exactly those keys and details into the lock file (a line break inside
 // a value is written as a blank, so that the entry stays on its line, and
 // enclosing quotation marks go as on any read).
-#include "fuzz_target.h"
 #include "archive/archive_file.h"
+#include "fuzz_target.h"
 #include "storage/profile_file.h"
 
 #include <QFile>
@@ -54,8 +54,8 @@ ZOR_FUZZ_TARGET(archive_file)
     static QTemporaryDir dir;
     const QString archiveFile = dir.filePath(QStringLiteral("lock.az"));
     const QString lockFile = dir.filePath(QStringLiteral("lock.ZM"));
-    if (!WriteFile(archiveFile, FuzzBytes(data, size))
-        || !WriteFile(lockFile, QByteArrayLiteral("[Inicializacia]\r\nPopis=Oak street 5\r\nPocetKlucov=0\r\n")))
+    if (!WriteFile(archiveFile, FuzzBytes(data, size)) ||
+        !WriteFile(lockFile, QByteArrayLiteral("[Inicializacia]\r\nPopis=Oak street 5\r\nPocetKlucov=0\r\n")))
         return;
 
     const ArchiveContents contents = ReadArchiveFile(archiveFile);
@@ -80,7 +80,7 @@ ZOR_FUZZ_TARGET(archive_file)
     FUZZ_CHECK(IniRead(section, QStringLiteral("Popis"), lockFile) == QStringLiteral("Oak street 5"));
     for (const QString &entry : ArchivedLockEntries()) {
         if (entry == u"CasPoslednejZmenyVUdajoch")
-            continue;  // the restore is itself a change
+            continue; // the restore is itself a change
         if (entry == u"HlasovaciMod")
             FUZZ_CHECK(IniReadBool(section, entry, lockFile, false) == IniReadBool(section, entry, archiveFile, false));
         else

@@ -1,9 +1,9 @@
 // Importing a file made elsewhere: whatever the file says, nothing appears
 // outside the target folder, and every question is answered without a hang.
-#include "fuzz_target.h"
 #include "core/app_context.h"
 #include "core/prompter.h"
 #include "database/lock_import.h"
+#include "fuzz_target.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -51,7 +51,6 @@ ZOR_FUZZ_TARGET(lock_import)
     const QString group = ctx.DatabaseDir + QStringLiteral("/Group");
     while (it.hasNext()) {
         const QString path = it.next();
-        FUZZ_CHECK(path == importFile || path == ctx.DatabaseDir || path == group ||
-                   path.startsWith(group + u'/'));
+        FUZZ_CHECK(path == importFile || path == ctx.DatabaseDir || path == group || path.startsWith(group + u'/'));
     }
 }

@@ -39,8 +39,8 @@ ZOR_FUZZ_TARGET(medium_keys)
     QStringList keys;
     for (qsizetype at = 0; at + 8 <= bytes.size(); at += 8)
         keys << Hex(bytes.mid(at, 8), bytes[at] & 1);
-    QString reply = QStringLiteral("#") + kCrLf + QString(32, QLatin1Char('0')) + kCrLf + QString(32, QLatin1Char('0'))
-        + kCrLf;
+    QString reply =
+        QStringLiteral("#") + kCrLf + QString(32, QLatin1Char('0')) + kCrLf + QString(32, QLatin1Char('0')) + kCrLf;
     for (qsizetype i = 0; i < keys.size(); i += 2)
         reply += keys[i] + (i + 1 < keys.size() ? keys[i + 1] : QStringLiteral("FFFFFFFFFFFFFFFF")) + kCrLf;
     reply += QStringLiteral("OK") + kCrLf;

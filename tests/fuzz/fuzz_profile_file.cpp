@@ -43,7 +43,8 @@ ZOR_FUZZ_TARGET(profile_file)
     FUZZ_CHECK(IniRead(writeSection, writeKey, file) == QStringLiteral("value 1"));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const auto &[s, k] = entries[i];
-        if (s.compare(writeSection, Qt::CaseInsensitive) == 0 && k.trimmed().compare(writeKey, Qt::CaseInsensitive) == 0)
+        if (s.compare(writeSection, Qt::CaseInsensitive) == 0 &&
+            k.trimmed().compare(writeKey, Qt::CaseInsensitive) == 0)
             continue;
         FUZZ_CHECK(IniRead(s, k, file) == before[i]);
     }

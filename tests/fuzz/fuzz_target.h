@@ -28,27 +28,27 @@ struct FuzzRegistration {
 };
 
 // A property the target checks beyond "no crash"; a broken one is a finding.
-#define FUZZ_CHECK(condition)                                                                        \
-    do {                                                                                             \
-        if (!(condition)) {                                                                          \
-            std::fprintf(stderr, "%s:%d: property does not hold: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                            \
-        }                                                                                            \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: property does not hold: %s\n", __FILE__, __LINE__, #condition);               \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 #ifdef ZOR_LIBFUZZER
-#define ZOR_FUZZ_TARGET(name)                                                      \
-    static void name##_run(const std::uint8_t *data, std::size_t size);            \
-    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) \
-    {                                                                              \
-        name##_run(data, size);                                                    \
-        return 0;                                                                  \
-    }                                                                              \
+#define ZOR_FUZZ_TARGET(name)                                                                                          \
+    static void name##_run(const std::uint8_t *data, std::size_t size);                                                \
+    extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)                                  \
+    {                                                                                                                  \
+        name##_run(data, size);                                                                                        \
+        return 0;                                                                                                      \
+    }                                                                                                                  \
     static void name##_run(const std::uint8_t *data, std::size_t size)
 #else
-#define ZOR_FUZZ_TARGET(name)                                                      \
-    static void name##_run(const std::uint8_t *data, std::size_t size);            \
-    static const FuzzRegistration name##_registration(#name, name##_run);          \
+#define ZOR_FUZZ_TARGET(name)                                                                                          \
+    static void name##_run(const std::uint8_t *data, std::size_t size);                                                \
+    static const FuzzRegistration name##_registration(#name, name##_run);                                              \
     static void name##_run(const std::uint8_t *data, std::size_t size)
 #endif
 

@@ -39,13 +39,13 @@ QString Choice(QTableWidget *grid, int row, int column)
     return static_cast<QRadioButton *>(grid->cellWidget(row, column))->text();
 }
 
-}  // namespace
+} // namespace
 
 TEST(ConflictWindow, RowsShowBothVersionsAndOnlyTheChosenOnesAreWritten)
 {
     struct Case {
         const char *what;
-        QVector<bool> keepMine;  // per row; empty: Cancel
+        QVector<bool> keepMine; // per row; empty: Cancel
         QStringList written;
     };
     const QStringList theirs{"Owner 1", "Holder from B", "Owner 3", "Owner 4/B's note"};
@@ -99,7 +99,7 @@ TEST(ConflictWindow, RowsShowBothVersionsAndOnlyTheChosenOnesAreWritten)
         EXPECT_EQ(rows, (QStringList{K(2, {}).Identifier + " | Holder from A | Holder from B",
                                      K(4, {}).Identifier + " | " + LoadText(4306) + " | Owner 4, B's note"}));
         EXPECT_EQ(Owners(LoadLockFile(file).keys), c.written);
-        EXPECT_EQ(a.keys, LoadLockFile(file).keys);  // the list shows what is on disk
+        EXPECT_EQ(a.keys, LoadLockFile(file).keys); // the list shows what is on disk
         if (c.keepMine.isEmpty()) {
             EXPECT_EQ(dir.read("Office.ZM"), fromB);
         }

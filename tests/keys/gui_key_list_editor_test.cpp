@@ -351,8 +351,8 @@ TEST(KeyPropertiesDialog, PastedIdentifierIsTrimmedBeforeItIsCut)
         grouped += (i ? "-" : "") + id.mid(i, 2);
     const struct {
         QString pasted, kept;
-    } cases[] = {{"   " + id + "  ", id}, {"\t" + id + "\n", id}, {id, id}, {id + "FF", id},
-                 {"  " + grouped + "  ", grouped}};
+    } cases[] = {
+        {"   " + id + "  ", id}, {"\t" + id + "\n", id}, {id, id}, {id + "FF", id}, {"  " + grouped + "  ", grouped}};
     for (const auto &c : cases) {
         box->clear();
         QGuiApplication::clipboard()->setText(c.pasted);
@@ -378,8 +378,8 @@ TEST_F(KeyListEditorTest, AFailedSaveIsReportedAndTheListShowsTheFile)
     fullDisk.lift();
 
     ASSERT_EQ(prompter.prompts.size(), 2u);
-    EXPECT_EQ(prompter.prompts[1].text, LoadText(3710) + "\n\"" + lock.NazovSuboruZamkov + "\"\n" +
-                                            QString::fromLocal8Bit(std::strerror(EFBIG)));
+    EXPECT_EQ(prompter.prompts[1].text,
+              LoadText(3710) + "\n\"" + lock.NazovSuboruZamkov + "\"\n" + QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(prompter.prompts[1].icon, Prompter::Icon::Critical);
     EXPECT_EQ(dir.read("Office.ZM"), before);
     EXPECT_EQ(lock.keys, TestKeyList({a, b}));

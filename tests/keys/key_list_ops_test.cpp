@@ -197,8 +197,7 @@ TEST(KeyListOrder, NamesInReadersOrderWhateverTheRegion)
     KeyList keys{KeyRecord{}};
     for (int i = 0; i < owners.size(); ++i)
         keys.append(TestKey(i + 1, owners[i]));
-    const QStringList expected = {"#2",   "#10",  "#11",           "adam", "Dano", "Ďurčo Ľubomír",
-                                  "Sova", "Šťastná Žofia", "Tóth"};
+    const QStringList expected = {"#2", "#10", "#11", "adam", "Dano", "Ďurčo Ľubomír", "Sova", "Šťastná Žofia", "Tóth"};
 
     SortKeysByOwner(keys);
     EXPECT_EQ(Owners(keys), expected);

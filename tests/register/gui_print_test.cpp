@@ -34,8 +34,8 @@ QList<PdfWord> PdfWords(const QString &pdfPath)
     const QString html = RunPdfToText({QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
     QList<PdfWord> words;
     int page = 0;
-    const QRegularExpression tag(QStringLiteral(
-        R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re"));
+    const QRegularExpression tag(
+        QStringLiteral(R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re"));
     auto it = tag.globalMatch(html);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
@@ -84,7 +84,7 @@ Printout Table(int rows)
     return p;
 }
 
-}  // namespace
+} // namespace
 
 TEST(PrintRenderer, PdfHoldsEveryLineInItsZones)
 {

@@ -1,8 +1,8 @@
 #include "register/frmHladajVLogger.h"
 #include "register/frmLoggerViewer.h"
-#include "register/gui_register_page_view.h"
 #include "register/frmTlacZaznamnikDlg.h"
 #include "register/gui_print.h"
+#include "register/gui_register_page_view.h"
 #include "register/register_printout.h"
 #include "storage/date_formats.h"
 #include "storage/profile_file.h"
@@ -47,8 +47,10 @@ protected:
     {
         QStringList lines;
         for (int i = 1; i <= n; ++i)
-            lines << QStringLiteral("1.3.2008\t%1:%2\tOwner %3").arg(8 + (i - 1) / 60).arg((i - 1) % 60, 2, 10,
-                                                                                         QLatin1Char('0')).arg(i);
+            lines << QStringLiteral("1.3.2008\t%1:%2\tOwner %3")
+                         .arg(8 + (i - 1) / 60)
+                         .arg((i - 1) % 60, 2, 10, QLatin1Char('0'))
+                         .arg(i);
         return lines;
     }
     static QList<int> Numbers(frmLoggerViewer &v)
@@ -73,7 +75,7 @@ protected:
     AppContext ctx;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RegisterViewerTest, UnusableRegisterGivesTheMessageAndNoWindow)
 {
@@ -118,7 +120,7 @@ TEST_F(RegisterViewerTest, JogControlAndKeysMoveThePage)
 
     auto jog = [&](int value) {
         v->vscMozgato->setValue(value);
-        EXPECT_EQ(v->vscMozgato->value(), 0);  // the bar springs back
+        EXPECT_EQ(v->vscMozgato->value(), 0); // the bar springs back
         return Numbers(*v).first();
     };
     EXPECT_EQ(jog(-20), 1);
@@ -177,7 +179,8 @@ TEST_F(RegisterViewerTest, EnterSearchesAndTheCriteriaAreApplied)
 {
     QStringList lines = Numbered(30);
     lines.insert(5, "1.3.2008\t8:05\t@ Time of data download");
-    lines << "2.3.2008\t9:00\tNovák 31" << "3.3.2008\t9:00\tnovák 32";
+    lines << "2.3.2008\t9:00\tNovák 31"
+          << "3.3.2008\t9:00\tnovák 32";
     writeRegister(lines);
     auto v = openViewer();
     ASSERT_TRUE(v);
@@ -216,7 +219,7 @@ TEST_F(RegisterViewerTest, PrintDialogChecksCountsAsksAndPrints)
         "1.3.2008\t7:00\t@ Time of data download",
         "1.3.2008\t7:30\tNovák 1\t2",
         "1.3.2008\t8:00\tKováč\t1",
-        "bad date\t8:10\tkovac 3\t3",  // takes the moment of the line before
+        "bad date\t8:10\tkovac 3\t3", // takes the moment of the line before
         "1.3.2008\t9:00\tHorváth\t0",
         "2.3.2008\t0:00\tNovák 1\t2",
     });
@@ -255,10 +258,10 @@ TEST_F(RegisterViewerTest, PrintDialogChecksCountsAsksAndPrints)
     prompter.answer(Prompter::Answer::No);
     d.TlacLogger();
     ASSERT_EQ(prompter.prompts.size(), 1u);
-    EXPECT_EQ(prompter.prompts[0].text,
-              LoadText(3016) + " \"Dom Čerešňová 12\" " + LoadText(3017) + "\r\n\r\n" + LoadText(3001) +
-                  ":1.3.2008 0:00\r\n" + LoadText(3002) + ":1.3.2008 23:59\r\n" + LoadText(3018) +
-                  "novák/kovac\r\n" + LoadText(3019) + "\r\n\r\n" + LoadText(3020) + "3");
+    EXPECT_EQ(prompter.prompts[0].text, LoadText(3016) + " \"Dom Čerešňová 12\" " + LoadText(3017) + "\r\n\r\n" +
+                                            LoadText(3001) + ":1.3.2008 0:00\r\n" + LoadText(3002) +
+                                            ":1.3.2008 23:59\r\n" + LoadText(3018) + "novák/kovac\r\n" +
+                                            LoadText(3019) + "\r\n\r\n" + LoadText(3020) + "3");
     EXPECT_EQ(prompter.prompts[0].defaultButton, Prompter::Answer::No);
     EXPECT_TRUE(printed.isEmpty());
 
@@ -295,8 +298,7 @@ TEST_F(RegisterViewerTest, PrintDialogChecksCountsAsksAndPrints)
                               "   1.3.2008   7:30          Yes           Novák 1",
                               "   bad date   8:10          Cancel        kovac 3",
                           }));
-    EXPECT_EQ(prompter.messageTexts().last(),
-              LoadText(3014) + " \"Dom Čerešňová 12\" " + LoadText(3015));
+    EXPECT_EQ(prompter.messageTexts().last(), LoadText(3014) + " \"Dom Čerešňová 12\" " + LoadText(3015));
     EXPECT_FALSE(d.isVisible());
 }
 
@@ -344,10 +346,9 @@ TEST_F(RegisterViewerTest, LongPrintoutHasHeadingsAndNumbersOnEveryPage)
     for (int i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_TRUE(pages[i].contains(LoadText(4402).arg(i + 1).arg(pages.size())));
-        EXPECT_EQ(pages[i].trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(),
-                  LoadText(2203) + " Dom Čerešňová 12");
-        EXPECT_TRUE(pages[i].contains(QRegularExpression(LoadText(3010) + " +" + LoadText(3011) + " +" +
-                                                         LoadText(3013))));
+        EXPECT_EQ(pages[i].trimmed().section(QLatin1Char('\n'), 0, 0).trimmed(), LoadText(2203) + " Dom Čerešňová 12");
+        EXPECT_TRUE(
+            pages[i].contains(QRegularExpression(LoadText(3010) + " +" + LoadText(3011) + " +" + LoadText(3013))));
         for (auto it = row.globalMatch(pages[i]); it.hasNext();)
             EXPECT_EQ(it.next().captured(1).toInt(), expected++);
     }
@@ -371,12 +372,12 @@ TEST_F(RegisterViewerTest, WheelMovesThreeLinesPerNotch)
         QApplication::sendEvent(over, &wheel);
         return Numbers(*v).first();
     };
-    EXPECT_EQ(turn(v->picLogger, -120), 4);  // towards the user: later lines
+    EXPECT_EQ(turn(v->picLogger, -120), 4); // towards the user: later lines
     EXPECT_EQ(turn(v->vscMozgato, -120), 7);
     EXPECT_EQ(turn(v->picLogger, 120), 4);
     EXPECT_EQ(turn(v->vscMozgato, -20), 4);
     EXPECT_EQ(turn(v->vscMozgato, -20), 5);
-    EXPECT_EQ(turn(v->picLogger, 360), 1);  // stops at the start
+    EXPECT_EQ(turn(v->picLogger, 360), 1); // stops at the start
 }
 
 TEST_F(RegisterViewerTest, EnterInTheDateBoxGoesToTheDateNotToTheSearch)
@@ -394,8 +395,8 @@ TEST_F(RegisterViewerTest, EnterInTheDateBoxGoesToTheDateNotToTheSearch)
     QTest::keyClick(v->txtPrejdiNaDatum, Qt::Key_Return);
     EXPECT_FALSE(searched);
     ASSERT_FALSE(Numbers(*v).isEmpty());
-    EXPECT_EQ(Numbers(*v).first(), 76);  // 8:00 is line 1
-    EXPECT_EQ(v->focusWidget(), v->vscMozgato);  // the keys move the page again
+    EXPECT_EQ(Numbers(*v).first(), 76);         // 8:00 is line 1
+    EXPECT_EQ(v->focusWidget(), v->vscMozgato); // the keys move the page again
 
     // A date that does not read leaves the page where it is.
     v->txtPrejdiNaDatum->setText("31.2.2008");
@@ -406,7 +407,8 @@ TEST_F(RegisterViewerTest, EnterInTheDateBoxGoesToTheDateNotToTheSearch)
 TEST_F(RegisterViewerTest, SearchWithoutDiacriticsIsRememberedAndFindsNovak)
 {
     QStringList lines = Numbered(5);
-    lines << "2.3.2008\t9:00\tNovák 31" << "3.3.2008\t9:00\tnovak 32";
+    lines << "2.3.2008\t9:00\tNovák 31"
+          << "3.3.2008\t9:00\tnovak 32";
     writeRegister(lines);
     auto v = openViewer();
     ASSERT_TRUE(v);
@@ -420,7 +422,7 @@ TEST_F(RegisterViewerTest, SearchWithoutDiacriticsIsRememberedAndFindsNovak)
         v->Hladaj();
     };
     search(false);
-    EXPECT_EQ(Numbers(*v), (QList<int>{32}));  // exact comparison stays the default
+    EXPECT_EQ(Numbers(*v), (QList<int>{32})); // exact comparison stays the default
     search(true);
     EXPECT_EQ(Numbers(*v), (QList<int>{31, 32}));
     EXPECT_EQ(IniRead("Inicializacia", "HladanieBezDiakritikyVZaznamniku", ctx.SettingsFile), "TRUE");

@@ -46,12 +46,16 @@ TEST(RegisterExport, LinesTheCriteriaShowReadBack)
         QList<QStringList> rows;
     };
     const Row rows[] = {
-        {"voting lock, system messages shown", true, true,
+        {"voting lock, system messages shown",
+         true,
+         true,
          {{"1.3.2026", "7:58", "Yes", QString::fromUtf8("Novák, Ján 12"), event},
           {"1.3.2026", "8:10", "No", QString::fromUtf8("\"Šéf\" dvora"), event},
           {"1.3.2026", "17:00", "", QString::fromUtf8("Čas načítania dát"), system},
           {"2.3.2026", "6:00", "Cancel", QString::fromUtf8("novák, ján 12"), event}}},
-        {"no system messages, no voting", false, false,
+        {"no system messages, no voting",
+         false,
+         false,
          {{"1.3.2026", "7:58", "", QString::fromUtf8("Novák, Ján 12"), event},
           {"1.3.2026", "8:10", "", QString::fromUtf8("\"Šéf\" dvora"), event},
           {"2.3.2026", "6:00", "", QString::fromUtf8("novák, ján 12"), event}}},
@@ -61,8 +65,8 @@ TEST(RegisterExport, LinesTheCriteriaShowReadBack)
         filter.showSystemMessages = r.showSystem;
         const QString path = dir.file("out.csv");
         QString failure;
-        ASSERT_TRUE(WriteCsvFile(path, CsvDocument(RegisterCsvHeader(), RegisterCsvRows(file, filter, r.voting)),
-                                 &failure));
+        ASSERT_TRUE(
+            WriteCsvFile(path, CsvDocument(RegisterCsvHeader(), RegisterCsvRows(file, filter, r.voting)), &failure));
         const QByteArray written = dir.read("out.csv");
         ASSERT_TRUE(written.startsWith("\xEF\xBB\xBF"));
         QList<QStringList> back = ParseCsv(QString::fromUtf8(written.mid(3)));
@@ -85,17 +89,20 @@ TEST(RegisterExport, StreamedBytesWithEitherSeparator)
     ViewerFilter filter;
     filter.showSystemMessages = true;
 
-    const QByteArray head = LoadText(2205).toUtf8(), system = LoadText(3860).toUtf8(),
-                     event = LoadText(3861).toUtf8();
+    const QByteArray head = LoadText(2205).toUtf8(), system = LoadText(3860).toUtf8(), event = LoadText(3861).toUtf8();
     struct Case {
         char separator;
         QByteArray body;
     };
     const Case cases[] = {
         {';', "\"Nov\xC3\xA1k, J\xC3\xA1n; 12\";" + event + "\r\n" + "1.3.2026;8:10;;Zima 1,5;" + event +
-                  "\r\n1.3.2026;17:00;;\xC4\x8C" "as;" + system + "\r\n"},
+                  "\r\n1.3.2026;17:00;;\xC4\x8C"
+                  "as;" +
+                  system + "\r\n"},
         {',', "\"Nov\xC3\xA1k, J\xC3\xA1n; 12\"," + event + "\r\n" + "1.3.2026,8:10,,\"Zima 1,5\"," + event +
-                  "\r\n1.3.2026,17:00,,\xC4\x8C" "as," + system + "\r\n"},
+                  "\r\n1.3.2026,17:00,,\xC4\x8C"
+                  "as," +
+                  system + "\r\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.separator);
@@ -158,9 +165,9 @@ TEST(RegisterExport, BytesAgreeWithTheRowsOfText)
         log += c + "1.3.2026\t" + c + "\t" + c + "\r\n";
         log += "1.3.2026\t7:" + c + "\t@ " + c + "x\r\n";
     }
-    for (const char *line : {"no tabs at all", "1.3.2026\tone tab", "1.3.2026\t7:58\tVote\t 1 ", "1.3.2026\t7:58\tVote\tx",
-                             "1.3.2026\t7:58\tVote\t7\textra", "1.3.2026\t7:58\tVote\t-1", "1.3.2026\t7:58\tVote\t3",
-                             "1.3.2026\t7:58\t\t", "", "\t\t\t"})
+    for (const char *line : {"no tabs at all", "1.3.2026\tone tab", "1.3.2026\t7:58\tVote\t 1 ",
+                             "1.3.2026\t7:58\tVote\tx", "1.3.2026\t7:58\tVote\t7\textra", "1.3.2026\t7:58\tVote\t-1",
+                             "1.3.2026\t7:58\tVote\t3", "1.3.2026\t7:58\t\t", "", "\t\t\t"})
         log += QByteArray(line) + "\r\n";
     log += "1.3.2026\t7:58\t\"" + QByteArray(5000, 'x') + "\t1\r\n";
     log += "1.3.2026\t7:58\t@ " + QByteArray(5000, ';') + "\r\n";

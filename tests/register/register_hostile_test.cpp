@@ -17,7 +17,7 @@
 
 namespace {
 
-using Piece = std::tuple<qint64, QByteArray, bool>;  // start, bytes, cut
+using Piece = std::tuple<qint64, QByteArray, bool>; // start, bytes, cut
 
 std::vector<Piece> forwardPieces(QFile &file)
 {

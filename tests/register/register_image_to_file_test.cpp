@@ -38,7 +38,10 @@ struct ImageBuilder {
         bytes[at + 2] = char(b3);
     }
     // A record of a non-voting lock.
-    void event(int p, int slot, int clock) { record(p, slot & 0xFF, ((slot >> 1) & 0x80) | (clock >> 8), clock & 0xFF); }
+    void event(int p, int slot, int clock)
+    {
+        record(p, slot & 0xFF, ((slot >> 1) & 0x80) | (clock >> 8), clock & 0xFF);
+    }
     RegisterImage image() const { return RegisterImage{bytes}; }
 };
 
@@ -110,9 +113,9 @@ TEST(RegisterImage, RingOrderWrappedAndNot)
         wrapped.event(p, 300, p < 5 ? 3000 + p : p);
     const QVector<RegisterRecord> all = RecordsNewestFirst(wrapped.image(), false);
     ASSERT_EQ(all.size(), RegisterImage::Records);
-    EXPECT_EQ(all[0].ClockValue, 3004);  // W - 1
-    EXPECT_EQ(all[4].ClockValue, 3000);  // record 0
-    EXPECT_EQ(all[5].ClockValue, 2539);  // then 2539 down to W
+    EXPECT_EQ(all[0].ClockValue, 3004); // W - 1
+    EXPECT_EQ(all[4].ClockValue, 3000); // record 0
+    EXPECT_EQ(all[5].ClockValue, 2539); // then 2539 down to W
     EXPECT_EQ(all.last().ClockValue, 5);
     EXPECT_EQ(all[0].KeyIndex, 300);
 
@@ -129,10 +132,8 @@ TEST(RegisterImage, RecordFieldsWithAndWithoutVoting)
         int keyIndex, clock, vote;
     };
     const Row rows[] = {
-        {0x07, 0x5F, 0xFF, true, 7, 8191, 2},
-        {0x07, 0x5F, 0xFF, false, 7, 0x5FFF, 0},
-        {0x00, 0xA1, 0x02, true, 256, 0x0102, 1},
-        {0xFE, 0xE0, 0x00, true, 510, 0, 3},
+        {0x07, 0x5F, 0xFF, true, 7, 8191, 2},     {0x07, 0x5F, 0xFF, false, 7, 0x5FFF, 0},
+        {0x00, 0xA1, 0x02, true, 256, 0x0102, 1}, {0xFE, 0xE0, 0x00, true, 510, 0, 3},
         {0xFF, 0xFF, 0xFF, false, 511, 32767, 0},
     };
     for (const Row &r : rows) {
@@ -191,8 +192,14 @@ TEST(TimeReconstruction, CounterReadingsToMinutesBeforeTheDownload)
 TEST(TimeReconstruction, RateCorrectionRoundsHalvesToEven)
 {
     const std::pair<qint64, qint64> rows[] = {
-        {0, 0},           {1, 1},           {1000, 1000},           {1682, 1683},
-        {3363, 3364},     {32768, 32778},   {50'000'000, 50'014'866}, {150'000'000, 150'044'600},
+        {0, 0},
+        {1, 1},
+        {1000, 1000},
+        {1682, 1683},
+        {3363, 3364},
+        {32768, 32778},
+        {50'000'000, 50'014'866},
+        {150'000'000, 150'044'600},
     };
     for (const auto &[counter, pc] : rows)
         EXPECT_EQ(CounterToPcMinutes(counter), pc) << counter;
@@ -204,13 +211,13 @@ TEST(RegisterAppend, LinesNewerThanTheFileOldestFirst)
     KeyList keys(3);
     keys[1].Owner = QStringLiteral(" Novák ");
     keys[1].OrdinalNumber = QStringLiteral("2");
-    keys[2].OrdinalNumber = QStringLiteral("5");  // no owner
+    keys[2].OrdinalNumber = QStringLiteral("5"); // no owner
     RegisterAppend in;
     in.newestFirst = {{0, 0, 2}, {12, 0, 3}, {1, 0, 1}, {0, 0, 0}};
     in.pcMinutes = {0, 30, 60, 61};
     in.downloadedAt = {2026, 12, 13, 8, 0};
     in.processedAt = QDateTime(QDate(2026, 12, 13), QTime(9, 41, 17));
-    in.newestStored = QDateTime(QDate(2026, 12, 13), QTime(7, 0), Qt::UTC);  // same minute as the third
+    in.newestStored = QDateTime(QDate(2026, 12, 13), QTime(7, 0), Qt::UTC); // same minute as the third
     in.voting = true;
     const QStringList expected = {
         "13.12.2026\t9:41\t@ processed",
@@ -225,7 +232,7 @@ TEST(RegisterAppend, LinesNewerThanTheFileOldestFirst)
     in.newestStored = ZeroDate();
     const QStringList lines = ComposeDownloadLines(in, keys, "p", "d");
     ASSERT_EQ(lines.size(), 6);
-    EXPECT_EQ(lines[2], "13.12.2026\t6:59\tNovák 2");  // no vote field outside voting mode
+    EXPECT_EQ(lines[2], "13.12.2026\t6:59\tNovák 2"); // no vote field outside voting mode
     EXPECT_EQ(lines[3], "13.12.2026\t7:00\t!2! 5");
 }
 
@@ -251,9 +258,9 @@ TEST(RegisterAppend, EventsLostWhileTheRingWasFull)
     struct Row {
         const char *why;
         const ImageBuilder &image;
-        QByteArray before;  // the register file, or nothing
+        QByteArray before; // the register file, or nothing
         bool lost;
-        QString thirdLine;  // what follows the two lines about the download
+        QString thirdLine; // what follows the two lines about the download
         int events;
     };
     const Row rows[] = {
@@ -272,9 +279,8 @@ TEST(RegisterAppend, EventsLostWhileTheRingWasFull)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(r.before);
         }
-        const RegisterStoreResult result =
-            StoreDownloadedRegister(r.image.image(), false, keys, {2026, 12, 13, 8, 0},
-                                    QDateTime(QDate(2026, 12, 13), QTime(9, 0)), file);
+        const RegisterStoreResult result = StoreDownloadedRegister(r.image.image(), false, keys, {2026, 12, 13, 8, 0},
+                                                                   QDateTime(QDate(2026, 12, 13), QTime(9, 0)), file);
         ASSERT_TRUE(result.ok);
         EXPECT_FALSE(result.counterSuspect);
         EXPECT_EQ(result.lost.has_value(), r.lost);
@@ -319,16 +325,18 @@ TEST(RegisterFile, NewestStoredMomentFromTheLastLine)
         const char *name;
         QByteArray content;
         QDateTime moment;
-        bool read = true;  // a line whose date is known, or no line at all
+        bool read = true; // a line whose date is known, or no line at all
     };
     const QDateTime zero = ZeroDate();
     const Row rows[] = {
-        {"event line", "1.2.2026\t7:00\ta\r\n13.12.2026\t8:05\tb\r\n", QDateTime(QDate(2026, 12, 13), QTime(8, 5), Qt::UTC)},
+        {"event line", "1.2.2026\t7:00\ta\r\n13.12.2026\t8:05\tb\r\n",
+         QDateTime(QDate(2026, 12, 13), QTime(8, 5), Qt::UTC)},
         {"the only line has no line end", "13.12.2026\t8:05\tb", zero},
         {"time that cannot be read", "13.12.2026\tlater\tb\r\n", zero, false},
         {"one TAB: date and event", "13.12.2026\tb\r\n", zero, false},
         {"last line not a date", "13.12.2026\t8:05\tb\r\nrubbish\r\n", zero, false},
-        {"blank lines at the end are passed over", "13.12.2026\t8:05\tb\r\n\r\n \r\n", QDateTime(QDate(2026, 12, 13), QTime(8, 5), Qt::UTC)},
+        {"blank lines at the end are passed over", "13.12.2026\t8:05\tb\r\n\r\n \r\n",
+         QDateTime(QDate(2026, 12, 13), QTime(8, 5), Qt::UTC)},
         {"empty file", "", zero},
         {"only a line end", "\r\n", zero},
         {"last line longer than one read", "13.12.2026\t8:05\t" + QByteArray(10000, 'x') + "\r\n",
@@ -371,7 +379,8 @@ TEST(RegisterFile, AppendAllOrNothing)
     ASSERT_TRUE(AppendRegisterLines(path, {"d"}, &error));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("a\tb\t\x8E" "ofia\r\nc\r\nd\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("a\tb\t\x8E"
+                                      "ofia\r\nc\r\nd\r\n"));
     f.close();
 
     // The disk fills up in the middle of the write: the file keeps its old length.

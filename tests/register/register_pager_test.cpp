@@ -59,7 +59,7 @@ QList<int> Range(int first, int last)
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(RegisterPagerTest, ShortRegisterShowsStartAllLinesAndEnd)
 {
@@ -80,7 +80,7 @@ TEST_F(RegisterPagerTest, MovesAtEndStartAndMiddle)
     pager.setPageSize(10);
     ASSERT_EQ(pager.step(), 5);
 
-    pager.goToEnd();  // the last line and the half page before it
+    pager.goToEnd(); // the last line and the half page before it
     EXPECT_EQ(Numbers(pager), Range(25, 30));
     EXPECT_TRUE(pager.showsEnd());
     EXPECT_FALSE(pager.showsStart());
@@ -88,7 +88,7 @@ TEST_F(RegisterPagerTest, MovesAtEndStartAndMiddle)
     // At the end, forward moves take one line off the top until one is left.
     pager.forward(1);
     EXPECT_EQ(Numbers(pager), Range(26, 30));
-    pager.forward(pager.step());  // a half-page move on a half page moves by one
+    pager.forward(pager.step()); // a half-page move on a half page moves by one
     EXPECT_EQ(Numbers(pager), Range(27, 30));
     pager.forward(100);
     pager.forward(1);
@@ -104,7 +104,7 @@ TEST_F(RegisterPagerTest, MovesAtEndStartAndMiddle)
     EXPECT_EQ(Numbers(pager), Range(1, 10));
     EXPECT_TRUE(pager.showsStart());
     EXPECT_FALSE(pager.showsEnd());
-    pager.backward(1);  // nothing before the start
+    pager.backward(1); // nothing before the start
     EXPECT_EQ(Numbers(pager), Range(1, 10));
 
     pager.forward(pager.step());
@@ -146,17 +146,17 @@ TEST_F(RegisterPagerTest, RefillKeepsTheFirstLine)
 TEST_F(RegisterPagerTest, CriteriaTable)
 {
     const QStringList lines = {
-        "29.2.2008\t23:59\tNovak 1",                    // 1
-        "1.3.2008\t0:00\tKováč 2",                      // 2
-        "1.3.2008\t12:30\t@ Time of data download",     // 3
-        "1.3.2008\t23:59\tnovak 3",                     // 4
-        "2.3.2008\t7:00\t!12! 4",                       // 5
-        "5.3.2008\t23:59\tHorváth 5",                   // 6
-        "6.3.2008\t0:00\tNovak 6",                      // 7
-        "garbled line 7",                                // 8
-        "x.3.2008\t8:00\tNovák 8",                      // 9
-        "7.3.2008\t9:00\t@ Time of data processing",    // 10
-        "7.3.2008\t9:00\t@ " + LoadText(3855).arg("6.3.2008 8:00", "7.3.2008 8:00"),  // 11, a gap
+        "29.2.2008\t23:59\tNovak 1",                                                 // 1
+        "1.3.2008\t0:00\tKováč 2",                                                   // 2
+        "1.3.2008\t12:30\t@ Time of data download",                                  // 3
+        "1.3.2008\t23:59\tnovak 3",                                                  // 4
+        "2.3.2008\t7:00\t!12! 4",                                                    // 5
+        "5.3.2008\t23:59\tHorváth 5",                                                // 6
+        "6.3.2008\t0:00\tNovak 6",                                                   // 7
+        "garbled line 7",                                                            // 8
+        "x.3.2008\t8:00\tNovák 8",                                                   // 9
+        "7.3.2008\t9:00\t@ Time of data processing",                                 // 10
+        "7.3.2008\t9:00\t@ " + LoadText(3855).arg("6.3.2008 8:00", "7.3.2008 8:00"), // 11, a gap
         "7.3.2008\t9:00\t@ " + LoadText(3855).left(12) + " something else",          // 12
     };
     QByteArray raw;
@@ -214,11 +214,11 @@ TEST_F(RegisterPagerTest, PrintoutWithoutSystemMessagesKeepsTheGap)
         EXPECT_TRUE(accepts("1.3.2008\t9:00\t" + gap));
         EXPECT_FALSE(accepts("1.3.2008\t9:00\t@ Time of data download"));
         EXPECT_FALSE(accepts("1.3.2008\t9:00\t@ " + text.left(12) + " something else"));
-        EXPECT_FALSE(accepts("3.3.2008\t9:00\t" + gap));  // the interval still holds
+        EXPECT_FALSE(accepts("3.3.2008\t9:00\t" + gap)); // the interval still holds
         filter.eventText = QStringLiteral("Novak");
         filter.alternatives = EventAlternatives(filter.eventText);
         EXPECT_TRUE(accepts("2.3.2008\t9:00\t" + gap));
-        EXPECT_FALSE(accepts("2.3.2008\t9:00\t" + gap.mid(2)));  // the same words as a key event
+        EXPECT_FALSE(accepts("2.3.2008\t9:00\t" + gap.mid(2))); // the same words as a key event
     }
 }
 
@@ -228,8 +228,8 @@ TEST(RegisterReader, LinesForwardAndBackwardAgree)
     // outside the code page and a last line without its line end.
     const QByteArray longLine(10000, 'x');
     const QByteArray bytes = "a\r\n" + longLine + "\r\nb\rc\r\n\r\n\x98\x81\xff\r\ntail";
-    const QList<std::pair<qint64, QByteArray>> expected = {
-        {0, "a"}, {3, longLine}, {10005, "b\rc"}, {10010, ""}, {10012, "\x98\x81\xff"}, {10017, "tail"}};
+    const QList<std::pair<qint64, QByteArray>> expected = {{0, "a"},    {3, longLine},           {10005, "b\rc"},
+                                                           {10010, ""}, {10012, "\x98\x81\xff"}, {10017, "tail"}};
     TempDir dir;
     dir.write("r.log", bytes);
     QFile file(dir.file("r.log"));
@@ -365,7 +365,7 @@ private:
     int size_;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RegisterPagerTest, SamePagesAsTheLineByLineAlgorithm)
 {
@@ -394,7 +394,8 @@ TEST_F(RegisterPagerTest, SamePagesAsTheLineByLineAlgorithm)
         const char *name;
         bool system;
         const char *event;
-    } filters[] = {{"none", true, ""}, {"no system", false, ""}, {"rare", false, "rare"}, {"rare or system", true, "RARE"}};
+    } filters[] = {
+        {"none", true, ""}, {"no system", false, ""}, {"rare", false, "rare"}, {"rare or system", true, "RARE"}};
     for (const auto &c : filters) {
         SCOPED_TRACE(c.name);
         ViewerFilter filter;
@@ -409,12 +410,31 @@ TEST_F(RegisterPagerTest, SamePagesAsTheLineByLineAlgorithm)
             const int what = random.bounded(7);
             SCOPED_TRACE(move);
             switch (what) {
-            case 0: pager.goToEnd(); reference.goToEnd(); break;
-            case 1: pager.backward(0); reference.backward(0); break;
-            case 2: pager.forward(1); reference.forward(1); break;
-            case 3: case 4: pager.forward(6); reference.forward(6); break;
-            case 5: pager.backward(1); reference.backward(1); break;
-            default: pager.backward(6); reference.backward(6); break;
+            case 0:
+                pager.goToEnd();
+                reference.goToEnd();
+                break;
+            case 1:
+                pager.backward(0);
+                reference.backward(0);
+                break;
+            case 2:
+                pager.forward(1);
+                reference.forward(1);
+                break;
+            case 3:
+            case 4:
+                pager.forward(6);
+                reference.forward(6);
+                break;
+            case 5:
+                pager.backward(1);
+                reference.backward(1);
+                break;
+            default:
+                pager.backward(6);
+                reference.backward(6);
+                break;
             }
             QList<qint64> got;
             for (const RegisterLine &l : pager.page())
@@ -431,14 +451,17 @@ TEST(EventMatcher, AgreesWithTheTextComparison)
     QList<QByteArray> events;
     for (int b = 0; b < 256; ++b)
         events << QByteArray(1, static_cast<char>(b)) << "x" + QByteArray(1, static_cast<char>(b)) + "y";
-    for (const QString &text : {QStringLiteral("Novák 12"), QStringLiteral("NOVÁK"), QStringLiteral("straße"),
-                                QStringLiteral("5 µl"), QStringLiteral("Ďurica"), QStringLiteral("kováčová 3"),
-                                QString()})
+    for (const QString &text :
+         {QStringLiteral("Novák 12"), QStringLiteral("NOVÁK"), QStringLiteral("straße"), QStringLiteral("5 µl"),
+          QStringLiteral("Ďurica"), QStringLiteral("kováčová 3"), QString()})
         events << Windows1250::encode(text);
     const QStringList alternativeSets[] = {
-        EventAlternatives(QStringLiteral("novák")),    EventAlternatives(QStringLiteral("ss/ď")),
-        EventAlternatives(QStringLiteral("µ")),        EventAlternatives(QStringLiteral("Ý / a / 12")),
-        EventAlternatives(QStringLiteral("kováčová")), {QStringLiteral("Ω")},
+        EventAlternatives(QStringLiteral("novák")),
+        EventAlternatives(QStringLiteral("ss/ď")),
+        EventAlternatives(QStringLiteral("µ")),
+        EventAlternatives(QStringLiteral("Ý / a / 12")),
+        EventAlternatives(QStringLiteral("kováčová")),
+        {QStringLiteral("Ω")},
         {},
     };
     for (const QStringList &alternatives : alternativeSets) {
@@ -453,7 +476,7 @@ TEST(EventMatcher, FoldedComparisonFindsLettersWithoutCaseAndDiacritics)
 {
     const QByteArray novak = Windows1250::encode(QStringLiteral("Novák 12"));
     EventMatcher exact;
-    EXPECT_FALSE(exact.matches(novak, EventAlternatives(QStringLiteral("novak"))));  // the default
+    EXPECT_FALSE(exact.matches(novak, EventAlternatives(QStringLiteral("novak")))); // the default
     EventMatcher folded;
     EXPECT_TRUE(folded.matches(novak, EventAlternatives(QStringLiteral("novak")), true));
     EXPECT_TRUE(folded.matches(Windows1250::encode(QStringLiteral("Straße")), {QStringLiteral("STRASSE")}, true));
@@ -461,8 +484,10 @@ TEST(EventMatcher, FoldedComparisonFindsLettersWithoutCaseAndDiacritics)
 
     // The byte table agrees with folding the decoded text, for every byte.
     const QStringList alternativeSets[] = {
-        EventAlternatives(QStringLiteral("ľ / Ł / ss")), EventAlternatives(QStringLiteral("kovacova")),
-        EventAlternatives(QStringLiteral("ÔŐ / µ / 7")), {QStringLiteral("Ω")},
+        EventAlternatives(QStringLiteral("ľ / Ł / ss")),
+        EventAlternatives(QStringLiteral("kovacova")),
+        EventAlternatives(QStringLiteral("ÔŐ / µ / 7")),
+        {QStringLiteral("Ω")},
     };
     for (const QStringList &alternatives : alternativeSets) {
         EventMatcher matcher;

@@ -18,8 +18,8 @@ struct Stretch {
 
 struct Register {
     QByteArray bytes;
-    QList<qint64> starts;   // where each line starts
-    QList<qint64> moments;  // each line's moment, -1 for a line that does not read
+    QList<qint64> starts;  // where each line starts
+    QList<qint64> moments; // each line's moment, -1 for a line that does not read
 };
 
 // count lines from 1.1.2026, 0 to 300 s apart (equal moments too), of varied
@@ -37,8 +37,9 @@ Register MakeRegister(int count, const QList<Stretch> &stretches, int garbled, q
                 stamped = stamped.addSecs(-s.back);
         const bool readable = garbled == 0 || i % garbled != garbled - 1;
         const QString date = readable ? stamped.toString(QStringLiteral("d.M.yyyy")) : QStringLiteral("x.1.2026");
-        const QString event = random.bounded(10) == 0 ? QStringLiteral("@ Time of data download")
-                                                      : QStringLiteral("Owner %1").arg(i) + QString(random.bounded(40), QLatin1Char('.'));
+        const QString event = random.bounded(10) == 0
+                                  ? QStringLiteral("@ Time of data download")
+                                  : QStringLiteral("Owner %1").arg(i) + QString(random.bounded(40), QLatin1Char('.'));
         r.starts << r.bytes.size();
         r.moments << (readable ? MomentOf(stamped.date(), stamped.time()) : -1);
         r.bytes += (date + QLatin1Char('\t') + stamped.toString(QStringLiteral("H:mm:ss")) + QLatin1Char('\t') + event)
@@ -66,7 +67,7 @@ int LinearScan(const Register &r, qint64 moment)
     return unread >= 0 ? unread : int(r.moments.size());
 }
 
-}  // namespace
+} // namespace
 
 TEST(RegisterSeek, BisectionAgreesWithALinearScan)
 {

@@ -12,9 +12,9 @@
 #include "support/temp_dir.h"
 
 #include <QFile>
-#include <gtest/gtest.h>
 #include <cstdlib>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
@@ -188,12 +188,12 @@ TEST(RegisterAppend, StopsRatherThanGuessWhatIsStored)
         TempDir dir;
         dir.write("lock.log", r.file);
         QString asked;
-        const RegisterStoreResult no = StoreDownloadedRegister(
-            image, false, keys, {2026, 12, 13, 8, 0}, QDateTime(QDate(2026, 12, 13), QTime(9, 0)), dir.file("lock.log"),
-            {}, [&](const QString &question) {
-                asked = question;
-                return false;
-            });
+        const RegisterStoreResult no = StoreDownloadedRegister(image, false, keys, {2026, 12, 13, 8, 0},
+                                                               QDateTime(QDate(2026, 12, 13), QTime(9, 0)),
+                                                               dir.file("lock.log"), {}, [&](const QString &question) {
+                                                                   asked = question;
+                                                                   return false;
+                                                               });
         EXPECT_TRUE(no.stopped);
         EXPECT_FALSE(no.ok);
         EXPECT_EQ(dir.read("lock.log"), r.file);
@@ -205,7 +205,8 @@ TEST(RegisterAppend, StopsRatherThanGuessWhatIsStored)
             {}, [](const QString &) { return true; });
         EXPECT_TRUE(yes.ok);
         EXPECT_EQ(yes.linesWritten, 5);
-        EXPECT_TRUE(dir.read("lock.log").endsWith("13.12.2026\t7:58\tAnn\r\n13.12.2026\t7:59\tAnn\r\n13.12.2026\t8:00\tAnn\r\n"));
+        EXPECT_TRUE(dir.read("lock.log")
+                        .endsWith("13.12.2026\t7:58\tAnn\r\n13.12.2026\t7:59\tAnn\r\n13.12.2026\t8:00\tAnn\r\n"));
     }
 }
 
@@ -263,13 +264,14 @@ TEST(RegisterDates, EveryStyleReadUnderEveryRegionalSetting)
     // What reads and what does not, whatever the setting.
     DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     const std::pair<const char *, int> times[] = {
-        {"16:05", 57900}, {"4:05 PM", 57900}, {"4:05PM", 57900}, {"12:30 AM", 1800}, {"12:30 pm", 45000},
-        {"16:05:09", 57909}, {"0:00", 0}, {"24:00", -1}, {"13:05 PM", -1}, {"16:5", -1}, {"16", -1}, {"", -1},
+        {"16:05", 57900},    {"4:05 PM", 57900},  {"4:05PM", 57900}, {"12:30 AM", 1800},
+        {"12:30 pm", 45000}, {"16:05:09", 57909}, {"0:00", 0},       {"24:00", -1},
+        {"13:05 PM", -1},    {"16:5", -1},        {"16", -1},        {"", -1},
     };
     for (const auto &[text, seconds] : times)
         EXPECT_EQ(ReadRegisterTime(text), seconds) << text;
     const std::pair<const char *, QDate> dates[] = {
-        {"3.11.2025", third}, {"3. 11. 2025", third}, {" 3.11.2025 ", third}, {"31.2.2025", QDate()},
+        {"3.11.2025", third}, {"3. 11. 2025", third}, {" 3.11.2025 ", third},          {"31.2.2025", QDate()},
         {"3.11", QDate()},    {"3/11-2025", QDate()}, {"3.11.25", QDate(2025, 11, 3)}, {"x.11.2025", QDate()},
     };
     for (const auto &[text, date] : dates)
@@ -281,7 +283,7 @@ namespace {
 // A read-out: records in ring order from position 0, the counter's reading at
 // the read-out in the header.
 struct Event {
-    int key;  // index into the key list, from 0
+    int key; // index into the key list, from 0
     int clock;
     int vote = 0;
 };
@@ -320,31 +322,58 @@ TEST_F(SlovakZone, NewestStoredEventFoundInTheReadOut)
         QByteArray file;
         DisagreementAnswer answer;
         qint64 disagreement;
-        QStringList appended;  // after the two lines about the download
+        QStringList appended; // after the two lines about the download
     };
     const Row rows[] = {
         // Ann at 7.12. 6:00, then nothing for 9,000 minutes: the voting
         // counter (8,192 minutes) went round, and Ann comes out 805 minutes
         // before the download. Only Bob is new.
-        {"voting lock unread for 9,000 minutes", true, {{0, 195, 2}, {1, 990, 1}}, 1000,
-         "7.12.2026\t6:00\tAnn\t2\r\n", DisagreementAnswer::AsRead, -8195, {"13.12.2026\t11:50\tBob\t1"}},
+        {"voting lock unread for 9,000 minutes",
+         true,
+         {{0, 195, 2}, {1, 990, 1}},
+         1000,
+         "7.12.2026\t6:00\tAnn\t2\r\n",
+         DisagreementAnswer::AsRead,
+         -8195,
+         {"13.12.2026\t11:50\tBob\t1"}},
         // 23 days: round the 32,768-minute counter once.
-        {"non-voting lock unread for 23 days", false, {{0, 4658}, {1, 4990}}, 5000, "20.11.2026\t12:00\tAnn\r\n",
-         DisagreementAnswer::AsRead, -32778, {"13.12.2026\t11:50\tBob"}},
+        {"non-voting lock unread for 23 days",
+         false,
+         {{0, 4658}, {1, 4990}},
+         5000,
+         "20.11.2026\t12:00\tAnn\r\n",
+         DisagreementAnswer::AsRead,
+         -32778,
+         {"13.12.2026\t11:50\tBob"}},
         // A counter that keeps true time over 30 days, reckoned as running
         // slow: Ann comes out 13 minutes early, and Bob's two events just
         // after the last download with her. Meeting the stored event puts
         // every event at its true minute.
-        {"counter on time over 30 days", false, {{0, 100}, {1, 110}, {1, 115}, {2, 21705}, {3, 10527}}, 10537,
-         "13.11.2026\t12:00\t@ d\r\n13.11.2026\t11:55\tAnn\r\n", DisagreementAnswer::MeetStored, 13,
+        {"counter on time over 30 days",
+         false,
+         {{0, 100}, {1, 110}, {1, 115}, {2, 21705}, {3, 10527}},
+         10537,
+         "13.11.2026\t12:00\t@ d\r\n13.11.2026\t11:55\tAnn\r\n",
+         DisagreementAnswer::MeetStored,
+         13,
          {"13.11.2026\t12:05\tBob", "13.11.2026\t12:10\tBob", "28.11.2026\t12:00\tDan", "13.12.2026\t11:50\tCarl"}},
-        {"the same, stored as read", false, {{0, 100}, {1, 110}, {1, 115}, {2, 21705}, {3, 10527}}, 10537,
-         "13.11.2026\t12:00\t@ d\r\n13.11.2026\t11:55\tAnn\r\n", DisagreementAnswer::AsRead, 13,
+        {"the same, stored as read",
+         false,
+         {{0, 100}, {1, 110}, {1, 115}, {2, 21705}, {3, 10527}},
+         10537,
+         "13.11.2026\t12:00\t@ d\r\n13.11.2026\t11:55\tAnn\r\n",
+         DisagreementAnswer::AsRead,
+         13,
          {"13.11.2026\t11:52\tBob", "13.11.2026\t11:57\tBob", "28.11.2026\t11:54\tDan", "13.12.2026\t11:50\tCarl"}},
         // Two of Ann's events in the minute stored last: the newer one is the
         // file's newest, and Bob in that minute too is new.
-        {"same minute", false, {{0, 990}, {0, 990}, {1, 990}, {1, 995}}, 1000,
-         "13.12.2026\t11:50\tAnn\r\n13.12.2026\t11:50\tAnn\r\n", DisagreementAnswer::Stop, 0,
+        {"same minute",
+         false,
+         {{0, 990}, {0, 990}, {1, 990}, {1, 995}},
+         1000,
+         "13.12.2026\t11:50\tAnn\r\n13.12.2026\t11:50\tAnn\r\n",
+         DisagreementAnswer::Stop,
+         0,
          {"13.12.2026\t11:50\tBob", "13.12.2026\t11:55\tBob"}},
     };
     for (const Row &r : rows) {
@@ -354,8 +383,7 @@ TEST_F(SlovakZone, NewestStoredEventFoundInTheReadOut)
         QString asked;
         const RegisterStoreResult result = StoreDownloadedRegister(
             imageOf(r.events, r.reading, r.voting), r.voting, keys, {2026, 12, 13, 12, 0},
-            QDateTime(QDate(2026, 12, 13), QTime(12, 1)), dir.file("lock.log"), {}, {},
-            [&](const QString &question) {
+            QDateTime(QDate(2026, 12, 13), QTime(12, 1)), dir.file("lock.log"), {}, {}, [&](const QString &question) {
                 asked = question;
                 return r.answer;
             });

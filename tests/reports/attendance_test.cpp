@@ -10,8 +10,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-
-
 namespace {
 
 class Attendance : public ::testing::Test {
@@ -21,8 +19,8 @@ protected:
         DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
         request.registerFile = dir.file("Dom 5.log");
         request.lockCaption = QString::fromUtf8("Dom Hlavná 5");
-        request.keys = {KeyRecord{}, key("Novák Ján", "12"), key("Štefan", ""), key("Zima", ""), key("štefan", ""),
-                        key("", "")};
+        request.keys = {KeyRecord{},     key("Novák Ján", "12"), key("Štefan", ""),
+                        key("Zima", ""), key("štefan", ""),      key("", "")};
         request.start = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
         request.finish = QDateTime(QDate(2026, 3, 3), QTime(0, 0));
         request.now = QDateTime(QDate(2026, 3, 14), QTime(10, 0));
@@ -53,8 +51,7 @@ protected:
     QStringList section(int key) const
     {
         const QStringList lines = Windows1250::decode(dir.read("doch.txt")).split(QStringLiteral("\r\n"));
-        const qsizetype at = lines.indexOf(QString::number(key) + QStringLiteral(". ") +
-                                           request.keys[key].Owner +
+        const qsizetype at = lines.indexOf(QString::number(key) + QStringLiteral(". ") + request.keys[key].Owner +
                                            (request.keys[key].OrdinalNumber.isEmpty()
                                                 ? QString()
                                                 : QStringLiteral(" ") + request.keys[key].OrdinalNumber));
@@ -68,7 +65,7 @@ protected:
     AttendanceRequest request;
 };
 
-}  // namespace
+} // namespace
 
 // The fixture holds a day of 7:58 / 12:01 / 16:30 written in two letter
 // cases, a name with an extra blank and one without its ordinal number,
@@ -90,17 +87,23 @@ TEST_F(Attendance, RangeByDatesOnly)
         const char *name;
         QDateTime start;
         QDateTime finish;
-        QStringList days;  // the day lines of key 2
+        QStringList days; // the day lines of key 2
     };
     const QDate d1(2026, 3, 1);
     const Case cases[] = {
-        {"whole days", QDateTime(d1, QTime(0, 0)), QDateTime(d1.addDays(2), QTime(0, 0)),
+        {"whole days",
+         QDateTime(d1, QTime(0, 0)),
+         QDateTime(d1.addDays(2), QTime(0, 0)),
          {"1.3.2026      8:00          17:00         9:00:00", "2.3.2026      23:50         23:50         0:00:00",
           "3.3.2026      9:00          9:00          0:00:00"}},
         // A start during a day is after that day's midnight, so the day is out.
-        {"start at noon", QDateTime(d1, QTime(12, 0)), QDateTime(d1.addDays(2), QTime(0, 0)),
+        {"start at noon",
+         QDateTime(d1, QTime(12, 0)),
+         QDateTime(d1.addDays(2), QTime(0, 0)),
          {"2.3.2026      23:50         23:50         0:00:00", "3.3.2026      9:00          9:00          0:00:00"}},
-        {"one day", QDateTime(d1, QTime(0, 0)), QDateTime(d1, QTime(0, 0)),
+        {"one day",
+         QDateTime(d1, QTime(0, 0)),
+         QDateTime(d1, QTime(0, 0)),
          {"1.3.2026      8:00          17:00         9:00:00"}},
     };
     writeRegister({"28.2.2026\t9:00\tŠtefan", "1.3.2026\t8:00\tŠtefan", "1.3.2026\t17:00\tŠtefan",
@@ -119,7 +122,7 @@ TEST_F(Attendance, EmptyKeyListGivesTheHeaderOnly)
     request.keys = {KeyRecord{}};
     ASSERT_EQ(GenerateAttendance(request).outcome, AttendanceResult::Outcome::Written);
     const QStringList lines = Windows1250::decode(dir.read("doch.txt")).split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines.size(), 7);  // six lines and what follows the last line end
+    EXPECT_EQ(lines.size(), 7); // six lines and what follows the last line end
     EXPECT_EQ(lines[5], QStringLiteral("Number of keys:0"));
     EXPECT_EQ(lines[6], QString());
 }
@@ -129,7 +132,7 @@ TEST_F(Attendance, FailuresLeaveThePreviousReport)
     dir.write("doch.txt", "previous report\r\n");
     struct Case {
         const char *name;
-        QStringList registerLines;  // empty: no register file at all
+        QStringList registerLines; // empty: no register file at all
         QString outputFile;
         AttendanceResult::Outcome outcome;
         QString errorContains;
@@ -213,7 +216,7 @@ TEST_F(Attendance, CsvReadsBackWithTrickyOwners)
         {"3", QString::fromUtf8("Ďurčo"), "2.3.2026", "9:00", "9:00", "0"},
     };
     EXPECT_EQ(ParseCsv(QString::fromUtf8(bytes.mid(3))), expected);
-    EXPECT_FALSE(QFile::exists(request.outputFile));  // the text report is not touched
+    EXPECT_FALSE(QFile::exists(request.outputFile)); // the text report is not touched
 
     // Nothing on or after the start: no file.
     request.start = QDateTime(QDate(2026, 3, 5), QTime(0, 0));
@@ -258,9 +261,9 @@ TEST_F(Attendance, RegisterOfAnotherRegionAndUnreadableTimesCounted)
 // ended on its first morning. Without a shift end, calendar days as before.
 TEST_F(Attendance, NightShifts)
 {
-    writeRegister({"1.3.2026\t3:00\tZima", "1.3.2026\t21:58\tZima", "1.3.2026\t23:30\tZima",
-                   "2.3.2026\t5:59\tZima", "2.3.2026\t6:00\tZima", "2.3.2026\t14:00\tZima",
-                   "3.3.2026\t22:00\tZima", "4.3.2026\t5:00\tZima", "4.3.2026\t7:00\tZima"});
+    writeRegister({"1.3.2026\t3:00\tZima", "1.3.2026\t21:58\tZima", "1.3.2026\t23:30\tZima", "2.3.2026\t5:59\tZima",
+                   "2.3.2026\t6:00\tZima", "2.3.2026\t14:00\tZima", "3.3.2026\t22:00\tZima", "4.3.2026\t5:00\tZima",
+                   "4.3.2026\t7:00\tZima"});
     struct Day {
         const char *day, *first, *last, *duration;
         int minutes;

@@ -10,8 +10,6 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-
-
 namespace {
 
 // Programs this machine "has", for resolving without looking at the real PATH.
@@ -22,7 +20,7 @@ QString fakeFind(const QString &program)
     return {};
 }
 
-}  // namespace
+} // namespace
 
 TEST(AttendanceViewer, StoredCommandsAndWhatTheyBecome)
 {
@@ -91,7 +89,8 @@ TEST(AttendanceViewer, StartsTheProgramWithExactlyItsArguments)
                                   .toUtf8());
     QFile::setPermissions(stub, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString settings = dir.file("ModulZOR.INI");
-    ASSERT_TRUE(IniWrite("Inicializacia", "PrezeracDochadzky", QStringLiteral("\"%1\" --read-only").arg(stub), settings));
+    ASSERT_TRUE(
+        IniWrite("Inicializacia", "PrezeracDochadzky", QStringLiteral("\"%1\" --read-only").arg(stub), settings));
     const QString report = dir.file("it's $(touch hacked); a \"report\".txt");
 
     QString reason;

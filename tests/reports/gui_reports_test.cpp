@@ -22,7 +22,6 @@
 
 #include <functional>
 
-
 namespace {
 
 class ReportWindows : public ::testing::Test {
@@ -33,7 +32,7 @@ protected:
         ctx.AppDir = tmp.path() + u'/';
         ctx.SettingsFile = tmp.file("ModulZOR.INI");
         ctx.prompter = &prompter;
-        ctx.clock = &clock;  // 14.3.2026 10:00
+        ctx.clock = &clock; // 14.3.2026 10:00
         tmp.write("Dom 5.ZM", "[Inicializacia]\r\nPopis=Dom 5\r\n");
         lockFile = tmp.file("Dom 5.ZM");
         keys = {KeyRecord{}, key("Zima", true), key("Beňo", true), key("Kráľ", false)};
@@ -63,12 +62,12 @@ protected:
     KeyList keys;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ReportWindows, StatisticsShowTodayAndRecomputeOnRequest)
 {
-    writeRegister({"13.3.2026\t10:00\tZima\t1", "14.3.2026\t9:00\tZima\t2", QString::fromUtf8("14.3.2026\t9:30\tBeňo\t1"),
-                   QString::fromUtf8("14.3.2026\t23:59\tKráľ\t2")});
+    writeRegister({"13.3.2026\t10:00\tZima\t1", "14.3.2026\t9:00\tZima\t2",
+                   QString::fromUtf8("14.3.2026\t9:30\tBeňo\t1"), QString::fromUtf8("14.3.2026\t23:59\tKráľ\t2")});
     frmStatistikaHlasovania w(ctx, lockFile, keys, nullptr);
     ASSERT_TRUE(w.opened());
     EXPECT_EQ(w.lblDBPopis->text(), QStringLiteral("Vote statistic: Dom 5"));
@@ -156,8 +155,9 @@ TEST_F(ReportWindows, StatisticsWithoutARegisterAreNotShown)
         frmStatistikaHlasovania w(ctx, lockFile, keys, nullptr);
         EXPECT_FALSE(w.opened());
         ASSERT_EQ(prompter.prompts.size(), 1u);
-        EXPECT_TRUE(prompter.prompts[0].text.startsWith(QStringLiteral(
-            "Error has appeared while opening register file \"") + tmp.file("Dom 5.log") + QStringLiteral("\"\r\n")));
+        EXPECT_TRUE(
+            prompter.prompts[0].text.startsWith(QStringLiteral("Error has appeared while opening register file \"") +
+                                                tmp.file("Dom 5.log") + QStringLiteral("\"\r\n")));
         EXPECT_EQ(prompter.prompts[0].icon, Prompter::Icon::Critical);
     }
 }
@@ -176,7 +176,7 @@ TEST_F(ReportWindows, IntervalDialogChecksItsDates)
     ASSERT_EQ(prompter.prompts.size(), 1u);
     EXPECT_EQ(prompter.prompts[0].text, LoadText(1703));
     EXPECT_EQ(d.Tag, QStringLiteral("False"));
-    d.txtKonecnyCas->setText(QStringLiteral("14.3.2026"));  // the same day is an interval
+    d.txtKonecnyCas->setText(QStringLiteral("14.3.2026")); // the same day is an interval
     d.OkButton->click();
     EXPECT_EQ(d.Tag, QStringLiteral("True"));
 }

@@ -9,8 +9,6 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
-
-
 namespace {
 
 class VoteStatistics : public ::testing::Test {
@@ -50,47 +48,37 @@ VoteResult evaluate(const QByteArray &registerBytes, const KeyList &working, con
 const QDateTime kMorning(QDate(2026, 3, 1), QTime(10, 0));
 const QDateTime kDayEnd(QDate(2026, 3, 1), QTime(23, 59));
 
-}  // namespace
+} // namespace
 
 TEST_F(VoteStatistics, LastVoteInTheIntervalCountsPerKey)
 {
     // Working list in owner order; the register names keys as the download writes them.
-    const KeyList working = VoteWorkingKeyList({KeyRecord{},
-                                                key("Zima", "", true),
-                                                key("Novák", "", true),
-                                                key("Novák", "2", true),
-                                                key("Kráľ", "", false),
-                                                key("Lipa", "", false),
-                                                key("Ďurica", "", true),
-                                                key("Beňo", "", true)});
+    const KeyList working = VoteWorkingKeyList({KeyRecord{}, key("Zima", "", true), key("Novák", "", true),
+                                                key("Novák", "2", true), key("Kráľ", "", false), key("Lipa", "", false),
+                                                key("Ďurica", "", true), key("Beňo", "", true)});
     ASSERT_EQ(working[1].Owner, QString::fromUtf8("Beňo"));
     ASSERT_EQ(working[2].Owner, QString::fromUtf8("Ďurica"));
     const QByteArray reg = registerOf({
-        QString::fromUtf8("1.3.2026\t9:59\tBeňo\t2"),           // before the interval
-        QString::fromUtf8("1.3.2026\t10:00\tNovák\t2"),         // yes ...
-        QString::fromUtf8("1.3.2026\t10:05\tNovák\t1"),         // ... then no: counts as no
-        QString::fromUtf8("1.3.2026\t10:00\tNovák 2\t2"),       // yes, no, then cancel: no vote
-        QString::fromUtf8("1.3.2026\t10:05\tNovák 2\t1"),
-        QString::fromUtf8("1.3.2026\t10:07\tNovák 2\t3"),
-        QString::fromUtf8("1.3.2026\t10:10\tNovák\t0"),         // vote 0 changes nothing
-        QString::fromUtf8("1.3.2026\t10:20\tnovák\t2"),         // other letter case: another owner
-        QString::fromUtf8("1.3.2026\t10:20\tNovák  2\t2"),      // extra blank: another owner
-        QString::fromUtf8("1.3.2026\t11:00\tKráľ\t2"),          // voted without a voting right
+        QString::fromUtf8("1.3.2026\t9:59\tBeňo\t2"),     // before the interval
+        QString::fromUtf8("1.3.2026\t10:00\tNovák\t2"),   // yes ...
+        QString::fromUtf8("1.3.2026\t10:05\tNovák\t1"),   // ... then no: counts as no
+        QString::fromUtf8("1.3.2026\t10:00\tNovák 2\t2"), // yes, no, then cancel: no vote
+        QString::fromUtf8("1.3.2026\t10:05\tNovák 2\t1"), QString::fromUtf8("1.3.2026\t10:07\tNovák 2\t3"),
+        QString::fromUtf8("1.3.2026\t10:10\tNovák\t0"),    // vote 0 changes nothing
+        QString::fromUtf8("1.3.2026\t10:20\tnovák\t2"),    // other letter case: another owner
+        QString::fromUtf8("1.3.2026\t10:20\tNovák  2\t2"), // extra blank: another owner
+        QString::fromUtf8("1.3.2026\t11:00\tKráľ\t2"),     // voted without a voting right
         QString::fromUtf8("1.3.2026\t11:00\tĎurica\t2"),
-        QString::fromUtf8("1.3.2026\t23:59\tZima\t1"),          // the last minute is inside
-        QString::fromUtf8("2.3.2026\t0:00\tĎurica\t1"),         // after the interval
+        QString::fromUtf8("1.3.2026\t23:59\tZima\t1"),  // the last minute is inside
+        QString::fromUtf8("2.3.2026\t0:00\tĎurica\t1"), // after the interval
         QString::fromUtf8("1.3.2026\t12:00\t@ Čas spracovania\t2"),
-        QString::fromUtf8("x.3.2026\t12:00\tBeňo\t2"),          // a date that does not read: left out
+        QString::fromUtf8("x.3.2026\t12:00\tBeňo\t2"), // a date that does not read: left out
     });
     const VoteResult r = evaluate(reg, working, kMorning, kDayEnd);
 
     // Beňo, Ďurica, Kráľ, Lipa, Novák, Novák 2, Zima
-    const QStringList expected{LoadText(3501),
-                               LoadText(3502),
-                               LoadText(2911) + LoadText(3502),
-                               QString(),
-                               LoadText(3503),
-                               LoadText(3501),
+    const QStringList expected{LoadText(3501), LoadText(3502), LoadText(2911) + LoadText(3502),
+                               QString(),      LoadText(3503), LoadText(3501),
                                LoadText(3503)};
     EXPECT_EQ(r.statuses, expected);
     EXPECT_EQ(r.yes, 1);
@@ -128,7 +116,7 @@ TEST_F(VoteStatistics, ReportWithAndWithoutNames)
         QString(),
         QStringLiteral("Printout based on owner:"),
         QString::fromUtf8("Beňo                           Yes"),
-        QString::fromUtf8("Dlhé meno majiteľa, ktoré sa n No"),  // name and ordinal cut to 30
+        QString::fromUtf8("Dlhé meno majiteľa, ktoré sa n No"), // name and ordinal cut to 30
         QString::fromUtf8("Kráľ 3                         "),
         QString(),
         QStringLiteral("Result:"),
@@ -192,17 +180,22 @@ TEST_F(VoteStatistics, IntervalChecks)
 
 TEST_F(VoteStatistics, PrintoutHasABoldHeadingAndNoNamesHeading)
 {
-    const QStringList lines{"Vote statistic: Dom 5", "Start of voting:1.3.2026 10:00", "End of voting:1.3.2026 23:59",
-                            "",                      "Printout based on owner:",       "Beňo  Yes",
-                            "",                      "Result:"};
+    const QStringList lines{"Vote statistic: Dom 5",
+                            "Start of voting:1.3.2026 10:00",
+                            "End of voting:1.3.2026 23:59",
+                            "",
+                            "Printout based on owner:",
+                            "Beňo  Yes",
+                            "",
+                            "Result:"};
     const Printout p = VoteReportPrintout(lines, true);
-    EXPECT_EQ(p.plainLines(), (QStringList{"   Vote statistic: Dom 5", "", "   Start of voting:1.3.2026 10:00",
-                                           "   End of voting:1.3.2026 23:59", "   ", "   Beňo  Yes", "   ",
-                                           "   Result:"}));
+    EXPECT_EQ(p.plainLines(),
+              (QStringList{"   Vote statistic: Dom 5", "", "   Start of voting:1.3.2026 10:00",
+                           "   End of voting:1.3.2026 23:59", "   ", "   Beňo  Yes", "   ", "   Result:"}));
     ASSERT_GE(p.runs().size(), 3);
     EXPECT_TRUE(p.runs()[0].bold);
     EXPECT_EQ(p.runs()[0].pointSize, 18.0);
-    EXPECT_EQ(p.runs()[1].pointSize, 18.0);  // the empty line under the heading
+    EXPECT_EQ(p.runs()[1].pointSize, 18.0); // the empty line under the heading
     EXPECT_FALSE(p.runs()[2].bold);
     EXPECT_EQ(p.runs()[2].pointSize, 12.0);
 }
@@ -216,7 +209,7 @@ TEST_F(VoteStatistics, RegisterOfAnotherRegionReadAndUnreadableLinesCounted)
     const QByteArray reg = registerOf({
         "1. 3. 2026\t10:00\tAnn\t2",
         "1.3.2026\t11:00\tBob\t1",
-        "1.3.2026\t11:0",       // an append cut short
+        "1.3.2026\t11:0", // an append cut short
         "sometime\t11:00\tBob\t2",
         "1.3.2026\t12:00\t@ system line",
     });

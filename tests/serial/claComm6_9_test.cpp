@@ -11,11 +11,11 @@
 #include <QThread>
 
 #include <cstring>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,8 +95,7 @@ TEST(PortNames, MapsSettingsNamesToDevices)
         {"\\\\.\\COM1", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DevicePathForPortName(QString::fromLatin1(c.name)), QString::fromLatin1(c.device))
-            << c.name;
+        EXPECT_EQ(DevicePathForPortName(QString::fromLatin1(c.name)), QString::fromLatin1(c.device)) << c.name;
 }
 
 TEST(ClaComm, StartsClosedWithTheLineDefaults)
@@ -370,7 +369,8 @@ TEST(OpenSerialLink, OpensAt9600OrReportsWhy)
     EXPECT_EQ(cfgetospeed(&t), speed_t(B9600));
 
     EXPECT_FALSE(OpenSerialLink(pty.slavePath(), &failure)); // held by the first
-    EXPECT_EQ(failure, kNotAvailable + QStringLiteral("\r\n") + pty.slavePath() + QStringLiteral(": ") + LoadText(4404));
+    EXPECT_EQ(failure,
+              kNotAvailable + QStringLiteral("\r\n") + pty.slavePath() + QStringLiteral(": ") + LoadText(4404));
     EXPECT_FALSE(OpenSerialLink(QStringLiteral("Comx"), &failure));
     EXPECT_EQ(failure, kNotAvailable);
 }

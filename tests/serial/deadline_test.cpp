@@ -1,6 +1,6 @@
+#include "core/serial_port.h"
 #include "serial/deadline.h"
 #include "serial/receive_dispatcher.h"
-#include "core/serial_port.h"
 #include "support/fake_clock.h"
 
 #include <QElapsedTimer>
@@ -141,7 +141,7 @@ TEST(Deadline, ReplyOrCancelEndTheWait)
 
     d.ReplyOk = false;
     EXPECT_FALSE(d.WaitForReply(1.0f, yield, [&] { return cancel; }));
-    EXPECT_EQ(turns, 80);  // cancelled right after the turn that set the flag
+    EXPECT_EQ(turns, 80); // cancelled right after the turn that set the flag
 
     // A reply already there: no turn at all.
     d.ReplyOk = true;

@@ -29,7 +29,7 @@ TEST(DebugText, AppendTable)
 TEST(DebugText, FullBoxLosesItsOldestCharacters)
 {
     QString box(kDebugTextLimit, 'a');
-    box[kDebugTextDrop] = 'b';  // the first character that survives
+    box[kDebugTextDrop] = 'b'; // the first character that survives
     const DebugTextEdit edit = MakeDebugTextEdit(box.size(), "Z");
     EXPECT_EQ(edit.dropFromStart, 4096);
     const QString after = ApplyDebugTextEdit(box, edit);

@@ -1,5 +1,5 @@
-#include "serial/receive_dispatcher.h"
 #include "core/serial_port.h"
+#include "serial/receive_dispatcher.h"
 #include "support/fake_clock.h"
 
 #include <QList>
@@ -28,7 +28,7 @@ const QByteArray kId = "0123456789ABCDEF";
 
 struct Effects {
     bool replyOk = false;
-    QStringList search, properties, touched;  // identifiers each hook received
+    QStringList search, properties, touched; // identifiers each hook received
     QString lineBuffer;
     QString captureBuffer;
 };
@@ -93,32 +93,80 @@ TEST(Dispatcher, LineRulesTable)
         {"lower-case ok", {"ok\r\n"}, false, false, false, {}, {false, {}, {}, {}, "", ""}},
         {"OK not at line start", {" OK\r\n"}, false, false, false, {}, {false, {}, {}, {}, "", ""}},
         {"line without end waits", {"OK"}, false, false, false, {}, {false, {}, {}, {}, "OK", ""}},
-        {"other line dropped, key reported", {"abc\r\nK=" + kId + "xy\r\n"}, false, false, false, {},
+        {"other line dropped, key reported",
+         {"abc\r\nK=" + kId + "xy\r\n"},
+         false,
+         false,
+         false,
+         {},
          {false, {}, {}, {id}, "", ""}},
-        {"OK before a key line is dropped with it", {"abc\r\nOK\r\nK=" + kId + "xy\r\n"}, false, false, false, {},
+        {"OK before a key line is dropped with it",
+         {"abc\r\nOK\r\nK=" + kId + "xy\r\n"},
+         false,
+         false,
+         false,
+         {},
          {false, {}, {}, {id}, "", ""}},
-        {"OK first, then a key", {"OK\r\nK=" + kId + "xy\r\n"}, false, false, false, {},
-         {true, {}, {}, {id}, "", ""}},
+        {"OK first, then a key", {"OK\r\nK=" + kId + "xy\r\n"}, false, false, false, {}, {true, {}, {}, {id}, "", ""}},
         {"key inside a line", {"zzK=" + kId + "12\r\n"}, false, false, false, {}, {false, {}, {}, {id}, "", ""}},
-        {"key of exactly 20 characters is dropped", {"K=" + kId + "\r\n"}, false, false, false, {},
+        {"key of exactly 20 characters is dropped",
+         {"K=" + kId + "\r\n"},
+         false,
+         false,
+         false,
+         {},
          {false, {}, {}, {}, "", ""}},
-        {"20-character key followed by more text counts", {"K=" + kId + "\r\nOK\r\n"}, false, false, false, {},
+        {"20-character key followed by more text counts",
+         {"K=" + kId + "\r\nOK\r\n"},
+         false,
+         false,
+         false,
+         {},
          {true, {}, {}, {id}, "", ""}},
-        {"short key line followed by more text", {"K=12345\r\nOK\r\nzzzzzzzzzz\r\n"}, false, false, false, {},
+        {"short key line followed by more text",
+         {"K=12345\r\nOK\r\nzzzzzzzzzz\r\n"},
+         false,
+         false,
+         false,
+         {},
          {true, {}, {}, {}, "", ""}},
-        {"key line split at every byte", Bytewise("K=" + kId + " +\r\n"), false, false, false, {},
+        {"key line split at every byte",
+         Bytewise("K=" + kId + " +\r\n"),
+         false,
+         false,
+         false,
+         {},
          {false, {}, {}, {id}, "", ""}},
         {"CR and LF in separate pieces", {"OK\r", "\n"}, false, false, false, {}, {true, {}, {}, {}, "", ""}},
-        {"search window open only", {"K=" + kId + " +\r\n"}, false, false, true, {},
-         {false, {id}, {}, {id}, "", ""}},
+        {"search window open only", {"K=" + kId + " +\r\n"}, false, false, true, {}, {false, {id}, {}, {id}, "", ""}},
         {"both boxes open", {"K=" + kId + " +\r\n"}, false, true, true, {}, {false, {id}, {id}, {id}, "", ""}},
-        {"text before an unfinished key line", {"abc\r\nK=0123"}, false, false, false, {},
+        {"text before an unfinished key line",
+         {"abc\r\nK=0123"},
+         false,
+         false,
+         false,
+         {},
          {false, {}, {}, {}, "K=0123", ""}},
-        {"capture keeps the unfinished line", {"K\r\n", "K=" + kId + " +\r\n"}, true, false, false, "O",
+        {"capture keeps the unfinished line",
+         {"K\r\n", "K=" + kId + " +\r\n"},
+         true,
+         false,
+         false,
+         "O",
          {false, {}, {}, {}, "O", "K\r\nK=" + id + " +\r\n"}},
-        {"overlong line is emptied", {QByteArray(2999, 'x'), "OK\r\n"}, false, false, false, {},
+        {"overlong line is emptied",
+         {QByteArray(2999, 'x'), "OK\r\n"},
+         false,
+         false,
+         false,
+         {},
          {false, {}, {}, {}, "", ""}},
-        {"after an overflow the next line counts", {QByteArray(3001, 'x'), "OK\r\n"}, false, false, false, {},
+        {"after an overflow the next line counts",
+         {QByteArray(3001, 'x'), "OK\r\n"},
+         false,
+         false,
+         false,
+         {},
          {true, {}, {}, {}, "", ""}},
         {"binary garbage", {Garbage()}, false, false, false, {}, {false, {}, {}, {}, "\n", ""}},
     };
@@ -158,7 +206,7 @@ TEST(Dispatcher, CaptureBufferStaysBelowItsLimit)
     d.CaptureBuffer = QString(29990, 'a');
     port.pieces = {QByteArray(10, 'b'), QByteArray(9, 'c'), QByteArray(1, 'd')};
     d.DispatchReceived();
-    EXPECT_EQ(d.CaptureBuffer.size(), 29990);  // would reach 30000: dropped whole
+    EXPECT_EQ(d.CaptureBuffer.size(), 29990); // would reach 30000: dropped whole
     d.DispatchReceived();
     EXPECT_EQ(d.CaptureBuffer.size(), 29999);
     EXPECT_TRUE(d.CaptureBuffer.endsWith("ccccccccc"));
@@ -240,7 +288,7 @@ TEST(Dispatcher, SendCommandAndTraffic)
     d.onSentText = [&](const QString &t) { sent << t; };
     d.onReceivedText = [&](const QString &t) { received << t; };
 
-    d.SendCommand("V");  // no port yet: nothing happens, nothing breaks
+    d.SendCommand("V"); // no port yet: nothing happens, nothing breaks
     d.setPort(&port);
     d.SendCommand("V");
     d.SendCommand(QString::fromUtf8("O=\u017Dilina"));
@@ -250,12 +298,12 @@ TEST(Dispatcher, SendCommandAndTraffic)
 
     d.SendRaw("@");
     EXPECT_TRUE(port.written.endsWith("\r\n@"));
-    EXPECT_EQ(sent.size(), 3);  // typed characters are not echoed
+    EXPECT_EQ(sent.size(), 3); // typed characters are not echoed
 
     port.pieces = {"\x8E\x98OK\r\n"};
     d.DispatchReceived();
     ASSERT_EQ(received.size(), 1);
-    EXPECT_EQ(received[0].size(), 6);  // one character per byte, whatever the byte
+    EXPECT_EQ(received[0].size(), 6); // one character per byte, whatever the byte
     EXPECT_EQ(received[0][0], QChar(0x017D));
     EXPECT_EQ(EncodeLineText(received[0]), QByteArray("\x8E\x98OK\r\n"));
 }

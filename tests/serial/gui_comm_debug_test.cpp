@@ -25,7 +25,7 @@ TEST(CommDebug, Looks)
     Rig s;
     EXPECT_EQ(s.window.windowTitle(), LoadText(1500));
     EXPECT_FALSE(s.window.windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_TRUE((s.window.windowFlags() & Qt::Tool) == Qt::Tool);  // not in the task bar
+    EXPECT_TRUE((s.window.windowFlags() & Qt::Tool) == Qt::Tool); // not in the task bar
     EXPECT_TRUE(s.window.txtDebug()->font().bold());
     EXPECT_TRUE(s.window.txtDebug()->font().fixedPitch());
 }
@@ -80,7 +80,7 @@ TEST(CommDebug, ShowsTrafficWhileOpen)
 {
     Rig s;
     s.port.incoming = "ignored\r\n";
-    s.link.DispatchReceived();  // window not open yet
+    s.link.DispatchReceived(); // window not open yet
     s.window.showOrRaise();
     s.link.SendCommand("V");
     s.port.incoming = "OK\r\n";

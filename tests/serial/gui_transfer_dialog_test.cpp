@@ -1,6 +1,6 @@
+#include "serial/claComm6_9.h"
 #include "serial/gui_transfer_dialog.h"
 #include "serial/link_poller.h"
-#include "serial/claComm6_9.h"
 #include "serial/receive_dispatcher.h"
 #include "support/fake_clock.h"
 #include "support/fake_port.h"
@@ -80,8 +80,8 @@ TEST(TransferDialog, LooksOfTheSixDialogs)
          nullptr},
         {TransferKind::NacitajKluceZoZamku, "frmNacitajKluceZoZamku", 0xFFFF00, "Downloading keys from the lock",
          "Cancel", "lblPocetKlucov"},
-        {TransferKind::NacitajLogger, "frmNacitajLogger", 0x00FF00, "Downloading data from the register",
-         designCaption, "lblLogPM"},
+        {TransferKind::NacitajLogger, "frmNacitajLogger", 0x00FF00, "Downloading data from the register", designCaption,
+         "lblLogPM"},
         {TransferKind::NacitajFATzPM, "frmNacitajFATzPM", 0xC000C0, "Download the heading of  the transmitting medium",
          "Cancel", nullptr},
         {TransferKind::PriprPM_NaPrenosLoggeraAleboNacKlucov, "frmPriprPM_NaPrenosLoggeraAleboNacKlucov", 0x00FFFF,

@@ -105,7 +105,7 @@ TEST(PortAccess, ListsOnlyBuiltInPortsWithAUartBehindThem)
     ASSERT_TRUE(root.mkpath("dev") && root.mkpath("tty"));
     const struct {
         const char *name;
-        const char *type;  // in sysfs; null: no entry there
+        const char *type; // in sysfs; null: no entry there
     } ports[] = {{"ttyS0", "4"}, {"ttyS1", "0"}, {"ttyS10", "4"}, {"ttyS2", "4\n"}, {"ttyS3", nullptr}};
     for (const auto &p : ports) {
         const QString name = QString::fromLatin1(p.name);

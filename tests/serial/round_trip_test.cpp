@@ -9,15 +9,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <gtest/gtest.h>
 #include <ctime>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray kKeyA = "0123456789ABCD10";
 const QByteArray kKeyB = "FEDCBA98765432AB";
-const QString kCode = QStringLiteral("Oak street 5        ");  // a 20-character lock code
+const QString kCode = QStringLiteral("Oak street 5        "); // a 20-character lock code
 
 struct InProcess {
     FakeClock clock;
@@ -96,10 +96,12 @@ TEST(RoundTrip, ControlUnitCommands)
         EXPECT_EQ(p.port.line().lock().transferKind(), kind);
     }
 
-    const QString keys = p.capture("P", [](const QString &c) { return c.size() >= 5 + 2 * 18; }, 2.0f);
+    const QString keys = p.capture(
+        "P", [](const QString &c) { return c.size() >= 5 + 2 * 18; }, 2.0f);
     EXPECT_EQ(keys, "002\r\n" + QString::fromLatin1(kKeyA + "\r\n" + kKeyB + "\r\n"));
 
-    const QString status = p.capture("S", [](const QString &c) { return c.contains("\r\n"); }, 1.0f);
+    const QString status = p.capture(
+        "S", [](const QString &c) { return c.contains("\r\n"); }, 1.0f);
     EXPECT_EQ(status.left(status.indexOf("\r\n")), kCode);
 
     const QString image = p.capture("D", [](const QString &c) { return c.size() > 17339; });
@@ -128,7 +130,8 @@ TEST(RoundTrip, ProgrammerCommands)
     EXPECT_TRUE(p.command("T=1"));
 
     // "@A": a "*" per page written, "OK" at the end, no more than 10 s apart.
-    const QString written = p.capture("A", [](const QString &c) { return c.contains("OK\r\n"); }, 10.0f);
+    const QString written = p.capture(
+        "A", [](const QString &c) { return c.contains("OK\r\n"); }, 10.0f);
     EXPECT_TRUE(written.startsWith('*'));
     EXPECT_TRUE(written.endsWith("OK\r\n"));
 
@@ -239,13 +242,12 @@ TEST(RoundTrip, AWaitOnASilentLineSleeps)
     wall.start();
     const double before = cpu();
     link.SendCommand("V");
-    EXPECT_FALSE(link.WaitForReply(
-        1.0f,
-        [&] {
-            ++turns;
-            yield();
-        },
-        {}));
+    EXPECT_FALSE(link.WaitForReply(1.0f,
+                                   [&] {
+                                       ++turns;
+                                       yield();
+                                   },
+                                   {}));
     const double used = cpu() - before;
     EXPECT_GE(wall.elapsed(), 950);
     EXPECT_LT(wall.elapsed(), 5000);
@@ -291,7 +293,7 @@ bool runUntil(const std::function<bool()> &done, int ms)
     return done();
 }
 
-}  // namespace
+} // namespace
 
 TEST(RoundTrip, PollerFallsBackOnAStuckDescriptorAndWatchesItAgainOnceItRecovers)
 {

@@ -1,5 +1,5 @@
-#include "serial/receive_dispatcher.h"
 #include "core/serial_port.h"
+#include "serial/receive_dispatcher.h"
 #include "serial/transfer.h"
 #include "support/fake_clock.h"
 #include "support/scripted_prompter.h"
@@ -16,7 +16,7 @@ namespace {
 // to leave unanswered.
 class OkDevice : public SerialPort {
 public:
-    int unanswered = 0;  // this many of the next commands get no answer
+    int unanswered = 0; // this many of the next commands get no answer
     QStringList commands;
     bool Opened() const override { return true; }
     QByteArray CommInput() override { return std::exchange(out_, {}); }
@@ -100,7 +100,7 @@ TEST(TransferFrame, SuccessAtFirstAttempt)
     EXPECT_TRUE(runTransfer(f.transfer, f.ui));
     EXPECT_EQ(f.device.commands, (QStringList{"@V", "@Z=1"}));
     EXPECT_TRUE(f.prompter.prompts.empty());
-    EXPECT_FALSE(f.link.CaptureOn);  // switched off on the way out
+    EXPECT_FALSE(f.link.CaptureOn); // switched off on the way out
     EXPECT_EQ(f.shown.backgrounds, QList<quint32>{TransferColour::Green});
 }
 
@@ -211,7 +211,7 @@ TEST(TransferFrame, GiveUpAndFaultsEndWithoutAQuestion)
 TEST(TransferFrame, EveryAttemptStartsWithReplyOkCleared)
 {
     Fixture f;
-    f.link.ReplyOk = true;  // left over from before: must not count as the answer to "@V"
+    f.link.ReplyOk = true; // left over from before: must not count as the answer to "@V"
     f.device.unanswered = 1;
     f.prompter.answer(Prompter::Answer::No);
     EXPECT_FALSE(runTransfer(f.transfer, f.ui));

@@ -34,29 +34,19 @@ TEST_P(DeviceCommands, AnswersAsTheProgramExpects)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DeviceCommands,
-    ::testing::Values(Case{"lock", "@V", "OK\r\n"},
-                      Case{"lock", "@O=Birch 1           ", "OK\r\n"},
-                      Case{"lock", "@Z=0123456789abcdef", "OK\r\n"},
-                      Case{"lock", "@Z=0123456789abcde", "ERR\r\n"},
-                      Case{"lock", "@T=1", "OK\r\n"},
-                      Case{"lock", "@T=2", "OK\r\n"},
-                      Case{"lock", "@T=3", "OK\r\n"},
+    ::testing::Values(Case{"lock", "@V", "OK\r\n"}, Case{"lock", "@O=Birch 1           ", "OK\r\n"},
+                      Case{"lock", "@Z=0123456789abcdef", "OK\r\n"}, Case{"lock", "@Z=0123456789abcde", "ERR\r\n"},
+                      Case{"lock", "@T=1", "OK\r\n"}, Case{"lock", "@T=2", "OK\r\n"}, Case{"lock", "@T=3", "OK\r\n"},
                       Case{"lock", "@T=4", "ERR\r\n"},
                       Case{"lock", "@P", "002\r\n01112C1B0A00004E\r\n01142E1C0A0000A0\r\n"},
-                      Case{"lock", "@S", "Oak Street 5        \r\nOK\r\n"},
-                      Case{"lock", "@A", "ERR\r\n"},
-                      Case{"lock", "@v", "ERR\r\n"},
-                      Case{"programmer", "@V", "OK\r\n"},
+                      Case{"lock", "@S", "Oak Street 5        \r\nOK\r\n"}, Case{"lock", "@A", "ERR\r\n"},
+                      Case{"lock", "@v", "ERR\r\n"}, Case{"programmer", "@V", "OK\r\n"},
                       Case{"programmer", "@O=Birch 1           ", "OK\r\n"},
-                      Case{"programmer", "@Z=0123456789abcdef", "OK\r\n"},
-                      Case{"programmer", "@T=1", "OK\r\n"},
-                      Case{"programmer", "@T=2", "OK\r\n"},
-                      Case{"programmer", "@T=3", "OK\r\n"},
-                      Case{"programmer", "@P", "ERR\r\n"},
-                      Case{"programmer", "@D", "ERR\r\n"},
+                      Case{"programmer", "@Z=0123456789abcdef", "OK\r\n"}, Case{"programmer", "@T=1", "OK\r\n"},
+                      Case{"programmer", "@T=2", "OK\r\n"}, Case{"programmer", "@T=3", "OK\r\n"},
+                      Case{"programmer", "@P", "ERR\r\n"}, Case{"programmer", "@D", "ERR\r\n"},
                       // Nothing to answer until a medium is applied.
-                      Case{"programmer", "@F", ""},
-                      Case{"programmer", "@N", ""},
+                      Case{"programmer", "@F", ""}, Case{"programmer", "@N", ""},
                       // No kind of transfer set yet.
                       Case{"programmer", "@A", "ERR\r\n"}));
 

@@ -17,7 +17,7 @@ namespace {
 TEST(Pacing, OneCharacterEveryTenBitsAt9600)
 {
     SimLine line;
-    line.receive("@V\r\n");  // taken in at once; only the answer is paced here
+    line.receive("@V\r\n"); // taken in at once; only the answer is paced here
     line.setPaced(true);
     // "OK" CR LF ends at 1.04, 2.08, 3.13 and 4.17 ms.
     QByteArray got;
@@ -33,7 +33,7 @@ TEST(Pacing, OneCharacterEveryTenBitsAt9600)
 TEST(Pacing, RegisterTakesEighteenSecondsAndRepliesQueueBehindEachOther)
 {
     SimLine line;
-    line.receive("@D\r\n@V\r\n");  // taken in at once; only the answers are paced here
+    line.receive("@D\r\n@V\r\n"); // taken in at once; only the answers are paced here
     line.setPaced(true);
     EXPECT_EQ(line.nextDueMs(), 2); // the first character is complete after 1.04 ms
     // 17340 + 4 characters of 1/960 s: the last one is complete at 18066.7 ms.

@@ -62,12 +62,9 @@ TEST(Register, RecordFormatWithAndWithoutVoting)
         int slot, clock, vote;
         const char *bytes;
     } cases[] = {
-        {false, 0, 0, 0, "000000"},
-        {false, 300, 32767, 3, "2CFFFF"}, // slot bit 8 in bit 7; votes are not kept
-        {false, 5, 40000, 0, "051C40"},   // a reading beyond the range wraps (40000 - 32768)
-        {true, 7, 8191, 2, "075FFF"},
-        {true, 256, 0x0102, 1, "00A102"},
-        {true, 510, 0, 3, "FEE000"},
+        {false, 0, 0, 0, "000000"},     {false, 300, 32767, 3, "2CFFFF"}, // slot bit 8 in bit 7; votes are not kept
+        {false, 5, 40000, 0, "051C40"}, // a reading beyond the range wraps (40000 - 32768)
+        {true, 7, 8191, 2, "075FFF"},   {true, 256, 0x0102, 1, "00A102"}, {true, 510, 0, 3, "FEE000"},
     };
     for (const Case &c : cases) {
         LockUnit lock;

@@ -10,7 +10,7 @@ protected:
     void TearDown() override { DateFormats::setLocale(QLocale::system()); }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DateFormatsTest, PatternsOfPinnedLocales)
 {
@@ -80,7 +80,7 @@ TEST_F(DateFormatsTest, ReadingAcceptsVariants)
     DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     const QDate date(2026, 3, 5);
     const QDateTime moment(date, QTime(9, 15, 2));
-    EXPECT_EQ(DateFormats::parseShortDate("5. 3. 2026"), date);  // Qt's own pattern, with its blanks
+    EXPECT_EQ(DateFormats::parseShortDate("5. 3. 2026"), date); // Qt's own pattern, with its blanks
     EXPECT_EQ(DateFormats::parseShortDate("05.03.2026"), date);
     EXPECT_EQ(DateFormats::parseShortDate(" 5.3.2026 "), date);
     EXPECT_EQ(DateFormats::parseGeneral("5.3.2026 9:15:02"), moment);

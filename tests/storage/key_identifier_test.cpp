@@ -9,7 +9,7 @@ namespace {
 
 const QString kValid = QStringLiteral("01C3B2A100000011");
 
-}  // namespace
+} // namespace
 
 TEST(Crc8, TableIsTheOneWireTable)
 {
@@ -29,7 +29,7 @@ TEST(CheckKeyIdentifier, Answers)
 {
     struct Case {
         QString text;
-        int message;  // 0 = valid
+        int message; // 0 = valid
     };
     const Case cases[] = {
         {"0000000000000000", 0},
@@ -42,7 +42,7 @@ TEST(CheckKeyIdentifier, Answers)
         {"01C3B2A1000000G1", 3522},
         {"G1C3B2A100000011", 3522},
         {"01C3B2A10000001 ", 3522},
-        {"01c3b2a1000000ß1", 3522},  // ß has a two-letter capital; the length stays 16
+        {"01c3b2a1000000ß1", 3522}, // ß has a two-letter capital; the length stays 16
         {"01C3B2A100000012", 3525},
         {"11C3B2A100000011", 3525},
         {"01C3B2A100000001", 3525},
@@ -101,5 +101,5 @@ TEST(HexToBytes, Conversions)
         EXPECT_TRUE(HexToBytes(bad, &ok).isEmpty()) << bad;
         EXPECT_FALSE(ok) << bad;
     }
-    EXPECT_TRUE(HexToBytes("zz").isEmpty());  // no flag wanted
+    EXPECT_TRUE(HexToBytes("zz").isEmpty()); // no flag wanted
 }

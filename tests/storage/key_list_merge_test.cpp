@@ -28,8 +28,7 @@ QString Show(const KeyList &keys)
 {
     QStringList parts;
     for (qsizetype i = 1; i < keys.size(); ++i)
-        parts.append(keys[i].Identifier.trimmed() + u':' + keys[i].Owner + u'/' + keys[i].Note + u'/' +
-                     keys[i].Floor);
+        parts.append(keys[i].Identifier.trimmed() + u':' + keys[i].Owner + u'/' + keys[i].Note + u'/' + keys[i].Floor);
     return parts.join(u'|');
 }
 
@@ -39,10 +38,10 @@ struct Case {
     const char *merged;    // conflicts decided for this program's version
     const char *theirsWin; // conflicts decided for the other one
     int conflicts;
-    int added, changed, deleted;  // taken from the other side
+    int added, changed, deleted; // taken from the other side
 };
 
-}  // namespace
+} // namespace
 
 TEST(KeyListMerge, EachKindOfChangeOnEachSide)
 {
@@ -55,29 +54,29 @@ TEST(KeyListMerge, EachKindOfChangeOnEachSide)
         {"added there first", L({b}), L({b}), L({a, b}), "A:Ann//|B:Bob//", "A:Ann//|B:Bob//", 0, 1, 0, 0},
         {"added on both sides, different keys", L({a}), L({a, b}), L({a, c}), "A:Ann//|C:Cyril//|B:Bob//",
          "A:Ann//|C:Cyril//|B:Bob//", 0, 1, 0, 0},
-        {"same key added alike on both sides", L({a}), L({a, b}), L({a, b}), "A:Ann//|B:Bob//", "A:Ann//|B:Bob//",
-         0, 0, 0, 0},
+        {"same key added alike on both sides", L({a}), L({a, b}), L({a, b}), "A:Ann//|B:Bob//", "A:Ann//|B:Bob//", 0, 0,
+         0, 0},
         {"same identifier added with other owners", L({a}), L({a, b}), L({a, K("B", "Bea")}), "A:Ann//|B:Bob//",
          "A:Ann//|B:Bea//", 1, 0, 0, 0},
         {"deleted here", L({a, b}), L({a}), L({a, b}), "A:Ann//", "A:Ann//", 0, 0, 0, 0},
         {"deleted there", L({a, b}), L({a, b}), L({a}), "A:Ann//", "A:Ann//", 0, 0, 0, 1},
         {"deleted on both sides", L({a, b}), L({a}), L({a}), "A:Ann//", "A:Ann//", 0, 0, 0, 0},
-        {"changed here", L({a, b}), L({a, K("B", "Bob", "new")}), L({a, b}), "A:Ann//|B:Bob/new/",
-         "A:Ann//|B:Bob/new/", 0, 0, 0, 0},
+        {"changed here", L({a, b}), L({a, K("B", "Bob", "new")}), L({a, b}), "A:Ann//|B:Bob/new/", "A:Ann//|B:Bob/new/",
+         0, 0, 0, 0},
         {"changed there", L({a, b}), L({a, b}), L({a, K("B", "Bob", "new")}), "A:Ann//|B:Bob/new/",
          "A:Ann//|B:Bob/new/", 0, 0, 1, 0},
         {"other keys changed on each side", L({a, b}), L({K("A", "Anna"), b}), L({a, K("B", "Bobby")}),
          "A:Anna//|B:Bobby//", "A:Anna//|B:Bobby//", 0, 0, 1, 0},
         {"one key, other entries on each side", L({a}), L({K("A", "Ann", "gate")}), L({K("A", "Ann", "", "3")}),
          "A:Ann/gate/3", "A:Ann/gate/3", 0, 0, 1, 0},
-        {"one key, same change on both sides", L({a}), L({K("A", "Anna")}), L({K("A", "Anna")}), "A:Anna//",
-         "A:Anna//", 0, 0, 0, 0},
+        {"one key, same change on both sides", L({a}), L({K("A", "Anna")}), L({K("A", "Anna")}), "A:Anna//", "A:Anna//",
+         0, 0, 0, 0},
         {"holder changed differently on both sides", L({a}), L({K("A", "Anna", "gate")}),
          L({K("A", "Annette", "", "3")}), "A:Anna/gate/3", "A:Annette/gate/3", 1, 0, 0, 0},
-        {"deleted here, changed there", L({a, b}), L({a}), L({a, K("B", "Bobby")}), "A:Ann//", "A:Ann//|B:Bobby//",
-         1, 0, 0, 0},
-        {"changed here, deleted there", L({a, b}), L({a, K("B", "Bobby")}), L({a}), "A:Ann//|B:Bobby//", "A:Ann//",
-         1, 0, 0, 0},
+        {"deleted here, changed there", L({a, b}), L({a}), L({a, K("B", "Bobby")}), "A:Ann//", "A:Ann//|B:Bobby//", 1,
+         0, 0, 0},
+        {"changed here, deleted there", L({a, b}), L({a, K("B", "Bobby")}), L({a}), "A:Ann//|B:Bobby//", "A:Ann//", 1,
+         0, 0, 0},
         {"two keys with one identifier keep both", L({a, a}), L({a, a, b}), L({a, a}), "A:Ann//|A:Ann//|B:Bob//",
          "A:Ann//|A:Ann//|B:Bob//", 0, 0, 0, 0},
         {"reordered here, added there", L({a, b}), L({b, a}), L({a, b, c}), "B:Bob//|C:Cyril//|A:Ann//",
@@ -119,8 +118,8 @@ TEST(FieldMerge, DetailsMergeEntryByEntry)
     const NamedValues theirs{{"KontaktnaOsoba", "Novak"}, {"UmiestnenieZOR", "Back gate"}, {"VerziaZOR", "5"}};
     const FieldMerge merge = MergeFields(base, mine, theirs);
     ASSERT_EQ(merge.values.size(), 3);
-    EXPECT_EQ(merge.values[0].value, u"Horvath");    // changed here only
-    EXPECT_EQ(merge.values[1].value, u"Back gate");  // changed there only
+    EXPECT_EQ(merge.values[0].value, u"Horvath");   // changed here only
+    EXPECT_EQ(merge.values[1].value, u"Back gate"); // changed there only
     EXPECT_EQ(merge.takenFromThere, QStringList{"UmiestnenieZOR"});
     ASSERT_EQ(merge.conflicts.size(), 1);
     EXPECT_EQ(merge.conflicts[0].name, u"VerziaZOR");

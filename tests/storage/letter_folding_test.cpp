@@ -26,16 +26,14 @@ TEST(LetterFolding, EveryWindows1250LetterBecomesItsPlainCapital)
         EXPECT_EQ(FoldLetters(c.toLower()), folded);
         EXPECT_EQ(FoldLetters(c.toUpper()), folded);
     }
-    EXPECT_GT(letters, 100);  // the code page's Latin letters were all seen
+    EXPECT_GT(letters, 100); // the code page's Latin letters were all seen
 
     const struct {
         const char *text;
         const char *folded;
     } cases[] = {
-        {"ľščťžýáíéúäôňďĺŕ", "LSCTZYAIEUAONDLR"},
-        {"ĽŠČŤŽÝÁÍÉÚÄÔŇĎĹŔ", "LSCTZYAIEUAONDLR"},
-        {"Łódź Đurđevac", "LODZ DURDEVAC"},
-        {"Straße őű ąę şţ ů ă", "STRASSE OU AE ST U A"},
+        {"ľščťžýáíéúäôňďĺŕ", "LSCTZYAIEUAONDLR"},     {"ĽŠČŤŽÝÁÍÉÚÄÔŇĎĹŔ", "LSCTZYAIEUAONDLR"},
+        {"Łódź Đurđevac", "LODZ DURDEVAC"},           {"Straße őű ąę şţ ů ă", "STRASSE OU AE ST U A"},
         {"Novák 12 / !7! µ §", "NOVAK 12 / !7! µ §"},
     };
     for (const auto &c : cases)

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,13 +46,13 @@ protected:
     TempDir dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LockFileTest, LoadsTheWindowsFixture)
 {
     const LoadedLock lock = LoadLockFile(kFixture);
     EXPECT_EQ(lock.popis, QString::fromUtf8("Bytový dom Žilina, vchod B"));
-    ASSERT_EQ(lock.keys.size(), 4);  // the fourth key's entries lie beyond "PocetKlucov"
+    ASSERT_EQ(lock.keys.size(), 4); // the fourth key's entries lie beyond "PocetKlucov"
     EXPECT_EQ(lock.keys[0], KeyRecord{});
     EXPECT_EQ(lock.keys[1], key("01C3B2A100000011", QString::fromUtf8("Ďurčo Ľubomír"),
                                 QString::fromUtf8("náhradný kľúč"), true, "1", "2", "12"));
@@ -153,8 +153,8 @@ TEST_F(LockFileTest, MissingEmptyOrGarbageFilesLoadEmpty)
     dir.write("garbage.ZM", garbage);
     dir.write("empty.ZM", "");
     QDir().mkpath(dir.file("folder.ZM"));
-    for (const QString &f : {dir.file("missing.ZM"), dir.file("empty.ZM"), dir.file("garbage.ZM"),
-                             dir.file("folder.ZM"), QString()}) {
+    for (const QString &f :
+         {dir.file("missing.ZM"), dir.file("empty.ZM"), dir.file("garbage.ZM"), dir.file("folder.ZM"), QString()}) {
         const LoadedLock lock = LoadLockFile(f);
         EXPECT_EQ(lock.keys.size(), 1) << f.toStdString();
         EXPECT_EQ(lock.popis, "");
@@ -198,8 +198,8 @@ TEST_F(LockFileTest, TenThousandKeysLoadAndSave)
     const QString f = dir.file("big.ZM");
     KeyList keys{KeyRecord{}};
     for (int i = 1; i <= 10000; ++i)
-        keys.append(key(QString::number(i, 16).rightJustified(16, u'0').toUpper(), QString("Owner %1").arg(i),
-                        "note", i % 2 == 0, QString::number(i), "3", "7"));
+        keys.append(key(QString::number(i, 16).rightJustified(16, u'0').toUpper(), QString("Owner %1").arg(i), "note",
+                        i % 2 == 0, QString::number(i), "3", "7"));
     ASSERT_TRUE(SaveLockFile(f, keys, kFixtureChange));
     EXPECT_EQ(LoadLockFile(f).keys, keys);
     const QByteArray once = dir.read("big.ZM");
@@ -259,8 +259,8 @@ TEST_F(LockFileTest, SortKeysByOwnerIsStableAndIgnoresCase)
     QStringList order;
     for (int i = 1; i < keys.size(); ++i)
         order << keys[i].Owner + "/" + keys[i].Identifier;
-    EXPECT_EQ(order, QStringList({"Adam/1", "adam/3", "ADAM/5", "Dano/6", QString::fromUtf8("Ďurčo/2"), "Eva/4",
-                                  "zeman/0"}));
+    EXPECT_EQ(order,
+              QStringList({"Adam/1", "adam/3", "ADAM/5", "Dano/6", QString::fromUtf8("Ďurčo/2"), "Eva/4", "zeman/0"}));
     EXPECT_EQ(keys[0], KeyRecord{});
 }
 
@@ -318,18 +318,18 @@ TEST_F(LockFileTest, SaveRefusesALockReachedThroughALinkOutOfTheDatabase)
     auto link = [&](const QString &target, const QString &name) {
         ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(db + name).constData()), 0);
     };
-    link(dir.file("outside/lock.ZM"), "/file.ZM");    // the lock file itself
-    link(dir.file("outside"), "/folder");               // a folder on the way
-    link(dir.file("outside/gone"), "/dangling");        // a folder that leads nowhere yet
-    link(db + "/inside/own.ZM", "/inner.ZM");           // a link that stays inside is still a link
-    link(db + "/inside", "/innerFolder");               // a folder link that stays inside is harmless
+    link(dir.file("outside/lock.ZM"), "/file.ZM"); // the lock file itself
+    link(dir.file("outside"), "/folder");          // a folder on the way
+    link(dir.file("outside/gone"), "/dangling");   // a folder that leads nowhere yet
+    link(db + "/inside/own.ZM", "/inner.ZM");      // a link that stays inside is still a link
+    link(db + "/inside", "/innerFolder");          // a folder link that stays inside is harmless
 
     const FakeClock clock;
     const struct {
         const char *path;
         bool refused;
     } cases[] = {
-        {"/file.ZM", true}, {"/folder/lock.ZM", true}, {"/dangling/lock.ZM", true},
+        {"/file.ZM", true},  {"/folder/lock.ZM", true},      {"/dangling/lock.ZM", true},
         {"/inner.ZM", true}, {"/innerFolder/own.ZM", false}, {"/inside/own.ZM", false},
     };
     for (const auto &c : cases) {
@@ -368,9 +368,9 @@ TEST_F(LockFileTest, SaveFollowsNoLinkSwappedInAfterItsPathWasChecked)
         {"the lock file",
          [&] {
              ASSERT_EQ(::unlink(encoded(db + "/G/lock.ZM").constData()), 0);
-             ASSERT_EQ(::symlink(encoded(dir.file("outside/lock.ZM")).constData(),
-                                 encoded(db + "/G/lock.ZM").constData()),
-                       0);
+             ASSERT_EQ(
+                 ::symlink(encoded(dir.file("outside/lock.ZM")).constData(), encoded(db + "/G/lock.ZM").constData()),
+                 0);
          }},
     };
     for (const auto &c : cases) {

@@ -24,7 +24,7 @@ void setMode(const QString &path, mode_t mode)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
-}  // namespace
+} // namespace
 
 TEST(IniRead, MissingFileGivesEmptyAndCreatesNothing)
 {
@@ -32,40 +32,43 @@ TEST(IniRead, MissingFileGivesEmptyAndCreatesNothing)
     EXPECT_EQ(IniRead(S, "PocetKlucov", dir.file("none.ZM")), QString());
     EXPECT_FALSE(QFileInfo::exists(dir.file("none.ZM")));
     EXPECT_EQ(IniRead(S, "x", ""), QString());
-    EXPECT_EQ(IniRead(S, "x", dir.path()), QString());  // a folder, not a file
+    EXPECT_EQ(IniRead(S, "x", dir.path()), QString()); // a folder, not a file
 }
 
 TEST(IniRead, ValuesAsTheFormatReturnsThem)
 {
     TempDir dir;
     const QString longValue(300, u'x');
-    dir.write("a.ini",
-              "top=before any section\r\n"
-              "[Other]\r\nKey=other section\r\n"
-              "[inicializacia]\r\n"
-              "Plain=abc\r\n"
-              "Blanks=  \t abc  \r\n"
-              "Double=\" quoted \"\r\n"
-              "Single='x'\r\n"
-              "Unpaired=\"x'\r\n"
-              "Inner=a\"b\"\r\n"
-              "Empty=\r\n"
-              "  Spaced Key  = v \r\n"
-              "Eq=a=b\r\n"
-              "Long=" + longValue.toLatin1() + "\r\n"
-              "LongQuoted=\"" + longValue.toLatin1() + "\"\r\n"
-              "plain=second of the same key\r\n"
-              "; Comment=no\r\n"
-              "NoEquals\r\n"
-              "[INICIALIZACIA]\r\nLater=second section of the same name\r\n"
-              "Unix=lf\n"
-              "Last=no line end");
+    dir.write("a.ini", "top=before any section\r\n"
+                       "[Other]\r\nKey=other section\r\n"
+                       "[inicializacia]\r\n"
+                       "Plain=abc\r\n"
+                       "Blanks=  \t abc  \r\n"
+                       "Double=\" quoted \"\r\n"
+                       "Single='x'\r\n"
+                       "Unpaired=\"x'\r\n"
+                       "Inner=a\"b\"\r\n"
+                       "Empty=\r\n"
+                       "  Spaced Key  = v \r\n"
+                       "Eq=a=b\r\n"
+                       "Long=" +
+                           longValue.toLatin1() +
+                           "\r\n"
+                           "LongQuoted=\"" +
+                           longValue.toLatin1() +
+                           "\"\r\n"
+                           "plain=second of the same key\r\n"
+                           "; Comment=no\r\n"
+                           "NoEquals\r\n"
+                           "[INICIALIZACIA]\r\nLater=second section of the same name\r\n"
+                           "Unix=lf\n"
+                           "Last=no line end");
     const QString f = dir.file("a.ini");
     struct Case {
         QString section, key, value;
     } cases[] = {
         {S, "Plain", "abc"},
-        {S, "PLAIN", "abc"},  // names ignore case, the first entry wins
+        {S, "PLAIN", "abc"}, // names ignore case, the first entry wins
         {"  iniCIALIZACIA ", "plain", "abc"},
         {S, "Blanks", "abc"},
         {S, "Double", " quoted "},
@@ -79,7 +82,7 @@ TEST(IniRead, ValuesAsTheFormatReturnsThem)
         {S, "LongQuoted", longValue.left(254)},
         {S, "; Comment", ""},
         {S, "NoEquals", ""},
-        {S, "Later", ""},  // only the first section of a name counts
+        {S, "Later", ""}, // only the first section of a name counts
         {S, "top", ""},
         {S, "Key", ""},
         {"Other", "key", "other section"},
@@ -92,13 +95,14 @@ TEST(IniRead, ValuesAsTheFormatReturnsThem)
 TEST(IniReadBool, Words)
 {
     TempDir dir;
-    dir.write("b.ini", "[s]\r\na=yes\r\nb= Y \r\nc=Ano\r\nd=nie\r\ne=1\r\nf=0\r\ng=\r\nh=TRUE\r\ni=false\r\nj=n\r\nk=a\r\n");
+    dir.write("b.ini",
+              "[s]\r\na=yes\r\nb= Y \r\nc=Ano\r\nd=nie\r\ne=1\r\nf=0\r\ng=\r\nh=TRUE\r\ni=false\r\nj=n\r\nk=a\r\n");
     const QString f = dir.file("b.ini");
     struct Case {
         const char *key;
-        int expect;  // 1 true, 0 false, -1 the default
-    } cases[] = {{"a", 1}, {"b", 1}, {"c", 1}, {"d", 0}, {"e", -1}, {"f", -1}, {"g", -1},
-                 {"h", 1}, {"i", 0},  {"j", 0}, {"k", 1}, {"missing", -1}};
+        int expect; // 1 true, 0 false, -1 the default
+    } cases[] = {{"a", 1},  {"b", 1}, {"c", 1}, {"d", 0}, {"e", -1}, {"f", -1},
+                 {"g", -1}, {"h", 1}, {"i", 0}, {"j", 0}, {"k", 1},  {"missing", -1}};
     for (const Case &c : cases) {
         for (bool def : {false, true}) {
             const bool expected = c.expect < 0 ? def : c.expect == 1;
@@ -158,7 +162,10 @@ TEST(IniWrite, TextsGoThroughWindows1250)
     TempDir dir;
     const QString f = dir.file("t.ini");
     ASSERT_TRUE(IniWrite(S, "Popis", QString::fromUtf8("Šťastná Žofia → Ďurčo"), f));
-    EXPECT_EQ(dir.read("t.ini"), QByteArray("[Inicializacia]\r\nPopis=\x8A\x9D" "astn\xE1 \x8E" "ofia ? \xCF" "ur\xE8o\r\n"));
+    EXPECT_EQ(dir.read("t.ini"), QByteArray("[Inicializacia]\r\nPopis=\x8A\x9D"
+                                            "astn\xE1 \x8E"
+                                            "ofia ? \xCF"
+                                            "ur\xE8o\r\n"));
     EXPECT_EQ(IniRead(S, "popis", f), QString::fromUtf8("Šťastná Žofia ? Ďurčo"));
     // A line break in a value cannot make entries of its own.
     ASSERT_TRUE(IniWrite(S, "Note", "a\r\nPopis=b\nc", f));
@@ -218,7 +225,7 @@ TEST(IniWrite, FailuresLeaveTheOldFile)
     {
         ProfileBatch batch(dir.file("rodir/f.ini"));
         EXPECT_FALSE(IniWrite(S, "A", "x", dir.file("rodir/f.ini")));
-        EXPECT_TRUE(batch.commit());  // nothing was pending
+        EXPECT_TRUE(batch.commit()); // nothing was pending
     }
     setMode(dir.file("rodir"), 0755);
     EXPECT_EQ(dir.read("rodir/f.ini"), old);
@@ -274,7 +281,7 @@ TEST(ProfileBatch, GivesTheSameBytesAsSingleWrites)
         IniWriteBool("Tretia", "HlasovaciMod", false, f);
         IniWrite(S, "_P1", "iná", f);
         IniWrite("Dalsia", "X", "3", f);
-        IniWrite(S, "Sipka", "a→b", f);  // lost to the code page at once, also in a batch
+        IniWrite(S, "Sipka", "a→b", f); // lost to the code page at once, also in a batch
         IniWrite(S, "Sipka", "c", f);
     };
     writeAll(dir.file("single.ini"));
@@ -284,7 +291,7 @@ TEST(ProfileBatch, GivesTheSameBytesAsSingleWrites)
         EXPECT_EQ(IniRead(S, "_p1", dir.file("batch.ini")), QString::fromUtf8("iná"));
         IniWrite(S, "Novy", "x→y", dir.file("batch.ini"));
         EXPECT_EQ(IniRead(S, "Novy", dir.file("batch.ini")), "x?y");
-        EXPECT_EQ(dir.read("batch.ini"), start);  // nothing written yet
+        EXPECT_EQ(dir.read("batch.ini"), start); // nothing written yet
         EXPECT_TRUE(batch.commit());
     }
     IniWrite(S, "Novy", "x→y", dir.file("single.ini"));
@@ -299,12 +306,12 @@ TEST(ProfileBatch, ReadsTheFileOnceAndWritesOnCommitOrEnd)
     {
         ProfileBatch batch(f);
         dir.write("b.ini", "[Inicializacia]\r\nA=changed\r\n");
-        EXPECT_EQ(IniRead(S, "A", f), "1");  // the batch's copy
+        EXPECT_EQ(IniRead(S, "A", f), "1"); // the batch's copy
         IniWrite(S, "B", "2", f);
         IniFlush(f);
         EXPECT_EQ(dir.read("b.ini"), QByteArray("[Inicializacia]\r\nA=1\r\nB=2\r\n"));
         IniWrite(S, "C", "3", f);
-    }  // no commit: the end writes
+    } // no commit: the end writes
     EXPECT_EQ(dir.read("b.ini"), QByteArray("[Inicializacia]\r\nA=1\r\nB=2\r\nC=3\r\n"));
     // With no writes, a batch writes nothing and creates nothing.
     {
@@ -313,7 +320,7 @@ TEST(ProfileBatch, ReadsTheFileOnceAndWritesOnCommitOrEnd)
         EXPECT_TRUE(batch.commit());
     }
     EXPECT_FALSE(QFileInfo::exists(dir.file("none.ini")));
-    IniFlush(f);  // outside a batch: nothing pending, nothing happens
+    IniFlush(f); // outside a batch: nothing pending, nothing happens
 }
 
 TEST(ProfileBatch, NestedAndDifferentlySpelledShareOneState)
@@ -330,7 +337,7 @@ TEST(ProfileBatch, NestedAndDifferentlySpelledShareOneState)
             ProfileBatch inner(relative);
             EXPECT_EQ(IniRead(S, "a", relative), "1");
             IniWrite(S, "B", "2", relative);
-            EXPECT_TRUE(inner.commit());  // joined: the outer batch writes
+            EXPECT_TRUE(inner.commit()); // joined: the outer batch writes
         }
         EXPECT_FALSE(QFileInfo::exists(f));
         IniWrite(S, "C", "3", f);
@@ -353,7 +360,7 @@ TEST(CreateFolderPath, CreatesEveryLevel)
     TempDir dir;
     EXPECT_EQ(CreateFolderPath(dir.file("a/b/c")), 0);
     EXPECT_TRUE(QFileInfo(dir.file("a/b/c")).isDir());
-    EXPECT_EQ(CreateFolderPath(dir.file("a/b/c")), 0);  // existing counts as success
+    EXPECT_EQ(CreateFolderPath(dir.file("a/b/c")), 0); // existing counts as success
     EXPECT_EQ(CreateFolderPath(dir.file("a/b/d/")), 0);
     EXPECT_TRUE(QFileInfo(dir.file("a/b/d")).isDir());
     dir.write("file", "x");
@@ -370,19 +377,22 @@ TEST(IniWrite, RemovesStaleCopiesOfTheFileItWrites)
     auto age = [&](const QString &name, int seconds) {
         dir.write(name, "copy");
         const std::time_t then = std::time(nullptr) - seconds;
-        const struct utimbuf times {then, then};
+        const struct utimbuf times {
+            then, then
+        };
         ASSERT_EQ(::utime(QFile::encodeName(dir.file(name)).constData(), &times), 0);
     };
-    age("t.ini.Ab12Cd", 120);     // stale: goes
-    age("t.ini.Zz99Yy", 5);       // may be a save going on now: stays
-    age("t.ini.Ab12C", 120);      // not a copy's name
+    age("t.ini.Ab12Cd", 120); // stale: goes
+    age("t.ini.Zz99Yy", 5);   // may be a save going on now: stays
+    age("t.ini.Ab12C", 120);  // not a copy's name
     age("t.ini.Ab-2Cd", 120);
-    age("other.ini.Ab12Cd", 120);  // the copy of another file
+    age("other.ini.Ab12Cd", 120); // the copy of another file
     ASSERT_EQ(::symlink(QFile::encodeName(dir.file("other.ini.Ab12Cd")).constData(),
-                        QFile::encodeName(dir.file("t.ini.Lnk123")).constData()), 0);
+                        QFile::encodeName(dir.file("t.ini.Lnk123")).constData()),
+              0);
     ASSERT_TRUE(IniWrite(S, "A", "1", f));
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System);
     left.sort();
-    EXPECT_EQ(left, QStringList({"other.ini.Ab12Cd", "t.ini", "t.ini.Ab-2Cd", "t.ini.Ab12C", "t.ini.Lnk123",
-                                 "t.ini.Zz99Yy"}));
+    EXPECT_EQ(left, QStringList(
+                        {"other.ini.Ab12Cd", "t.ini", "t.ini.Ab-2Cd", "t.ini.Ab12C", "t.ini.Lnk123", "t.ini.Zz99Yy"}));
 }

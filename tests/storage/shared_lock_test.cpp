@@ -2,10 +2,10 @@
 // is a CurrentLock of its own on the same path.
 #include "storage/current_lock.h"
 #include "storage/file_fingerprint.h"
+#include "storage/lock_entry_edit.h"
 #include "storage/lock_file.h"
 #include "storage/lock_properties.h"
 #include "storage/new_lock_file.h"
-#include "storage/lock_entry_edit.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
 
@@ -99,7 +99,7 @@ protected:
     Questions qa, qb;
 };
 
-}  // namespace
+} // namespace
 
 TEST(FileFingerprint, TellsAReplacedFileEvenWithTheSameSizeAndTime)
 {
@@ -150,7 +150,7 @@ TEST_F(SharedLockTest, ChangesOfTwoProgramsToDifferentKeysAreBothKept)
     EXPECT_EQ(Owners(onDisk()), (QStringList{"Owner 1", "Owner 2", "Changed by B", "Owner 4", "Owner 5/Changed by A",
                                              "Owner 6", "Added by B", "Added by B too"}));
     EXPECT_EQ(a.keys, onDisk());
-    ASSERT_EQ(qa.told.size(), 1);  // one line about what came from the other PC
+    ASSERT_EQ(qa.told.size(), 1); // one line about what came from the other PC
     EXPECT_TRUE(qa.asked.isEmpty());
 
     // A's next save finds the file as it wrote it: nothing more to tell.
@@ -161,7 +161,7 @@ TEST_F(SharedLockTest, ChangesOfTwoProgramsToDifferentKeysAreBothKept)
 
 TEST_F(SharedLockTest, AKeyDeletedElsewhereIsNotBroughtBack)
 {
-    b.keys.remove(2);  // "Owner 2" lost the key
+    b.keys.remove(2); // "Owner 2" lost the key
     ASSERT_TRUE(b.save(clock));
     a.keys[6].Owner = "New tenant";
     ASSERT_TRUE(a.save(clock));
@@ -175,8 +175,8 @@ TEST_F(SharedLockTest, ConflictsAreAskedAndCancelWritesNothing)
     ASSERT_TRUE(b.save(clock));
     const QByteArray written = dir.read("Office.ZM");
 
-    a.keys[2].Owner = "Holder from A";  // the same key's holder, differently
-    a.keys.remove(4);                   // deleted here, edited there
+    a.keys[2].Owner = "Holder from A"; // the same key's holder, differently
+    a.keys.remove(4);                  // deleted here, edited there
     a.keys[1].Note = "A's own";
     qa.answer.reset();
     QString failure;
@@ -187,8 +187,8 @@ TEST_F(SharedLockTest, ConflictsAreAskedAndCancelWritesNothing)
     EXPECT_EQ(qa.asked[0].theirs->Owner, u"Holder from B");
     EXPECT_FALSE(qa.asked[1].mine.has_value());
     EXPECT_EQ(qa.asked[1].theirs->Note, u"B's note");
-    EXPECT_EQ(dir.read("Office.ZM"), written);  // the disk as the other PC left it
-    EXPECT_EQ(a.keys, onDisk());                // and the list shows it
+    EXPECT_EQ(dir.read("Office.ZM"), written); // the disk as the other PC left it
+    EXPECT_EQ(a.keys, onDisk());               // and the list shows it
 }
 
 TEST_F(SharedLockTest, ChosenVersionsAreWrittenWithEverythingElse)
@@ -199,7 +199,7 @@ TEST_F(SharedLockTest, ChosenVersionsAreWrittenWithEverythingElse)
     a.keys[2].Owner = "Holder from A";
     a.keys.remove(4);
     a.keys[1].Note = "A's own";
-    qa.answer = QVector<bool>{false, true};  // B's holder, A's delete
+    qa.answer = QVector<bool>{false, true}; // B's holder, A's delete
     ASSERT_TRUE(a.save(clock));
     EXPECT_EQ(Owners(onDisk()), (QStringList{"Owner 1/A's own", "Holder from B", "Owner 3", "Owner 5", "Owner 6"}));
 }
@@ -283,7 +283,8 @@ TEST_F(SharedLockTest, DetailsWrittenFromAnOlderReadMergeEntryByEntry)
     EXPECT_EQ(qa.detailsAsked[0].theirs, u"Eva again");
     EXPECT_EQ(dir.read("Office.ZM"), written);
 
-    ASSERT_EQ(b.write(LockEntryEdit("KontaktnaOsoba", "Eva once more", QString()), QString()), LockWriteOutcome::Written);
+    ASSERT_EQ(b.write(LockEntryEdit("KontaktnaOsoba", "Eva once more", QString()), QString()),
+              LockWriteOutcome::Written);
     qa.detailAnswer = QVector<bool>{false};
     ASSERT_EQ(WriteLockProperties(a, settings, details("Adam", "Yard"), clock.now()), LockWriteOutcome::Written);
     onDiskNow = ReadLockProperties(file);

@@ -41,7 +41,7 @@ TEST(TypedIdentifier, EngravedReadingTable)
         const char *name;
         QString typed;
         std::optional<QString> offered;
-        std::optional<QString> accepted;  // with "Yes" to the offer
+        std::optional<QString> accepted; // with "Yes" to the offer
     };
     const Row rows[] = {
         {"valid as typed", valid, std::nullopt, valid},
@@ -94,7 +94,7 @@ TEST(TypedIdentifier, BoxKeepsOneIdentifierTrimmedBeforeTheLimit)
         {"01-23-45-67-89-AB-CD-EF ", "01-23-45-67-89-AB-CD-EF", 24, 23},
         {"01:23:45:67:89:AB:CD:EF", "01:23:45:67:89:AB:CD:EF", 5, 5},
         {" 01 23", "01 23", 6, 5},
-        {"01 ", "01 ", 3, 3},  // still typing: the blank before the next group stays
+        {"01 ", "01 ", 3, 3}, // still typing: the blank before the next group stays
         {"", "", 0, 0},
     };
     for (const auto &c : cases) {

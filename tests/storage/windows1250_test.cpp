@@ -27,10 +27,15 @@ TEST(Windows1250, SlovakLettersAndLostCharacters)
 {
     const QString owner = QString::fromUtf8("Ďurčo Ľubomír, Šťastná Žofia");
     const QByteArray bytes = Windows1250::encode(owner);
-    EXPECT_EQ(bytes, QByteArray("\xCF" "ur\xE8o \xBC" "ubom\xEDr, \x8A\x9D" "astn\xE1 \x8E" "ofia"));
+    EXPECT_EQ(bytes, QByteArray("\xCF"
+                                "ur\xE8o \xBC"
+                                "ubom\xEDr, \x8A\x9D"
+                                "astn\xE1 \x8E"
+                                "ofia"));
     EXPECT_EQ(Windows1250::decode(bytes), owner);
     // Outside the code page: one "?" per character, also beyond the BMP.
-    EXPECT_EQ(Windows1250::encode(QString::fromUtf8("a€b→c😀d")), QByteArray("a\x80" "b?c?d"));
+    EXPECT_EQ(Windows1250::encode(QString::fromUtf8("a€b→c😀d")), QByteArray("a\x80"
+                                                                            "b?c?d"));
 }
 
 TEST(Windows1250, CharactersOutsideEachOnceInOrder)

@@ -7,8 +7,7 @@
 // an operator or a change of summer time would.
 class FakeClock : public Clock {
 public:
-    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 14), QTime(10, 0)))
-        : now_(start) {}
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2026, 3, 14), QTime(10, 0))) : now_(start) {}
     QDateTime now() const override { return now_; }
     double monotonicSeconds() const override { return monotonicMs_ / 1000.0; }
     void advanceMs(qint64 ms)

@@ -21,5 +21,5 @@ public:
 
 private:
     const QLocale dates_ = DateFormats::locale();
-    const QLocale default_;  // Qt's default locale, which QLocale::setDefault changes
+    const QLocale default_; // Qt's default locale, which QLocale::setDefault changes
 };

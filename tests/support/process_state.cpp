@@ -43,7 +43,7 @@ QString nameOf(const QString &entry)
     return entry.left(entry.indexOf(u'='));
 }
 
-}  // namespace
+} // namespace
 
 ProcessState ProcessState::now()
 {

@@ -21,7 +21,7 @@ struct ProcessState {
     void (*xfszHandler)(int) = nullptr;
     mode_t umask = 0;
     QString workingFolder;
-    QStringList environment;  // "NAME=value", sorted
+    QStringList environment; // "NAME=value", sorted
 
     static ProcessState now();
 };

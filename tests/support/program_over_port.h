@@ -29,8 +29,7 @@ protected:
 
     // The program talks over port from here on; the test keeps the pointer
     // to drive the other end.
-    template <class Port>
-    Port *connect(std::unique_ptr<Port> port)
+    template <class Port> Port *connect(std::unique_ptr<Port> port)
     {
         Port *kept = port.get();
         dispatcher.setPort(kept);

@@ -22,7 +22,10 @@ PtyPair::PtyPair()
     slavePath_ = QString::fromLocal8Bit(name);
 }
 
-PtyPair::~PtyPair() { closeMaster(); }
+PtyPair::~PtyPair()
+{
+    closeMaster();
+}
 
 bool PtyPair::write(const QByteArray &bytes)
 {

@@ -4,4 +4,7 @@
 #include <ostream>
 
 // Texts in failure messages as text rather than as bytes.
-inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

@@ -23,8 +23,8 @@ public:
     }
     void bell() override { ++bells; }
 
-    QStringList played;  // every file started, in order
-    QString playing;     // what sounds now (a file played once counts until the next stop)
+    QStringList played; // every file started, in order
+    QString playing;    // what sounds now (a file played once counts until the next stop)
     bool looping = false;
     int stops = 0;
     int bells = 0;

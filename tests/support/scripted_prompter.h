@@ -12,13 +12,13 @@
 class ScriptedPrompter : public Prompter {
 public:
     struct Prompt {
-        QString kind;  // "message", "input", "open", "save"
+        QString kind; // "message", "input", "open", "save"
         QString text;
         Buttons buttons = Buttons::Ok;
         Icon icon = Icon::None;
         Answer defaultButton = Answer::Ok;
-        QString defaultText;  // an input box's default answer
-        QString filter;       // a file dialog's filter
+        QString defaultText; // an input box's default answer
+        QString filter;      // a file dialog's filter
     };
 
     void answer(Answer a) { answers_.push_back({Scripted::Kind::Answer, a, {}}); }

@@ -2,16 +2,9 @@
 
 #include "support/fake_clock.h"
 
-SimPort::SimPort()
-    : owned_(std::make_unique<sim::SimLine>())
-    , line_(owned_.get())
-{
-}
+SimPort::SimPort() : owned_(std::make_unique<sim::SimLine>()), line_(owned_.get()) {}
 
-SimPort::SimPort(sim::SimLine &line)
-    : line_(&line)
-{
-}
+SimPort::SimPort(sim::SimLine &line) : line_(&line) {}
 
 SimPort::~SimPort() = default;
 

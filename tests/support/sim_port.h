@@ -22,8 +22,8 @@ class FakeClock;
 // dispatcher's next poll sees what arrived meanwhile.
 class SimPort : public SerialPort {
 public:
-    SimPort();                                 // with a line of its own
-    explicit SimPort(sim::SimLine &line);      // on a line the test keeps
+    SimPort();                            // with a line of its own
+    explicit SimPort(sim::SimLine &line); // on a line the test keeps
     ~SimPort() override;
 
     sim::SimLine &line() { return *line_; }

@@ -1,7 +1,7 @@
 #include "texts/load_text.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace {
@@ -14,7 +14,7 @@ std::vector<int> numbersOf(std::span<const TextEntry> table)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(TextTables, BothLanguagesCarryTheSameNumbersInAscendingOrder)
 {

@@ -40,17 +40,31 @@ TEST(KeyComparison, Table)
         QStringList unit;
         KeyList lock;
         QStringList unitOnly;
-        QStringList lockOnly;  // owners
+        QStringList lockOnly; // owners
         int inBoth;
     };
     const Row rows[] = {
         {"both empty", {}, TestKeyList({}), {}, {}, 0},
-        {"same keys, other order and case", {b.toLower(), a}, TestKeyList({TestKey(1, "Ann"), TestKey(2, "Bob")}), {}, {}, 2},
+        {"same keys, other order and case",
+         {b.toLower(), a},
+         TestKeyList({TestKey(1, "Ann"), TestKey(2, "Bob")}),
+         {},
+         {},
+         2},
         {"unit empty", {}, TestKeyList({TestKey(1, "Ann")}), {}, {"Ann"}, 0},
         {"lock empty", {a, b}, TestKeyList({}), {a, b}, {}, 0},
-        {"both sides differ", {d.toLower(), a, c}, TestKeyList({TestKey(1, "Ann"), TestKey(2, "Bob")}), {d, c}, {"Bob"}, 1},
-        {"a key twice on either side counts once", {a, a, c}, TestKeyList({TestKey(1, "Ann"), TestKey(2, "Bob"), TestKey(2, "Bob again")}),
-         {c}, {"Bob"}, 1},
+        {"both sides differ",
+         {d.toLower(), a, c},
+         TestKeyList({TestKey(1, "Ann"), TestKey(2, "Bob")}),
+         {d, c},
+         {"Bob"},
+         1},
+        {"a key twice on either side counts once",
+         {a, a, c},
+         TestKeyList({TestKey(1, "Ann"), TestKey(2, "Bob"), TestKey(2, "Bob again")}),
+         {c},
+         {"Bob"},
+         1},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
@@ -68,7 +82,7 @@ TEST(KeyComparison, UnknownKeysJoinAsADownloadStoresThem)
     const QString c = TestKeyId(3), d = TestKeyId(4);
     EXPECT_EQ(AddUnitKeys(keys, {c.toLower(), TestKeyId(1), d, c}), 2);
     ASSERT_EQ(keys.size(), 5);
-    EXPECT_EQ(keys[3].Identifier, c);  // stored in capitals
+    EXPECT_EQ(keys[3].Identifier, c); // stored in capitals
     EXPECT_EQ(keys[3].Owner, "#3");
     EXPECT_EQ(keys[4].Identifier, d);
     EXPECT_EQ(keys[4].Owner, "#4");
@@ -123,8 +137,7 @@ TEST(CompareWithLock, IncompleteListIsNotCompared)
         faults[i](b.line());
         b.prompter.answer(A::No);
         EXPECT_FALSE(CompareWithLockButton(b.session));
-        EXPECT_EQ(b.prompter.messageTexts(),
-                  (QStringList{LoadText(3848), LoadText(3849) + " \"Oak street 5\""}));
+        EXPECT_EQ(b.prompter.messageTexts(), (QStringList{LoadText(3848), LoadText(3849) + " \"Oak street 5\""}));
         EXPECT_EQ(b.lockBytes(), before);
     }
 }
@@ -146,7 +159,10 @@ TEST(CompareWithLock, CheckAfterADirectSend)
     const Row rows[] = {
         {Twist::None, false, {}, Prompter::Icon::Information, LoadText(1168)},
         {Twist::None, true, {"@P"}, Prompter::Icon::Information, LoadText(1168) + "\r\n" + LoadText(3851)},
-        {Twist::Extra, true, {"@P"}, Prompter::Icon::Warning,
+        {Twist::Extra,
+         true,
+         {"@P"},
+         Prompter::Icon::Warning,
          LoadText(1168) + "\r\n" + LoadText(3852) + "\r\n" + LoadText(3842) + " 1\r\n  " + extra},
         {Twist::Silent, true, {"@P"}, Prompter::Icon::Warning, LoadText(1168) + "\r\n" + LoadText(3853)},
     };
@@ -167,9 +183,9 @@ TEST(CompareWithLock, CheckAfterADirectSend)
             if (r.twist == Twist::Silent)
                 b.line().dropNextReply();
         };
-        b.prompter.answer(A::Yes);  // send?
+        b.prompter.answer(A::Yes); // send?
         if (r.twist == Twist::Silent)
-            b.prompter.answer(A::No);  // try the read-back again?
+            b.prompter.answer(A::No); // try the read-back again?
         // A unit that does not hold exactly the lock's keys leaves the lock
         // stamped "not successful", as a failed send does.
         const bool verified = r.icon == Prompter::Icon::Information;
@@ -192,6 +208,6 @@ TEST(CompareWithLock, DifferenceNamesKeysAndOwners)
     const QString text = VerificationText(c);
     EXPECT_TRUE(text.startsWith(LoadText(3852) + "\r\n" + LoadText(3842) + " 10\r\n"));
     EXPECT_TRUE(text.contains(TestKeyId(107)));
-    EXPECT_FALSE(text.contains(TestKeyId(108)));  // the window lists the rest
+    EXPECT_FALSE(text.contains(TestKeyId(108))); // the window lists the rest
     EXPECT_TRUE(text.contains("  ...\r\n" + LoadText(3843) + " 1\r\n  Novák, \"Jano\" (" + TestKeyId(1) + ")"));
 }

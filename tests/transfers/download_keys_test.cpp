@@ -110,7 +110,7 @@ TEST(DownloadKeysDirect, IncompleteReplies)
         std::function<void(sim::SimLine &)> arm;
         QList<A> answers;
         bool result;
-        QStringList stored;  // indexes into the unit's keys, or nothing
+        QStringList stored; // indexes into the unit's keys, or nothing
         QString count;
         QStringList prompts;
     };
@@ -119,10 +119,20 @@ TEST(DownloadKeysDirect, IncompleteReplies)
     const Row rows[] = {
         {"cut, keep", [](sim::SimLine &l) { l.cutNextReply(5 + 18); }, {A::Yes}, true, {k1}, "1", {LoadText(2405)}},
         {"cut, drop", [](sim::SimLine &l) { l.cutNextReply(5 + 18); }, {A::No}, false, {}, "0", {LoadText(2405)}},
-        {"short line, keep both times", [](sim::SimLine &l) { l.shortenNextReplyLine(); }, {A::Yes, A::Yes}, false,
-         {k1}, "1", {LoadText(2405), LoadText(2406)}},
-        {"short line, keep, then not the count", [](sim::SimLine &l) { l.shortenNextReplyLine(); }, {A::Yes, A::No},
-         false, {}, "0", {LoadText(2405), LoadText(2406)}},
+        {"short line, keep both times",
+         [](sim::SimLine &l) { l.shortenNextReplyLine(); },
+         {A::Yes, A::Yes},
+         false,
+         {k1},
+         "1",
+         {LoadText(2405), LoadText(2406)}},
+        {"short line, keep, then not the count",
+         [](sim::SimLine &l) { l.shortenNextReplyLine(); },
+         {A::Yes, A::No},
+         false,
+         {},
+         "0",
+         {LoadText(2405), LoadText(2406)}},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);
@@ -159,7 +169,7 @@ TEST(DownloadKeysDirect, MalformedRepliesStoreNoGarbage)
         const char *why;
         QByteArray reply;
         QList<A> answers;
-        QString count;  // "PocetKlucov" afterwards ("0" as made)
+        QString count; // "PocetKlucov" afterwards ("0" as made)
         QStringList prompts;
     };
     const Row rows[] = {
@@ -169,11 +179,20 @@ TEST(DownloadKeysDirect, MalformedRepliesStoreNoGarbage)
         {"nothing but a line end", "\r\n", {A::No}, "0", {LoadText(2402)}},
         {"non-hexadecimal key", "002\r\n" + k1 + "\r\nXYZ456789ABCDEF0\r\n", {A::Yes}, "1", {LoadText(2406)}},
         // Lines beyond the announced count are not walked, and the operator hears of them.
-        {"more lines than announced", "001\r\n" + k1 + "\r\n" + k1 + "\r\n", {A::Yes}, "1",
+        {"more lines than announced",
+         "001\r\n" + k1 + "\r\n" + k1 + "\r\n",
+         {A::Yes},
+         "1",
          {LoadText(4007).arg(2).arg(1)}},
-        {"a key whose check byte does not match", "002\r\n" + k1 + "\r\n" + k1.left(15) + (k1.endsWith('0') ? "1" : "0") + "\r\n",
-         {A::Yes}, "1", {LoadText(2406)}},
-        {"line end inside a key", "002\r\n" + k1.left(8) + "\r\n" + k1.mid(8) + k1 + "\r\n", {A::Yes}, "0",
+        {"a key whose check byte does not match",
+         "002\r\n" + k1 + "\r\n" + k1.left(15) + (k1.endsWith('0') ? "1" : "0") + "\r\n",
+         {A::Yes},
+         "1",
+         {LoadText(2406)}},
+        {"line end inside a key",
+         "002\r\n" + k1.left(8) + "\r\n" + k1.mid(8) + k1 + "\r\n",
+         {A::Yes},
+         "0",
          {LoadText(2406)}},
     };
     for (const Row &r : rows) {
@@ -204,7 +223,7 @@ TEST(DownloadKeysDirect, AnotherLocksUnitIsAskedAbout)
         QByteArray unitName;
         QList<A> answers;
         bool result;
-        QStringList prompts;  // before the closing message
+        QStringList prompts; // before the closing message
     };
     const Row rows[] = {
         {"same name: no question", "Oak street 5", {}, true, {}},
@@ -328,7 +347,7 @@ TEST(DownloadKeysFromMedium, Progress)
 {
     EXPECT_EQ(MediumKeysTransfer::ProgressPercent(72 + 34, 4), 50);
     EXPECT_EQ(MediumKeysTransfer::ProgressPercent(72 + 17, 4), 25);
-    EXPECT_EQ(MediumKeysTransfer::ProgressPercent(72 + 68 + 4, 4), 100);  // with its "OK"
+    EXPECT_EQ(MediumKeysTransfer::ProgressPercent(72 + 68 + 4, 4), 100); // with its "OK"
     EXPECT_EQ(MediumKeysTransfer::ProgressPercent(72 + 34, 1), 100);
     const QString header = "#\r\n" + QString(32, 'A') + "\r\n" + QString(32, 'B') + "\r\n";
     EXPECT_TRUE(MediumKeysTransfer::FrameOk(header + "OK\r\n"));
@@ -343,36 +362,53 @@ TEST(DownloadKeysFromMedium, Refusals)
         std::function<void(TransferBench &)> setUp;
         QList<A> answers;
         bool result;
-        QStringList texts;  // before the closing message
+        QStringList texts; // before the closing message
         Prompter::Icon icon;
     };
     const QString code = "Oak street 5        ";
     const QString other = "Elm 7               ";
-    const QString differs = LoadText(1157) + "\r\n" + LoadText(1158) + " \"" + code + "\"\r\n" + LoadText(1159)
-        + " \"" + other + "\"\r\n" + LoadText(100);
+    const QString differs = LoadText(1157) + "\r\n" + LoadText(1158) + " \"" + code + "\"\r\n" + LoadText(1159) +
+                            " \"" + other + "\"\r\n" + LoadText(100);
     const Row rows[] = {
         {"prepared for the register",
          [](TransferBench &b) {
              MediumFromTheLock(b, UnitKeys(2));
              b.line().patchMedium(20, '2');
          },
-         {}, false, {LoadText(1155)}, Prompter::Icon::Critical},
+         {},
+         false,
+         {LoadText(1155)},
+         Prompter::Icon::Critical},
         {"not filled by the lock",
          [](TransferBench &b) {
              MediumFromTheLock(b, UnitKeys(2));
              b.line().patchMedium(25, '\x02');
          },
-         {}, false, {LoadText(1156)}, Prompter::Icon::Critical},
-        {"another lock, No", [](TransferBench &b) { MediumFromTheLock(b, UnitKeys(2), "Elm 7"); }, {A::No}, false,
-         {differs}, Prompter::Icon::Critical},
-        {"another lock, Yes", [](TransferBench &b) { MediumFromTheLock(b, UnitKeys(2), "Elm 7"); }, {A::Yes}, true,
-         {differs}, Prompter::Icon::Critical},
+         {},
+         false,
+         {LoadText(1156)},
+         Prompter::Icon::Critical},
+        {"another lock, No",
+         [](TransferBench &b) { MediumFromTheLock(b, UnitKeys(2), "Elm 7"); },
+         {A::No},
+         false,
+         {differs},
+         Prompter::Icon::Critical},
+        {"another lock, Yes",
+         [](TransferBench &b) { MediumFromTheLock(b, UnitKeys(2), "Elm 7"); },
+         {A::Yes},
+         true,
+         {differs},
+         Prompter::Icon::Critical},
         {"header cannot be decoded",
          [](TransferBench &b) {
              MediumFromTheLock(b, UnitKeys(2));
              b.line().patchMedium(21, char(0x80));
          },
-         {A::No}, false, {LoadText(2302)}, Prompter::Icon::None},
+         {A::No},
+         false,
+         {LoadText(2302)},
+         Prompter::Icon::None},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.why);

@@ -16,8 +16,8 @@ namespace {
 
 struct Exchange {
     const char *name;
-    int steps;                       // commands of a clean run
-    QList<int> questions;            // texts the operator may be asked
+    int steps;            // commands of a clean run
+    QList<int> questions; // texts the operator may be asked
     std::function<void(TransferBench &)> setUp;
     std::function<bool(TransferBench &)> run;
     // After a success: what the device or the lock file must hold.
@@ -65,11 +65,17 @@ void FilledMedium(TransferBench &b)
 }
 
 const Exchange kExchanges[] = {
-    {"send to the unit", 5, {2708, 1168, 1170},
-     [](TransferBench &b) { b.makeLock("Oak street 5", {TestKey(1, "A"), TestKey(2, "B"), TestKey(3, "C")}); },
+    {"send to the unit",
+     5,
+     {2708, 1168, 1170},
+     [](TransferBench &b) {
+         b.makeLock("Oak street 5", {TestKey(1, "A"), TestKey(2, "B"), TestKey(3, "C")});
+     },
      [](TransferBench &b) { return SendKeys(b.session, false); },
      [](TransferBench &b) { EXPECT_EQ(Upper(b.line().lock().keys()), Upper(LockKeys())); }},
-    {"send to the medium", 7, {2708, 1167, 1170},
+    {"send to the medium",
+     7,
+     {2708, 1167, 1170},
      [](TransferBench &b) {
          b.makeLock("Oak street 5", {TestKey(1, "A"), TestKey(2, "B"), TestKey(3, "C")});
          b.line().connect(sim::SimLine::Device::Programmer);
@@ -80,7 +86,9 @@ const Exchange kExchanges[] = {
          ASSERT_TRUE(b.line().medium());
          EXPECT_EQ(Upper(b.line().medium()->keys()), Upper(LockKeys()));
      }},
-    {"prepare the medium", 3, {2805},
+    {"prepare the medium",
+     3,
+     {2805},
      [](TransferBench &b) {
          b.makeLock("Oak street 5");
          b.line().connect(sim::SimLine::Device::Programmer);
@@ -92,26 +100,35 @@ const Exchange kExchanges[] = {
          EXPECT_EQ(b.line().medium()->header().type, '3');
          EXPECT_EQ(b.line().medium()->header().name.trimmed(), "Oak street 5");
      }},
-    {"read the header", 1, {2302}, [](TransferBench &b) { FilledMedium(b); },
+    {"read the header",
+     1,
+     {2302},
+     [](TransferBench &b) { FilledMedium(b); },
      [](TransferBench &b) { return ReadMediumHeader(b.host, b.session.pmHeader); },
      [](TransferBench &b) {
          EXPECT_EQ(b.session.pmHeader.MediumType, QChar('3'));
          EXPECT_EQ(b.session.pmHeader.KeyCount, 3);
      }},
     // A spoilt name line brings the question about another lock's unit.
-    {"download from the unit", 2, {2402, 2405, 2406, 1157},
+    {"download from the unit",
+     2,
+     {2402, 2405, 2406, 1157},
      [](TransferBench &b) {
          b.makeLock("Oak street 5");
          b.line().lock().setName("Oak street 5");
          b.line().lock().setKeys(UnitKeys());
      },
-     [](TransferBench &b) { return DownloadKeys(b.session, false); }, LockHoldsTheUnitKeys},
-    {"download from the medium", 3, {2302, 2605},
+     [](TransferBench &b) { return DownloadKeys(b.session, false); },
+     LockHoldsTheUnitKeys},
+    {"download from the medium",
+     3,
+     {2302, 2605},
      [](TransferBench &b) {
          b.makeLock("Oak street 5");
          FilledMedium(b);
      },
-     [](TransferBench &b) { return DownloadKeys(b.session, true); }, LockHoldsTheUnitKeys},
+     [](TransferBench &b) { return DownloadKeys(b.session, true); },
+     LockHoldsTheUnitKeys},
 };
 
 struct Fault {

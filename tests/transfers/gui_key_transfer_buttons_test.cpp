@@ -15,13 +15,13 @@ namespace {
 
 struct ButtonCase {
     const char *button;
-    bool programmer;                 // shown in the programmer's frame
-    bool keysInFile;                 // sending needs keys, downloading an empty lock
+    bool programmer; // shown in the programmer's frame
+    bool keysInFile; // sending needs keys, downloading an empty lock
     std::function<void(sim::SimLine &)> devices;
-    QStringList commands;            // "%1" is the lock code
+    QStringList commands; // "%1" is the lock code
     int closingText;
-    bool asked;                      // a question comes before the exchange
-    bool withPopis;                  // the closing message names the lock
+    bool asked;     // a question comes before the exchange
+    bool withPopis; // the closing message names the lock
 };
 
 void ProgrammerWithMedium(sim::SimLine &line)
@@ -43,11 +43,23 @@ void ProgrammerWithLockKeys(sim::SimLine &line)
 }
 
 const ButtonCase kButtons[] = {
-    {"cmdPosliKlucePriamo", false, true, [](sim::SimLine &) {}, {"@V", "@O=%1", "@Z=01112c1b0a00004e"}, 1168, true,
+    {"cmdPosliKlucePriamo",
+     false,
+     true,
+     [](sim::SimLine &) {},
+     {"@V", "@O=%1", "@Z=01112c1b0a00004e"},
+     1168,
+     true,
      false},
     {"cmdNacitajKlucePriamo", false, false, [](sim::SimLine &) {}, {"@S", "@P"}, 1152, false, true},
-    {"cmdPrenosKlucovNaPM", true, true, ProgrammerWithMedium, {"@V", "@O=%1", "@Z=01112c1b0a00004e", "@T=1", "@A"},
-     1167, true, false},
+    {"cmdPrenosKlucovNaPM",
+     true,
+     true,
+     ProgrammerWithMedium,
+     {"@V", "@O=%1", "@Z=01112c1b0a00004e", "@T=1", "@A"},
+     1167,
+     true,
+     false},
     {"cmdNacitajKluceZPM", true, false, ProgrammerWithLockKeys, {"@F", "@T=3", "@N"}, 1152, false, true},
     {"cmdPripravaPMNaNacitanieKlucov", true, false, ProgrammerWithMedium, {"@O=%1", "@T=3", "@A"}, 1175, true, true},
     {"cmdPripravPMNaPrenosZaznamnika", true, false, ProgrammerWithMedium, {"@O=%1", "@T=2", "@A"}, 1178, true, true},
@@ -97,7 +109,9 @@ TEST_P(KeyButtons, ShownInItsLayoutAndAClickRunsItsExchange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Main, KeyButtons, ::testing::ValuesIn(kButtons),
-                         [](const ::testing::TestParamInfo<ButtonCase> &info) { return std::string(info.param.button); });
+                         [](const ::testing::TestParamInfo<ButtonCase> &info) {
+                             return std::string(info.param.button);
+                         });
 
 class LineIndicator : public MainWindowOverSim {};
 

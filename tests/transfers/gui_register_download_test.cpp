@@ -49,8 +49,8 @@ TEST_F(RegisterButtons, DirectButtonAppendsAndSaysSo)
     port->line().setSilent(true);
     prompter.answer(Prompter::Answer::No);
     w.cmdNacitajZaznamnikPriamo->click();
-    EXPECT_EQ(prompter.messageTexts().mid(1),
-              (QStringList{LoadText(2519) + "\r\n" + LoadText(4001).arg(LoadText(2503)), LoadText(1161) + " \"Pine 7\""}));
+    EXPECT_EQ(prompter.messageTexts().mid(1), (QStringList{LoadText(2519) + "\r\n" + LoadText(4001).arg(LoadText(2503)),
+                                                           LoadText(1161) + " \"Pine 7\""}));
     EXPECT_EQ(prompter.prompts.back().icon, Prompter::Icon::Warning);
 }
 
@@ -69,8 +69,9 @@ TEST_F(RegisterButtons, DownloadTimeDialogShowsEveryCaptionWhole)
         dlg.show();
         QApplication::processEvents();
         for (QWidget *w : std::initializer_list<QWidget *>{dlg.l2, dlg.l0, dlg.cmdOk, dlg.cmdCancel}) {
-            const QString text = w == dlg.l2 ? dlg.l2->text() : w == dlg.l0 ? dlg.l0->text()
-                                                                             : static_cast<QPushButton *>(w)->text();
+            const QString text = w == dlg.l2   ? dlg.l2->text()
+                                 : w == dlg.l0 ? dlg.l0->text()
+                                               : static_cast<QPushButton *>(w)->text();
             SCOPED_TRACE(text.toStdString() + " at " + std::to_string(points));
             EXPECT_FALSE(text.isEmpty());
             EXPECT_TRUE(w->isVisible());
@@ -102,7 +103,7 @@ TEST_F(RegisterButtons, DownloadTimeDialogChecksEveryKeystrokeAndKeepsItsText)
     QTest::keyClicks(dlg.txtCas, "29.2.2003-10:00:00");
     EXPECT_EQ(dlg.lblErrorTxt->text(), LoadText(1409));
     EXPECT_FALSE(dlg.cmdOk->isEnabled());
-    EXPECT_EQ(dlg.lblRok->text(), "2026");  // the last valid values stay
+    EXPECT_EQ(dlg.lblRok->text(), "2026"); // the last valid values stay
     dlg.txtCas->setText("29.2.2004 - 10:05:00");
     EXPECT_TRUE(dlg.cmdOk->isEnabled());
     EXPECT_EQ(dlg.lblErrorTxt->text(), "");

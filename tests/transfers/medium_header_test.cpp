@@ -15,8 +15,8 @@ namespace {
 QString HeaderHex(const QByteArray &name20, char type, const char *keyCount, const char *index, const char *valid,
                   const char *clock = "1234FFFFFF")
 {
-    return QString::fromLatin1(name20.toHex().toUpper()) + QString::fromLatin1(QByteArray(1, type).toHex())
-        + keyCount + index + valid + clock + "00";
+    return QString::fromLatin1(name20.toHex().toUpper()) + QString::fromLatin1(QByteArray(1, type).toHex()) + keyCount +
+           index + valid + clock + "00";
 }
 
 sim::TransferMedium MediumWith(const QByteArray &name, char type, int keys, bool valid, int registerIndex = 0)
@@ -130,8 +130,7 @@ TEST(ReadMediumHeader, BothReplyShapesPacedAndAtOnce)
             b.line().connect(sim::SimLine::Device::Programmer);
             b.line().setPaced(paced);
             b.line().programmer().setLongHeaderReply(longReply);
-            b.line().setMedium(MediumWith("Oak street 5", '3', 301, true, 77),
-                               sim::SimLine::MediumPlace::OnProgrammer);
+            b.line().setMedium(MediumWith("Oak street 5", '3', 301, true, 77), sim::SimLine::MediumPlace::OnProgrammer);
             PmHeader h;
             ASSERT_TRUE(ReadMediumHeader(b.host, h));
             EXPECT_EQ(h.LockName, "Oak street 5        ");
@@ -195,9 +194,10 @@ TEST(ReadMediumHeader, FaultsEndInTheRetryQuestion)
         // A reply after the deadline lands in the next attempt's capture and
         // spoils it too; the third attempt is clean.
         {"late", [](sim::SimLine &l) { l.delayNextReply(6000); }},
-        {"garbled header line", [](sim::SimLine &l) {
+        {"garbled header line",
+         [](sim::SimLine &l) {
              l.programmer().setLongHeaderReply(false);
-             l.garbleNextLine();  // hits the one-character lead only
+             l.garbleNextLine(); // hits the one-character lead only
          }},
     };
     for (const Row &r : rows) {

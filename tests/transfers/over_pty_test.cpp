@@ -163,18 +163,21 @@ namespace {
 // simulator's command input just before the click.
 struct PtyFault {
     const char *name;
-    std::function<void(PtyBench &)> devices;       // before the line starts
+    std::function<void(PtyBench &)> devices; // before the line starts
     bool keysInFile;
     QString fault;
-    QList<Prompter::Answer> answers;               // question, retry
+    QList<Prompter::Answer> answers; // question, retry
     std::function<void(TransferSession &)> click;
-    QList<int> prompts;                            // texts asked before the closing message
+    QList<int> prompts; // texts asked before the closing message
     int closing;
-    const char *stalledLabel;                      // where "not applied" shows while the medium is off
+    const char *stalledLabel; // where "not applied" shows while the medium is off
     int stalledText;
 };
 
-void LockOnLine(PtyBench &b) { b.line.lock().setName("Oak street 5"); }
+void LockOnLine(PtyBench &b)
+{
+    b.line.lock().setName("Oak street 5");
+}
 
 void ProgrammerWithBlankMedium(PtyBench &b)
 {
@@ -200,23 +203,70 @@ void ProgrammerWithLockKeys(PtyBench &b)
 const auto Yes = Prompter::Answer::Yes;
 
 const PtyFault kPtyFaults[] = {
-    {"send to the unit, reply dropped", LockOnLine, true, "fault drop", {Yes, Yes},
-     [](TransferSession &s) { SendKeysButton(s, false); }, {1164, 2708}, 1168, nullptr, 0},
+    {"send to the unit, reply dropped",
+     LockOnLine,
+     true,
+     "fault drop",
+     {Yes, Yes},
+     [](TransferSession &s) { SendKeysButton(s, false); },
+     {1164, 2708},
+     1168,
+     nullptr,
+     0},
     {"download from the unit, count garbled",
      [](PtyBench &b) {
          LockOnLine(b);
-         b.line.lock().setKeys({sim::makeKeyId(0x01, 0x7701), sim::makeKeyId(0x01, 0x7702), sim::makeKeyId(0x01, 0x7703)});
+         b.line.lock().setKeys(
+             {sim::makeKeyId(0x01, 0x7701), sim::makeKeyId(0x01, 0x7702), sim::makeKeyId(0x01, 0x7703)});
      },
-     false, "fault garble on P", {Yes}, [](TransferSession &s) { DownloadKeysButton(s, false); }, {2402}, 1152, nullptr,
+     false,
+     "fault garble on P",
+     {Yes},
+     [](TransferSession &s) { DownloadKeysButton(s, false); },
+     {2402},
+     1152,
+     nullptr,
      0},
-    {"send to the medium, medium lifted", ProgrammerWithBlankMedium, true, "medium stall 2", {Yes},
-     [](TransferSession &s) { SendKeysButton(s, true); }, {1166}, 1167, "lblLog", 2706},
-    {"download from the medium, medium lifted", ProgrammerWithLockKeys, false, "medium stall 2", {},
-     [](TransferSession &s) { DownloadKeysButton(s, true); }, {}, 1152, "lblLogPM", 2603},
-    {"prepare for keys, reply garbled", ProgrammerWithBlankMedium, false, "fault garble", {Yes, Yes},
-     [](TransferSession &s) { PrepareMediumButton(s, 3); }, {1174, 2805}, 1175, nullptr, 0},
-    {"prepare for the register, medium lifted", ProgrammerWithBlankMedium, false, "medium stall 2", {Yes},
-     [](TransferSession &s) { PrepareMediumButton(s, 2); }, {1177}, 1178, nullptr, 0},
+    {"send to the medium, medium lifted",
+     ProgrammerWithBlankMedium,
+     true,
+     "medium stall 2",
+     {Yes},
+     [](TransferSession &s) { SendKeysButton(s, true); },
+     {1166},
+     1167,
+     "lblLog",
+     2706},
+    {"download from the medium, medium lifted",
+     ProgrammerWithLockKeys,
+     false,
+     "medium stall 2",
+     {},
+     [](TransferSession &s) { DownloadKeysButton(s, true); },
+     {},
+     1152,
+     "lblLogPM",
+     2603},
+    {"prepare for keys, reply garbled",
+     ProgrammerWithBlankMedium,
+     false,
+     "fault garble",
+     {Yes, Yes},
+     [](TransferSession &s) { PrepareMediumButton(s, 3); },
+     {1174, 2805},
+     1175,
+     nullptr,
+     0},
+    {"prepare for the register, medium lifted",
+     ProgrammerWithBlankMedium,
+     false,
+     "medium stall 2",
+     {Yes},
+     [](TransferSession &s) { PrepareMediumButton(s, 2); },
+     {1177},
+     1178,
+     nullptr,
+     0},
 };
 
 class OverPtyFaults : public ::testing::TestWithParam<PtyFault> {};
@@ -277,12 +327,12 @@ namespace {
 // success that is not true, or keep the operator waiting for nothing.
 struct LineTrouble {
     const char *name;
-    std::function<void(PtyBench &)> devices;  // before the line starts
-    int keysInFile;                           // keys of the lock (0: an empty lock to download into)
-    QStringList simulator;                    // typed on the simulator's command input before the click
+    std::function<void(PtyBench &)> devices; // before the line starts
+    int keysInFile;                          // keys of the lock (0: an empty lock to download into)
+    QStringList simulator;                   // typed on the simulator's command input before the click
     QList<Prompter::Answer> answers;
     std::function<void(TransferSession &)> click;
-    QList<int> messages;                      // what each message begins with, the closing one last
+    QList<int> messages; // what each message begins with, the closing one last
     // The adapter is pulled out when lblLog first shows this text.
     QString pullAdapterAt;
     std::function<void(PtyBench &, const QStringList &messages)> check;
@@ -293,7 +343,10 @@ struct LineTrouble {
 
 const auto No = Prompter::Answer::No;
 
-QString Key(int i) { return QString::fromLatin1(sim::makeKeyId(0x01, 0x7700 + quint64(i))); }
+QString Key(int i)
+{
+    return QString::fromLatin1(sim::makeKeyId(0x01, 0x7700 + quint64(i)));
+}
 
 void UnitWithThreeKeys(PtyBench &b)
 {
@@ -315,16 +368,28 @@ void StoredKeysAre(PtyBench &b, const QStringList &ids, const QString &popis = "
 const LineTrouble kTroubles[] = {
     // A late "OK" to "@V" is taken for the next command's on the retry; the
     // unit's refusal of the last key then hides behind it.
-    {"direct send, late answer, memory full", LockOnLine, 3, {"memory 2", "fault late 1800 V"}, {Yes, Yes, Yes, No},
-     [](TransferSession &s) { SendKeysButton(s, false); }, {1164, 2708, 2708, 2708, 1170}, {},
+    {"direct send, late answer, memory full",
+     LockOnLine,
+     3,
+     {"memory 2", "fault late 1800 V"},
+     {Yes, Yes, Yes, No},
+     [](TransferSession &s) { SendKeysButton(s, false); },
+     {1164, 2708, 2708, 2708, 1170},
+     {},
      [](PtyBench &b, const QStringList &m) {
          EXPECT_TRUE(m[1].contains(LoadText(4001).arg(LoadText(2701)))) << m[1].toStdString();
          EXPECT_TRUE(m[3].contains(LoadText(4002).arg("ERR", LoadText(2703) + "3/3"))) << m[3].toStdString();
          EXPECT_TRUE(m[4].endsWith(LoadText(4005).arg(2).arg(3))) << m[4].toStdString();
          EXPECT_EQ(b.run("show keys").count('\n'), 2);
      }},
-    {"medium send, late answer to @T=1", ProgrammerWithBlankMedium, 3, {"fault late 1800 T=1"}, {Yes, Yes, Yes},
-     [](TransferSession &s) { SendKeysButton(s, true); }, {1166, 2708, 2708, 1167}, {},
+    {"medium send, late answer to @T=1",
+     ProgrammerWithBlankMedium,
+     3,
+     {"fault late 1800 T=1"},
+     {Yes, Yes, Yes},
+     [](TransferSession &s) { SendKeysButton(s, true); },
+     {1166, 2708, 2708, 1167},
+     {},
      [](PtyBench &b, const QStringList &m) {
          if (m.size() == 4) {
              // Found out at "@T=1" at the latest (or earlier, when two answers came at once).
@@ -333,40 +398,97 @@ const LineTrouble kTroubles[] = {
          EXPECT_TRUE(b.run("show medium").contains("type 1")) << "the medium holds the keys when success is shown";
      },
      true},
-    {"preparation, late answer to @T=", ProgrammerWithBlankMedium, 0, {"fault late 1800 T="}, {Yes, Yes, Yes},
-     [](TransferSession &s) { PrepareMediumButton(s, 3); }, {1174, 2805, 2805, 1175}, {},
+    {"preparation, late answer to @T=",
+     ProgrammerWithBlankMedium,
+     0,
+     {"fault late 1800 T="},
+     {Yes, Yes, Yes},
+     [](TransferSession &s) { PrepareMediumButton(s, 3); },
+     {1174, 2805, 2805, 1175},
+     {},
      [](PtyBench &b, const QStringList &) {
-         EXPECT_TRUE(b.run("show medium").contains("type 3, name \"Oak street 5")) << "the medium is set when success is shown";
+         EXPECT_TRUE(b.run("show medium").contains("type 3, name \"Oak street 5"))
+             << "the medium is set when success is shown";
      },
      true},
-    {"direct send, the unit refuses the last key", LockOnLine, 3, {"memory 2"}, {Yes, No},
-     [](TransferSession &s) { SendKeysButton(s, false); }, {1164, 2708, 1170}, {},
+    {"direct send, the unit refuses the last key",
+     LockOnLine,
+     3,
+     {"memory 2"},
+     {Yes, No},
+     [](TransferSession &s) { SendKeysButton(s, false); },
+     {1164, 2708, 1170},
+     {},
      [](PtyBench &, const QStringList &m) { EXPECT_TRUE(m[2].endsWith(LoadText(4005).arg(2).arg(3))); }},
     // The adapter is pulled out in the middle of a send and plugged in again.
-    {"direct send, port gone and back", LockOnLine, 40, {}, {Yes},
-     [](TransferSession &s) { SendKeysButton(s, false); }, {1164, 4004, 1170}, LoadText(2703) + "10/40",
+    {"direct send, port gone and back",
+     LockOnLine,
+     40,
+     {},
+     {Yes},
+     [](TransferSession &s) { SendKeysButton(s, false); },
+     {1164, 4004, 1170},
+     LoadText(2703) + "10/40",
      [](PtyBench &b, const QStringList &m) {
          EXPECT_TRUE(m[1].startsWith(LoadText(4004).arg(b.devices.portName()))) << m[1].toStdString();
          // Pulled while the tenth key (or the eleventh) was on its way.
-         EXPECT_TRUE(m[2].endsWith(LoadText(4010).arg(9).arg(10).arg(40))
-                     || m[2].endsWith(LoadText(4010).arg(10).arg(11).arg(40)))
+         EXPECT_TRUE(m[2].endsWith(LoadText(4010).arg(9).arg(10).arg(40)) ||
+                     m[2].endsWith(LoadText(4010).arg(10).arg(11).arg(40)))
              << m[2].toStdString();
      }},
-    {"header split after its first character", ProgrammerWithLockKeys, 0, {"header split"}, {},
-     [](TransferSession &s) { DownloadKeysButton(s, true); }, {1152}, {},
-     [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
-    {"header in adapter pieces, OK after it", ProgrammerWithLockKeys, 0, {"header long ok", "chunk 64"}, {},
-     [](TransferSession &s) { DownloadKeysButton(s, true); }, {1152}, {},
-     [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
-    {"key list in lower case", UnitWithThreeKeys, 0, {"fault lower on P"}, {},
-     [](TransferSession &s) { DownloadKeysButton(s, false); }, {1152}, {},
-     [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(2), Key(3)}); }},
-    {"key list with a digit changed on the way", UnitWithThreeKeys, 0, {"fault flip on P"}, {Yes},
-     [](TransferSession &s) { DownloadKeysButton(s, false); }, {2406, 1153}, {},
-     [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {Key(1), Key(3)}); }},
+    {"header split after its first character",
+     ProgrammerWithLockKeys,
+     0,
+     {"header split"},
+     {},
+     [](TransferSession &s) { DownloadKeysButton(s, true); },
+     {1152},
+     {},
+     [](PtyBench &b, const QStringList &) {
+         StoredKeysAre(b, {Key(1), Key(2), Key(3)});
+     }},
+    {"header in adapter pieces, OK after it",
+     ProgrammerWithLockKeys,
+     0,
+     {"header long ok", "chunk 64"},
+     {},
+     [](TransferSession &s) { DownloadKeysButton(s, true); },
+     {1152},
+     {},
+     [](PtyBench &b, const QStringList &) {
+         StoredKeysAre(b, {Key(1), Key(2), Key(3)});
+     }},
+    {"key list in lower case",
+     UnitWithThreeKeys,
+     0,
+     {"fault lower on P"},
+     {},
+     [](TransferSession &s) { DownloadKeysButton(s, false); },
+     {1152},
+     {},
+     [](PtyBench &b, const QStringList &) {
+         StoredKeysAre(b, {Key(1), Key(2), Key(3)});
+     }},
+    {"key list with a digit changed on the way",
+     UnitWithThreeKeys,
+     0,
+     {"fault flip on P"},
+     {Yes},
+     [](TransferSession &s) { DownloadKeysButton(s, false); },
+     {2406, 1153},
+     {},
+     [](PtyBench &b, const QStringList &) {
+         StoredKeysAre(b, {Key(1), Key(3)});
+     }},
     // All at once, as an adapter hands over a reply it collected.
-    {"key list longer than announced", UnitWithThreeKeys, 0, {"pace off", "fault extra on P"}, {Yes},
-     [](TransferSession &s) { DownloadKeysButton(s, false); }, {4007, 1153}, {},
+    {"key list longer than announced",
+     UnitWithThreeKeys,
+     0,
+     {"pace off", "fault extra on P"},
+     {Yes},
+     [](TransferSession &s) { DownloadKeysButton(s, false); },
+     {4007, 1153},
+     {},
      [](PtyBench &b, const QStringList &m) {
          EXPECT_EQ(m[0], LoadText(4007).arg(4).arg(3));
          StoredKeysAre(b, {Key(1), Key(2), Key(3)});

@@ -119,12 +119,15 @@ struct Fixture {
             ++timeQuestions;
             return typedTime;
         };
-        RegisterDownload transfer(link, prompter, [this] {
-            clock.advanceMs(1);
-            link.DispatchReceived();
-            if (onTurn)
-                onTurn();
-        }, std::move(setup));
+        RegisterDownload transfer(
+            link, prompter,
+            [this] {
+                clock.advanceMs(1);
+                link.DispatchReceived();
+                if (onTurn)
+                    onTurn();
+            },
+            std::move(setup));
         return runTransfer(transfer, ui);
     }
 
@@ -213,7 +216,7 @@ TEST(RegisterDownload, RingFilledPastItsSizeBetweenTwoDownloads)
     // Three days later, 2600 openings one a minute, the last one now: the
     // ring keeps the newest 2540, and the 60 before them are gone.
     f.clock.advanceMs(3LL * 24 * 60 * 60 * 1000);
-    f.port.CommInput();  // the unit lives through the three days
+    f.port.CommInput(); // the unit lives through the three days
     for (int age = 2599; age >= 0; --age)
         f.line().lock().insertEvent(0, age, 0);
     ASSERT_TRUE(f.run(false));
@@ -246,15 +249,15 @@ TEST(RegisterDownload, MediumOfAVotingLockWithAWrapAndAReset)
     LockUnit &lock = f.line().lock();
     lock.setCounter(8180);
     f.addEvents({{0, 300, 2}, {1, 5, 1}});
-    lock.advanceMinutes(15);  // the counter wraps: 8191 then 0
+    lock.advanceMinutes(15); // the counter wraps: 8191 then 0
     lock.recordEvent(2, lock.counter(), 3);
     lock.advanceMinutes(20);
-    lock.recordEvent(0, lock.counter(), 0);  // at 23
+    lock.recordEvent(0, lock.counter(), 0); // at 23
     // The unit restarts from its last saved reading (20); the program takes
     // the reset to have come right after the event before it.
     lock.resetUnit();
     lock.advanceMinutes(2);
-    lock.recordEvent(1, lock.counter(), 2);  // at 22
+    lock.recordEvent(1, lock.counter(), 2); // at 22
     lock.advanceMinutes(2);
     f.fillMediumAtTheLock();
     f.typedTime = DownloadTime{2026, 3, 13, 22, 15, 42};
@@ -283,7 +286,7 @@ TEST(RegisterDownload, FaultsEndInTheRetryQuestionAndWriteNothing)
         const char *name;
         bool viaMedium;
         std::function<void(Fixture &)> arrange;
-        QStringList messages;  // before the retry question
+        QStringList messages; // before the retry question
     };
     auto whenSent = [](int commands, std::function<void(SimLine &)> act) {
         return [commands, act](Fixture &f) {
@@ -301,24 +304,31 @@ TEST(RegisterDownload, FaultsEndInTheRetryQuestionAndWriteNothing)
         {"@D cut short", false, whenSent(2, [](SimLine &l) { l.cutNextReply(9000); }), {}},
         {"@D line garbled", false, whenSent(2, [](SimLine &l) { l.garbleNextLine(); }), {}},
         {"@D silent", false, whenSent(2, [](SimLine &l) { l.setSilent(true); }), {}},
-        {"another lock on the line", false, [](Fixture &f) { f.line().lock().setName("Oak 5"); },
+        {"another lock on the line",
+         false,
+         [](Fixture &f) { f.line().lock().setName("Oak 5"); },
          {LoadText(2505) + "\r\n" + LoadText(2506) + " \"Pine 7              \"\r\n" + LoadText(2507) +
           " \"Oak 5               \"\r\n" + LoadText(100)}},
-        {"@N without its OK", true,
+        {"@N without its OK",
+         true,
          [whenSent](Fixture &f) {
              f.fillMediumAtTheLock();
              whenSent(1, [](SimLine &l) { l.cutNextReply(RegisterDownload::MediumReplyLength - 4); })(f);
          },
          {}},
-        {"medium lifted mid-transfer", true,
+        {"medium lifted mid-transfer",
+         true,
          [whenSent](Fixture &f) {
              f.fillMediumAtTheLock();
              whenSent(1, [](SimLine &l) { l.cutNextReply(5000); })(f);
          },
          {}},
-        {"no medium on the programmer", true, [](Fixture &f) { f.line().connect(SimLine::Device::Programmer); },
+        {"no medium on the programmer",
+         true,
+         [](Fixture &f) { f.line().connect(SimLine::Device::Programmer); },
          {LoadText(2302)}},
-        {"medium not for the register", true,
+        {"medium not for the register",
+         true,
          [](Fixture &f) {
              f.fillMediumAtTheLock();
              sim::TransferMedium m = *f.line().medium();
@@ -326,7 +336,8 @@ TEST(RegisterDownload, FaultsEndInTheRetryQuestionAndWriteNothing)
              f.line().setMedium(m, SimLine::MediumPlace::OnProgrammer);
          },
          {LoadText(2501)}},
-        {"medium not filled by the lock", true,
+        {"medium not filled by the lock",
+         true,
          [](Fixture &f) {
              sim::MediumHeader h;
              h.name = "Pine 7";
@@ -385,7 +396,7 @@ TEST(RegisterDownload, TimeEntryCancelledKeepsTheDumpButNotTheEvents)
     Fixture f;
     f.addEvents({{0, 10}});
     f.fillMediumAtTheLock();
-    f.prompter.answer(Prompter::Answer::Yes);  // try again: the medium is still on the probe
+    f.prompter.answer(Prompter::Answer::Yes); // try again: the medium is still on the probe
     f.prompter.answer(Prompter::Answer::No);
     EXPECT_FALSE(f.run(true));
     EXPECT_EQ(f.timeQuestions, 2);
@@ -436,9 +447,9 @@ TEST(RegisterDownload, ReadOutChecks)
 {
     QString good;
     QByteArray image(RegisterImage::Size, '\xFF');
-    image[21] = 0;  // key count
+    image[21] = 0; // key count
     image[22] = 2;
-    image[23] = 0;  // write index
+    image[23] = 0; // write index
     image[24] = 3;
     for (int i = 0; i < RegisterImage::Size; i += 16)
         good += QString::fromLatin1(image.mid(i, 16).toHex()) + "\r\n";
@@ -451,7 +462,7 @@ TEST(RegisterDownload, ReadOutChecks)
     QString notHex = good;
     notHex[100] = 'g';
     QString indexOutside = good;
-    indexOutside.replace(48, 4, "09EC");  // 2540
+    indexOutside.replace(48, 4, "09EC"); // 2540
     QString undecodable = good;
     undecodable.replace(48, 2, "80");
     QString okLine = good.left(34 * 5) + "OK\r\n";
@@ -465,12 +476,12 @@ TEST(RegisterDownload, ReadOutChecks)
 
 TEST(RegisterDownload, DirectOverAPseudoTerminalWithTheRealPort)
 {
-    Fixture f;  // lock file, keys and locale; the line below is a real one
+    Fixture f; // lock file, keys and locale; the line below is a real one
     sim::SimLine line;
     line.lock().setName("Pine 7");
     line.lock().setKeys({KeyA, KeyB});
     line.lock().setCounter(900);
-    for (int i = 0; i < 2600; ++i)  // past the ring's size
+    for (int i = 0; i < 2600; ++i) // past the ring's size
         line.lock().recordEvent(i % 2, 900 - (2600 - i) / 4, 0);
     line.setPaced(false);
     PtyDevices devices(line);

@@ -65,7 +65,8 @@ TEST(SendKeys, CommandSequences)
             expected << "@O=" + kCode;
         expected << ZCommands(keys);
         if (r.viaMedium)
-            expected << "@T=1" << "@A";
+            expected << "@T=1"
+                     << "@A";
         EXPECT_EQ(b.commands(), expected);
         if (r.viaMedium) {
             // The programmer forgets an earlier name at "@V": without "@O=" the medium carries none.
@@ -73,8 +74,7 @@ TEST(SendKeys, CommandSequences)
             ASSERT_TRUE(m);
             EXPECT_EQ(m->keys(), Ids(keys));
             EXPECT_EQ(m->header().name, r.noLockName ? QByteArray(20, ' ') : kCode.toLatin1());
-            EXPECT_EQ(b.host.runs[0].backgrounds,
-                      (QList<quint32>{TransferColour::Green, TransferColour::Yellow}));
+            EXPECT_EQ(b.host.runs[0].backgrounds, (QList<quint32>{TransferColour::Green, TransferColour::Yellow}));
         } else {
             EXPECT_EQ(b.line().lock().keys(), Ids(keys));
             EXPECT_EQ(b.line().lock().name().trimmed(), r.noLockName ? QByteArray() : kCode.toLatin1().trimmed());
@@ -153,7 +153,7 @@ TEST(SendKeys, MissingReplyAndTheRetryQuestion)
         b.makeLock("Oak street 5", keys);
         bool armed = false;
         b.onTurn = [&] {
-            if (!armed && b.commands().size() == 6) {  // "@V", "@O=", four keys
+            if (!armed && b.commands().size() == 6) { // "@V", "@O=", four keys
                 b.line().dropNextReply();
                 armed = true;
             }
@@ -193,8 +193,8 @@ TEST(SendKeys, MediumLateOnTheProbe)
     b.onTurn = [&] {
         if (aSentAt < 0 && b.commands().endsWith("@A"))
             aSentAt = b.clock.monotonicSeconds();
-        if (aSentAt >= 0 && b.clock.monotonicSeconds() - aSentAt >= 3.0
-            && b.line().mediumPlace() == sim::SimLine::MediumPlace::InHand)
+        if (aSentAt >= 0 && b.clock.monotonicSeconds() - aSentAt >= 3.0 &&
+            b.line().mediumPlace() == sim::SimLine::MediumPlace::InHand)
             b.line().applyMedium();
     };
     EXPECT_TRUE(SendKeys(b.session, true));
@@ -234,7 +234,7 @@ TEST(SendKeys, CancelIsAFailureWithoutAQuestion)
     b.line().setSilent(true);
     b.host.cancelWhen = [&b](const RecordedRun &) { return b.turns == 50; };
     EXPECT_FALSE(SendKeys(b.session, false));
-    EXPECT_EQ(b.commands(), QStringList{});  // the silent line took nothing in
+    EXPECT_EQ(b.commands(), QStringList{}); // the silent line took nothing in
     // "@V" went out unanswered: the unit may have been emptied.
     EXPECT_EQ(b.prompter.messageTexts(), QStringList{LoadText(1170) + "\r\n" + LoadText(4006)});
     EXPECT_TRUE(b.lockEntry("CasPoslednejAktualizacie").endsWith(" - " + LoadText(1169)));
@@ -247,8 +247,8 @@ TEST(SendKeys, ButtonsAsk)
         A answer;
         bool sends;
     };
-    for (const Row r : {Row{false, A::Yes, true}, Row{false, A::No, false}, Row{true, A::Cancel, false},
-                        Row{true, A::Yes, true}}) {
+    for (const Row r :
+         {Row{false, A::Yes, true}, Row{false, A::No, false}, Row{true, A::Cancel, false}, Row{true, A::Yes, true}}) {
         TransferBench b;
         b.makeLock("Oak street 5", Keys(1));
         if (r.viaMedium) {
@@ -258,8 +258,7 @@ TEST(SendKeys, ButtonsAsk)
         b.prompter.answer(r.answer);
         SendKeysButton(b.session, r.viaMedium);
         const auto &q = b.prompter.prompts.at(0);
-        EXPECT_EQ(q.text, r.viaMedium ? LoadText(1166)
-                                      : LoadText(1164) + " \"Oak street 5\"? " + LoadText(1165));
+        EXPECT_EQ(q.text, r.viaMedium ? LoadText(1166) : LoadText(1164) + " \"Oak street 5\"? " + LoadText(1165));
         EXPECT_EQ(q.icon, Prompter::Icon::Question);
         EXPECT_EQ(q.defaultButton, A::No);
         EXPECT_EQ(b.commands().isEmpty(), !r.sends);

@@ -44,7 +44,7 @@ QStringList Owners(const KeyList &keys)
     return owners;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SharedLockWriters, KeysDownloadedWhileAnotherPCSavesTheLockKeepItsKeys)
 {

@@ -6,15 +6,15 @@
 
 #include "serial/receive_dispatcher.h"
 #include "sim/sim_line.h"
+#include "storage/current_lock.h"
+#include "storage/lock_file.h"
+#include "storage/profile_file.h"
 #include "support/fake_clock.h"
 #include "support/qstring_print.h"
 #include "support/scripted_prompter.h"
 #include "support/sim_port.h"
 #include "support/temp_dir.h"
 #include "support/transfer_recorder.h"
-#include "storage/current_lock.h"
-#include "storage/lock_file.h"
-#include "storage/profile_file.h"
 #include "transfers/transfer_host.h"
 #include "transfers/transfer_session.h"
 

@@ -47,7 +47,7 @@ QByteArray Text(const QByteArray &t)
 
 const QByteArray kHead = Text("ZOR Alarmy v1.0");
 
-}  // namespace
+} // namespace
 
 TEST(AlarmFile, FixtureFromTheWindowsProgramLoadsAndIsWrittenBackByteForByte)
 {
@@ -81,7 +81,7 @@ TEST(AlarmFile, RoundTripOfAnEmptyAndAFullList)
     list.append({false, 0, "2D00000A1B2C3D7E", QString()});
     const AlarmFile::Contents back = Read(AlarmFile::encode(list));
     EXPECT_TRUE(back.whole());
-    list[0].Active = false;  // never saved
+    list[0].Active = false; // never saved
     EXPECT_EQ(back.list, list);
 }
 
@@ -105,8 +105,8 @@ TEST(AlarmFile, DamagedFilesGiveEveryWarningThatCanBeRead)
     const Case cases[] = {
         {"empty file", QByteArray(), false, 0, false, 0, 0},
         {"wrong header text", Text("ZOR Alarmy v2.0") + Int32(1) + record, false, 0, false, 0, 0},
-        {"header length off by one", Int32(16) + QByteArray("ZOR Alarmy v1.0") + Int32(1) + record, false, 0, false,
-         0, 0},
+        {"header length off by one", Int32(16) + QByteArray("ZOR Alarmy v1.0") + Int32(1) + record, false, 0, false, 0,
+         0},
         {"huge header length", Int32(0x7FFFFFFF) + QByteArray("ZOR Alarmy v1.0"), false, 0, false, 0, 0},
         {"negative header length", Int32(-1) + QByteArray("ZOR Alarmy v1.0"), false, 0, false, 0, 0},
         {"negative count", kHead + Int32(-1) + record, false, 0, false, 0, 0},
@@ -117,8 +117,8 @@ TEST(AlarmFile, DamagedFilesGiveEveryWarningThatCanBeRead)
          true, 2, false, 1, 0},
         {"undefined byte in an identifier", kHead + Int32(2) + Double(0) + Text("01\x81") + Text("n") + seen, true, 1,
          false, 0, 1},
-        {"last seen is not a number", kHead + Int32(2) + Double(std::nan("")) + Text("01") + Text("n") + seen, true,
-         2, false, 1, 0},
+        {"last seen is not a number", kHead + Int32(2) + Double(std::nan("")) + Text("01") + Text("n") + seen, true, 2,
+         false, 1, 0},
         {"last seen beyond year 9999", kHead + Int32(1) + Double(3e6) + Text("01") + Text("n"), true, 1, false, 1, 0},
         {"one record short", kHead + Int32(2) + record, true, 1, true, 0, 0},
     };

@@ -32,7 +32,7 @@ struct TouchFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 // A key held on the probe reports itself over and over; only a touch 3
 // seconds after the last one taken counts again.
@@ -124,7 +124,8 @@ TEST_F(TouchFixture, ConfirmingClearsEveryActiveWarningAndALaterTouchShowsOnlyIt
     const struct {
         QString holder;
         QString line;
-    } cases[] = {{"", date + "w2"}, {QString::fromUtf8("Šťastná Žofia"), date + QString::fromUtf8("(Šťastná Žofia) w2")},
+    } cases[] = {{"", date + "w2"},
+                 {QString::fromUtf8("Šťastná Žofia"), date + QString::fromUtf8("(Šťastná Žofia) w2")},
                  {"w2", date + "w2"}};
     for (const auto &c : cases)
         EXPECT_EQ(warnings.activeAlarmLines([&](const QString &id) { return id == TestKeyId(2) ? c.holder : "x"; }),
@@ -135,8 +136,8 @@ TEST_F(TouchFixture, ConfirmingClearsEveryActiveWarningAndALaterTouchShowsOnlyIt
     warnings.confirmAlarms();
     DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
     const qint64 day = 24LL * 3600 * 1000;
-    touch(TestKeyId(1), 26 * day);  // 9.4.2026
-    touch(TestKeyId(3), 27 * day);  // 10.4.2026
+    touch(TestKeyId(1), 26 * day); // 9.4.2026
+    touch(TestKeyId(3), 27 * day); // 10.4.2026
     const QStringList lines = warnings.activeAlarmLines();
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].contains(TestKeyId(1)));
@@ -148,7 +149,7 @@ TEST_F(TouchFixture, ListKeepsTheNewestLinesAndPushesTheOldestOutAtTheTop)
     for (int i = 1; i <= 5; ++i)
         events.AddEvent("e" + QString::number(i), t0, 0);
     EXPECT_EQ(texts(), (QStringList{"e1", "e2", "e3", "e4", "e5"}));
-    events.AddEvent("e6", t0, 0);  // the m + 1-th
+    events.AddEvent("e6", t0, 0); // the m + 1-th
     EXPECT_EQ(texts(), (QStringList{"e2", "e3", "e4", "e5", "e6"}));
 
     // A smaller picture keeps the newest; a larger one adds empty lines on top.

@@ -71,7 +71,7 @@ struct WatchingFixture : ProgramOverPort {
     static bool black(QColor c) { return c.red() < 60 && c.green() < 60 && c.blue() < 60; }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WatchingFixture, WarnedKeyOnTheProbeRaisesTheAlarmOnTopWithALoopingSoundUntilConfirmed)
 {
@@ -165,9 +165,9 @@ TEST_F(WatchingFixture, PictureDrawsTimesInBlueAndTextsInTheirColoursAndKeepsItA
     EXPECT_EQ(m, picture->linesFitting());
     EXPECT_GE(m, 10);
 
-    probe(TestKeyId(1));                 // black
-    probe(TestKeyId(99).toLower());      // magenta
-    probe(TestKeyId(3));                 // red, and the alarm
+    probe(TestKeyId(1));            // black
+    probe(TestKeyId(99).toLower()); // magenta
+    probe(TestKeyId(3));            // red, and the alarm
     const QImage image = picture->picUdalostiHatterRajzolas();
     const qreal ratio = image.devicePixelRatio();
     const int line = picture->lineHeight();
@@ -184,7 +184,7 @@ TEST_F(WatchingFixture, PictureDrawsTimesInBlueAndTextsInTheirColoursAndKeepsItA
     EXPECT_EQ(pixelsLike(image, t2, b2, red), 0);
     EXPECT_GT(pixelsLike(image, t3, b3, red), 10);
     EXPECT_GT(pixelsLike(image, t3, b3, blue), 10);
-    EXPECT_EQ(pixelsLike(image, 0, t1, blue), 0);  // the lines not filled yet
+    EXPECT_EQ(pixelsLike(image, 0, t1, blue), 0); // the lines not filled yet
 
     // A repaint shows exactly the drawing, however often it happens.
     const QImage shown = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -297,7 +297,7 @@ TEST_F(WatchingFixture, WarningsDialogAddsDeletesAndKeepsTheSoundSetting)
     EXPECT_EQ(prompter.prompts.back().filter, LoadText(3211) + " (*.wav *.WAV)");
     EXPECT_EQ(d.txtNazovSuboruPreZvukovuSignalizaciu->text(), dir.file("bell.wav"));
     EXPECT_EQ(IniRead("Inicializacia", "ZvukovaSignalizacia", ctx.SettingsFile), dir.file("bell.wav"));
-    d.cmdZmenNazovSuboru->click();  // cancelled: the field stays
+    d.cmdZmenNazovSuboru->click(); // cancelled: the field stays
     EXPECT_EQ(d.txtNazovSuboruPreZvukovuSignalizaciu->text(), dir.file("bell.wav"));
     d.cmdTestZvuku->click();
     EXPECT_EQ(sound.playing, dir.file("bell.wav"));

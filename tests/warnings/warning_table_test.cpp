@@ -25,7 +25,7 @@ QStringList Identifiers(const QVector<WarningRow> &rows)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 // Last-seen times across midnight and a change of month, where the text
 // would put 10.3. before 9.3. and 0:05 before 23:50; a warning never seen; two

@@ -47,7 +47,7 @@ struct WarningsFixture : ::testing::Test {
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WarningsFixture, LoadsTheSoundAndTheListNamedByTheCount)
 {
@@ -99,14 +99,14 @@ TEST_F(WarningsFixture, EveryWarningTheFileHoldsSurvivesACrashOrDamage)
     oddNote[note] = char(0x98);
     QByteArray badDate = good;
     const double never = std::nan("");
-    std::memcpy(badDate.data() + 23, &never, 8);  // the first warning's last-seen time
+    std::memcpy(badDate.data() + 23, &never, 8); // the first warning's last-seen time
     WarningList withoutNote = three;
     withoutNote[1].Note.clear();
     WarningList withoutDate = three;
     withoutDate[0].LastSeen = 0;
     struct Case {
         const char *what;
-        QByteArray file;  // empty: no file
+        QByteArray file; // empty: no file
         const char *count;
         WarningList loaded;
         bool keptAside;
@@ -157,7 +157,7 @@ TEST_F(WarningsFixture, EveryWarningTheFileHoldsSurvivesACrashOrDamage)
 
 TEST_F(WarningsFixture, SaveReplacesTheFileWholeAndWritesTheCount)
 {
-    dir.write("alarm", fixture());  // longer than what is saved now
+    dir.write("alarm", fixture()); // longer than what is saved now
     warnings.add("0100000000000082", "short");
     warnings.list[0].LastSeen = 46095.25;
     ASSERT_TRUE(warnings.SaveWarnings());
@@ -202,8 +202,8 @@ TEST_F(WarningsFixture, SoundFieldIsWrittenAtOnceAndAnAlarmIsAlwaysHeard)
     warnings.setWarningSound(dir.file("siren.wav"));
     EXPECT_EQ(setting("ZvukovaSignalizacia"), dir.file("siren.wav"));
     EXPECT_EQ(warnings.alarmSoundFile(), dir.file("siren.wav"));
-    for (const QString &lost : {QStringLiteral("  "), QStringLiteral("C:\\WINDOWS\\Media\\ringin.wav"),
-                                dir.file("gone.wav"), dir.path()}) {
+    for (const QString &lost :
+         {QStringLiteral("  "), QStringLiteral("C:\\WINDOWS\\Media\\ringin.wav"), dir.file("gone.wav"), dir.path()}) {
         warnings.setWarningSound(lost);
         EXPECT_EQ(setting("ZvukovaSignalizacia"), lost.trimmed());
         EXPECT_EQ(warnings.alarmSoundFile(), QString::fromLatin1(kDefaultAlarmSound)) << qPrintable(lost);
@@ -232,11 +232,11 @@ TEST_F(WarningsFixture, AddAsksUntilTheIdentifierIsValidAndNewThenForTheNote)
     QString badCrc = typed;
     badCrc[3] = badCrc[3] == '0' ? '1' : '0';
 
-    prompter.answerInput(" " + badCrc + " ");       // trimmed, then the CRC fails
+    prompter.answerInput(" " + badCrc + " "); // trimmed, then the CRC fails
     prompter.answer(Prompter::Answer::Ok);
-    prompter.answerInput(existing.toLower());       // already warned
+    prompter.answerInput(existing.toLower()); // already warned
     prompter.answer(Prompter::Answer::Ok);
-    prompter.answerInput(typed);                    // lower case is fine
+    prompter.answerInput(typed); // lower case is fine
     prompter.answerInput("  kept as typed  ");
     EXPECT_EQ(AddWarning(warnings, prompter, now), typed.toUpper());
 
@@ -261,7 +261,7 @@ TEST_F(WarningsFixture, AddOffersThePreviousAnswerAndTheDatedNote)
     prompter.answerInput("0123");
     prompter.answer(Prompter::Answer::Ok);
     prompter.answerInput(TestKeyId(3));
-    prompter.answerInputCancel();  // cancelling the note still adds the warning
+    prompter.answerInputCancel(); // cancelling the note still adds the warning
     EXPECT_EQ(AddWarning(warnings, prompter, now), TestKeyId(3));
     ASSERT_EQ(prompter.prompts.size(), 4u);
     EXPECT_EQ(prompter.prompts[0].defaultText, "");
@@ -287,7 +287,7 @@ TEST_F(WarningsFixture, AddOffersTheOrderOfAnEngravedNumber)
     const QString engraved = groups.join('-');
 
     prompter.answerInput(engraved);
-    prompter.answer(Prompter::Answer::No);  // not that one: asked again
+    prompter.answer(Prompter::Answer::No); // not that one: asked again
     prompter.answerInput(engraved.toLower());
     prompter.answer(Prompter::Answer::Yes);
     prompter.answerInput("Engraved");
@@ -372,8 +372,7 @@ TEST_F(WarningsFixture, SetWarningOnSelectedKeysSkipsKeysThatHaveOne)
     EXPECT_FALSE(QFile::exists(alarm));
 
     prompter.answer(Prompter::Answer::Yes);
-    EXPECT_EQ(SetWarningsForKeys(warnings, prompter, keys, {KeyLine(keys[1]), KeyLine(keys[2]), KeyLine(keys[3])}),
-              2);
+    EXPECT_EQ(SetWarningsForKeys(warnings, prompter, keys, {KeyLine(keys[1]), KeyLine(keys[2]), KeyLine(keys[3])}), 2);
     ASSERT_EQ(prompter.prompts.size(), 4u);
     EXPECT_EQ(prompter.prompts[0].text, LoadText(1171));
     EXPECT_EQ(prompter.prompts[3].text, LoadText(1172));

@@ -6,6 +6,7 @@
 #include "register/register_append.h"
 #include "register/register_file.h"
 #include "register/register_line.h"
+#include "register/register_overlap.h"
 #include "storage/date_formats.h"
 #include "storage/windows1250.h"
 #include "support/locale_guard.h"
@@ -126,6 +127,21 @@ TEST_F(SlovakZone, TwoDownloadsAcrossEachChangeOfSummerTime)
         EXPECT_EQ(downloadEvents(file, r.friday, r.fridayMinutes), r.fridayLines);
         EXPECT_EQ(downloadEvents(file, r.monday, r.mondayMinutes), r.mondayLines);
     }
+}
+
+// The file's newest line is the second 2:30 of the autumn night (1:30 UTC),
+// after Ann at 2:10 summer time. Read as the first 2:30, the newer 2:50
+// would repeat the file's two lines better: only the reading itself, taken
+// at its second occurrence, finds the stored event, at no disagreement.
+TEST_F(SlovakZone, NewestStoredEventInTheRepeatedAutumnHour)
+{
+    const auto at = [](int h, int mi) { return QDateTime(QDate(2026, 10, 25), QTime(h, mi), Qt::UTC); };
+    const QVector<StoredEvent> stored = {{"Ann", at(2, 30)}, {"Ann", at(2, 10)}};
+    const QVector<QDateTime> readUtc = {at(1, 50), at(1, 30), at(0, 10)};
+    const StoredEventMatch match = FindStoredEvent(readUtc, {"Ann", "Ann", "Ann"}, stored);
+    EXPECT_EQ(match.index, 1);
+    EXPECT_EQ(match.storedUtc, at(1, 30));
+    EXPECT_EQ(match.disagreement(), 0);
 }
 
 TEST(RegisterFile, TornTailCutAtEveryByte)

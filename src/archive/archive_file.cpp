@@ -3,6 +3,7 @@
 #include "storage/database_paths.h"
 #include "storage/date_formats.h"
 #include "storage/profile_file.h"
+#include "storage/system_error_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,15 +28,15 @@ QString writeRefusal(const QString &file)
     const QFileInfo info(file);
     const QFileInfo folder(info.absolutePath());
     if (!folder.exists())
-        return qt_error_string(ENOENT);
+        return SystemErrorText(ENOENT);
     if (!folder.isDir())
-        return qt_error_string(ENOTDIR);
+        return SystemErrorText(ENOTDIR);
     if (!markedWritable(folder))
-        return qt_error_string(EACCES);
+        return SystemErrorText(EACCES);
     if (info.isDir())
-        return qt_error_string(EISDIR);
+        return SystemErrorText(EISDIR);
     if (info.exists() && !markedWritable(info))
-        return qt_error_string(EACCES);
+        return SystemErrorText(EACCES);
     return QString();
 }
 
@@ -137,7 +138,7 @@ FileWriteResult RestoreArchiveIntoLockFile(const QString &archiveFile, const Key
                                            const QDateTime &now, const QString &databaseDir)
 {
     if (lockFile.isEmpty())
-        return {false, qt_error_string(ENOENT)};
+        return {false, SystemErrorText(ENOENT)};
     const ProfileSectionReader archive(archiveFile, kSection);
     // Everything below reaches the lock file in one atomic rewrite: a failure
     // leaves the old lock whole, never half restored.

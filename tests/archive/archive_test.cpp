@@ -4,6 +4,7 @@
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
+#include "storage/system_error_text.h"
 #include "storage/windows1250.h"
 #include "support/file_size_limit.h"
 #include "support/qstring_print.h"
@@ -430,9 +431,9 @@ TEST_F(ArchiveTest, FailedArchiveAsksWithTheReasonAndLeavesLockAndOlderArchive)
     // bits (root could write into it); the other two by the system.
     const QList<Case> cases = {
         {"read-only folder", [&] { chmodPath(dir.file("archives"), 0555); }, dir.file("archives/old.az"),
-         qt_error_string(EACCES)},
-        {"missing folder", [] {}, dir.file("nowhere/new.az"), qt_error_string(ENOENT)},
-        {"name too long", [] {}, dir.file("archives/" + QString(300, u'a') + ".az"), qt_error_string(ENAMETOOLONG)},
+         SystemErrorText(EACCES)},
+        {"missing folder", [] {}, dir.file("nowhere/new.az"), SystemErrorText(ENOENT)},
+        {"name too long", [] {}, dir.file("archives/" + QString(300, u'a') + ".az"), SystemErrorText(ENAMETOOLONG)},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.name);
@@ -476,7 +477,7 @@ TEST_F(ArchiveTest, FullDiskKeepsTheOlderArchiveAndTryingAgainSucceeds)
     EXPECT_EQ(duringFailure, "older archive");
     ASSERT_EQ(prompter.messageTexts().size(), 2);
     EXPECT_EQ(prompter.messageTexts()[0], u8("Error has appeared while archiving the lock \"Kancelária 12\"\r\n") +
-                                              qt_error_string(EFBIG) + "\r\nTry again?");
+                                              SystemErrorText(EFBIG) + "\r\nTry again?");
     ASSERT_EQ(prompter.prompts.size(), 4u);
     EXPECT_EQ(prompter.prompts[2].kind, "save");
     EXPECT_EQ(prompter.prompts[2].text, prompter.prompts[0].text) << "the same suggested name again";
@@ -495,8 +496,8 @@ TEST_F(ArchiveTest, FailedRestoreLeavesLockFileAndKeysAsTheyWere)
         bool readOnly;
         QString reason;
     };
-    for (const Case &t : {Case{"read-only lock file", true, qt_error_string(EACCES)},
-                          Case{"full disk", false, qt_error_string(EFBIG)}}) {
+    for (const Case &t : {Case{"read-only lock file", true, SystemErrorText(EACCES)},
+                          Case{"full disk", false, SystemErrorText(EFBIG)}}) {
         SCOPED_TRACE(t.name);
         prompter = HookedPrompter();
         prompter.answerFile(kFixture);

@@ -5,6 +5,7 @@
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
+#include "storage/system_error_text.h"
 #include "storage/windows1250.h"
 #include "support/qstring_print.h"
 #include "texts/load_text.h"
@@ -171,7 +172,7 @@ TEST_F(KeyListReportTest, ExportAsksForTheFileAndRetriesOnce)
     // its mode bits, also as root; a full disk: every_file_writer_test.
     QDir().mkpath(dir.file("ro"));
     ::chmod(QFile::encodeName(dir.file("ro")).constData(), 0555);
-    const QString failure = "Error has appeared while archiving the lock \"Office 12\"\r\n" + qt_error_string(EACCES);
+    const QString failure = "Error has appeared while archiving the lock \"Office 12\"\r\n" + SystemErrorText(EACCES);
 
     struct Case {
         const char *name;

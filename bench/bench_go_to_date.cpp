@@ -1,6 +1,7 @@
-// Going to a date in a register of 1,000,000 lines: the bisection over byte
-// offsets, for dates spread over the whole year, in a file that is in time
-// order and in one with a clock set back for a stretch. Prints the figures;
+// Going to a date in a register of 1,000,000 lines written by downloads: the
+// bisection over byte offsets, for dates spread over the whole year, in a
+// file whose events are in time order and in one with a clock set back for a
+// stretch. Prints the figures;
 // run it by hand.
 
 #include "register/register_filter.h"
@@ -21,21 +22,33 @@ namespace {
 
 constexpr int kLines = 1000000;
 
-// One line every 30 s from 1.1.2026 (a year is about 1,050,000 of them); with
-// `setBack`, the clock is set back two hours for 5,000 lines in the middle.
+// One event every 30 s from 1.1.2026 (a year is about 1,050,000 of them), in
+// blocks of 500 as downloads write them: the two lines about the download,
+// stamped with its time (half an hour after the block's newest event), ahead
+// of the block's events. With `setBack`, the clock is set back two hours for
+// 5,000 lines in the middle.
 bool WriteRegister(const QString &path, bool setBack)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray out;
+    QByteArray block;
     QDateTime when(QDate(2026, 1, 1), QTime(0, 0));
+    const auto line = [](const QDateTime &at, const QByteArray &event) {
+        return at.toString(QStringLiteral("d.M.yyyy\tH:mm:ss\t")).toLatin1() + event + "\r\n";
+    };
     for (int i = 0; i < kLines; ++i) {
         const bool back = setBack && i >= kLines / 2 && i < kLines / 2 + 5000;
         const QDateTime stamped = back ? when.addSecs(-7200) : when;
-        out += stamped.toString(QStringLiteral("d.M.yyyy\tH:mm:ss\t")).toLatin1();
-        out += (i % 500 == 0) ? QByteArray("@ Time of data download") : "Owner " + QByteArray::number(i % 300);
-        out += "\r\n";
+        block += line(stamped, "Owner " + QByteArray::number(i % 300));
+        if (i % 500 == 499 || i == kLines - 1) {
+            const QDateTime downloaded = stamped.addSecs(1800);
+            out += line(downloaded, "@ Time of data processing");
+            out += line(downloaded, "@ Time of data download");
+            out += block;
+            block.clear();
+        }
         when = when.addSecs(30);
         if (out.size() > (1 << 20)) {
             file.write(out);

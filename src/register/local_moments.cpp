@@ -54,11 +54,12 @@ QDateTime WallClockToUtc(const QDateTime &wallClock, bool later)
     if (!wallClock.isValid())
         return wallClock;
     const QDateTime reading = asUtc(wallClock);
-    // The offsets in force a little before and a little after the reading:
-    // every change of a zone's offset lies far more than half a day from the
-    // next, and none is larger than a few hours.
-    const qint64 before = offsetAt(reading.addSecs(-12 * 3600));
-    const qint64 after = offsetAt(reading.addSecs(12 * 3600));
+    // The true moment lies between 14 hours before the reading (UTC+14) and
+    // 12 hours after it (UTC-12); the offsets in force just outside that
+    // window are the ones to try. Every change of a zone's offset lies far
+    // more than a day from the next.
+    const qint64 before = offsetAt(reading.addSecs(-15 * 3600));
+    const qint64 after = offsetAt(reading.addSecs(13 * 3600));
     QDateTime first;
     QDateTime second;
     for (const qint64 offset : {before, after}) {

@@ -1,5 +1,6 @@
 #include "register/register_append.h"
 
+#include "core/log_categories.h"
 #include "register/local_moments.h"
 #include "register/register_file.h"
 #include "register/register_line.h"
@@ -18,11 +19,16 @@ QString EventOwnerText(const KeyList &keys, int keyIndex)
     return RegisterOwnerText(QString(), slot, QString());
 }
 
+QDateTime RegisterAppend::downloadUtc() const
+{
+    return downloadedAtUtc.isValid() ? downloadedAtUtc.toUTC() : WallClockToUtc(downloadedAt.toDateTime());
+}
+
 QVector<QDateTime> EventMomentsUtc(const RegisterAppend &in)
 {
     // The unit counts real minutes: they are taken from the true moment of
     // the download, not from its wall-clock reading.
-    const DateParts basis = DateParts::fromDateTime(WallClockToUtc(in.downloadedAt.toDateTime()));
+    const DateParts basis = DateParts::fromDateTime(in.downloadUtc());
     const qsizetype count = qMin(in.newestFirst.size(), in.pcMinutes.size());
     QVector<QDateTime> moments(count);
     const bool stretch = in.storedIndex >= 0 && in.stretchRead > 0 && in.stretchStored > 0;
@@ -51,10 +57,8 @@ QStringList ComposeDownloadLines(const RegisterAppend &in, const KeyList &keys, 
     lines.reserve(in.newestFirst.size() + 2);
     lines << ComposeSystemLine(in.processedAt, processingText, in.style);
     lines << ComposeSystemLine(in.downloadedAt.toDateTime(), downloadText, in.style);
-    if (!in.lostEventsText.isEmpty()) {
-        if (const std::optional<LostEvents> lost = FindLostEvents(in))
-            lines << ComposeSystemLine(lost->oldestRead, in.lostEventsText, in.style);
-    }
+    if (!in.lostEventsText.isEmpty() && in.lostEventsAt.isValid())
+        lines << ComposeSystemLine(in.lostEventsAt, in.lostEventsText, in.style);
     const QVector<QDateTime> moments = EventMomentsUtc(in);
     const QDateTime stored = StoredMomentUtc(in.newestStored);
     for (qsizetype k = moments.size() - 1; k >= 0; --k) {
@@ -84,60 +88,35 @@ std::optional<LostEvents> FindLostEvents(const RegisterAppend &in)
     return LostEvents{in.newestStored, UtcToWallClock(oldest)};
 }
 
-RegisterStoreResult
-StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys, const DateParts &downloadedAt,
-                        const QDateTime &processedAt, const QString &registerFile,
-                        const std::function<void(int textNumber)> &progress,
-                        const std::function<bool(const QString &question)> &appendAnyway,
-                        const std::function<DisagreementAnswer(const QString &question)> &askDisagreement)
-{
-    auto stage = [&](int text) {
-        if (progress)
-            progress(text);
-    };
-    RegisterAppend in;
-    in.voting = voting;
-    in.downloadedAt = downloadedAt;
-    in.processedAt = processedAt;
-    stage(2513);
-    in.newestFirst = RecordsNewestFirst(image, voting);
-    // The reconstruction reverses the list, lifts the readings past resets and
-    // reverses it again; it does not yield, so the stages are named up front.
-    stage(2514);
-    stage(2515);
-    stage(2514);
-    const std::optional<int> reference =
-        image.hasClockReading() ? std::optional<int>(image.clockReading()) : std::nullopt;
-    RegisterStoreResult result;
-    in.pcMinutes = MinutesBeforeDownload(in.newestFirst, reference, ClockRange(voting));
-    // A reading beyond the counter's range cannot come from a working counter.
-    // A newest record ahead of the reading is not reported: the counter
-    // starting again since the last event gives the same readings, and a
-    // voting lock's counter does that every few days.
-    result.counterSuspect = reference && *reference > ClockRange(voting);
+namespace {
 
-    stage(2516);
-    const NewestStored stored = NewestStoredMoment(registerFile);
-    if (!stored.readable) {
-        // Appending without knowing what is there already would repeat events.
-        result.error = stored.error;
-        return result;
-    }
-    in.newestStored = stored.moment;
-    in.style = stored.style;
+// A moment as the file writes them, for the lines about it.
+QString StyledMomentText(const QDateTime &moment, const RegisterDateStyle &style)
+{
+    return WriteRegisterDate(moment.date(), style) + QLatin1Char(' ') + WriteRegisterTime(moment.time(), style);
+}
+
+// Without a usable mark: the file's newest lines are looked for among the
+// records and the times decide the rest. False when the operator chose to
+// store nothing (result says why).
+bool storeByTime(RegisterAppend &in, const NewestStored &stored, const KeyList &keys, bool voting,
+                 const std::function<bool(const QString &question)> &appendAnyway,
+                 const std::function<DisagreementAnswer(const QString &question)> &askDisagreement,
+                 RegisterStoreResult &result)
+{
     // A newest line that cannot be read, or one later than this download,
     // leaves the events to append a guess: the operator decides.
     QString doubt;
     if (stored.hasLine && !stored.momentRead)
         doubt = LoadText(4100);
-    else if (stored.momentRead && StoredMomentUtc(stored.moment) > WallClockToUtc(downloadedAt.toDateTime()))
-        doubt = LoadText(4101).arg(MomentText(downloadedAt.toDateTime()));
+    else if (stored.momentRead && StoredMomentUtc(stored.moment) > in.downloadUtc())
+        doubt = LoadText(4101).arg(MomentText(in.downloadedAt.toDateTime()));
     if (!doubt.isEmpty()) {
         doubt += QStringLiteral("\r\n\"") + stored.line + QStringLiteral("\"");
         if (!appendAnyway || !appendAnyway(doubt + QStringLiteral("\r\n") + LoadText(4102))) {
             result.stopped = true;
             result.error = doubt;
-            return result;
+            return false;
         }
         in.newestStored = ZeroDate();
     }
@@ -157,7 +136,7 @@ StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &
                                             FindStoredEventRun(moments, owners, stored.recentEvents, match.index) >= 2);
         if (match.index >= 0 && !trusted && in.newestFirst.size() < RegisterImage::Records) {
             const qint64 span = CounterToPcMinutes(qint64(ClockRange(voting)) + 1);
-            const qint64 since = match.storedUtc.secsTo(WallClockToUtc(downloadedAt.toDateTime())) / 60;
+            const qint64 since = match.storedUtc.secsTo(in.downloadUtc()) / 60;
             const qint64 off = qAbs(match.disagreement());
             const qint64 rounds = (off + span / 2) / span;
             trusted = qAbs(off - rounds * span) <= since / 1000 + 2 + rounds;
@@ -166,7 +145,9 @@ StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &
             in.storedIndex = match.index;
             result.disagreement = match.disagreement();
         }
-        if (trusted && result.disagreement != 0) {
+        // A minute apart is the counter's phase against the PC's clock, not a
+        // disagreement worth a question.
+        if (trusted && qAbs(result.disagreement) > 1) {
             const QString question =
                 LoadText(4105)
                     .arg(stored.recentEvents.first().owner, MomentText(UtcToWallClock(match.readUtc)),
@@ -177,23 +158,108 @@ StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &
             if (answer == DisagreementAnswer::Stop) {
                 result.stopped = true;
                 result.error = question;
-                return result;
+                return false;
             }
             if (answer == DisagreementAnswer::MeetStored) {
-                const QDateTime basis = WallClockToUtc(downloadedAt.toDateTime());
+                const QDateTime basis = in.downloadUtc();
                 in.stretchRead = match.readUtc.secsTo(basis) / 60;
                 in.stretchStored = match.storedUtc.secsTo(basis) / 60;
             }
         }
     }
     result.lost = FindLostEvents(in);
-    if (result.lost)
-        in.lostEventsText =
-            LoadText(3855).arg(MomentText(result.lost->newestStored), MomentText(result.lost->oldestRead));
-    const QStringList lines = ComposeDownloadLines(in, keys, LoadText(2517), LoadText(2518));
-    if (!AppendRegisterLines(registerFile, lines, &result.error))
+    return true;
+}
+
+} // namespace
+
+RegisterStoreResult
+StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys, const DateParts &downloadedAt,
+                        const QDateTime &processedAt, const QString &registerFile,
+                        const std::function<void(int textNumber)> &progress,
+                        const std::function<bool(const QString &question)> &appendAnyway,
+                        const std::function<DisagreementAnswer(const QString &question)> &askDisagreement,
+                        const std::optional<DownloadMark> &mark, const QDateTime &downloadedAtUtc)
+{
+    auto stage = [&](int text) {
+        if (progress)
+            progress(text);
+    };
+    RegisterAppend in;
+    in.voting = voting;
+    in.downloadedAt = downloadedAt;
+    in.downloadedAtUtc = downloadedAtUtc;
+    in.processedAt = processedAt;
+    stage(2513);
+    in.newestFirst = RecordsNewestFirst(image, voting);
+    // The reconstruction reverses the list, lifts the readings past resets and
+    // reverses it again; it does not yield, so the stages are named up front.
+    stage(2514);
+    stage(2515);
+    stage(2514);
+    const std::optional<int> reference =
+        image.hasClockReading() ? std::optional<int>(image.clockReading()) : std::nullopt;
+    RegisterStoreResult result;
+    in.pcMinutes = MinutesBeforeDownload(in.newestFirst, reference, ClockRange(voting));
+    // A reading beyond the counter's range cannot come from a working counter.
+    // A newest record ahead of the reading is not reported: the counter
+    // starting again since the last event gives the same readings, and a
+    // voting lock's counter does that every few days.
+    result.counterSuspect = reference && *reference > ClockRange(voting);
+
+    stage(2516);
+    const NewestStored stored = NewestStoredMoment(registerFile, mark ? mark->order : SlashOrder::Unknown);
+    if (!stored.readable) {
+        // Appending without knowing what is there already would repeat events.
+        result.error = stored.error;
         return result;
+    }
+    in.newestStored = stored.moment;
+    // A file keeps its style; a new one gets one the reader takes back.
+    in.style = stored.style.isValid() ? stored.style : NewRegisterFileStyle();
+    const QDateTime downloadUtc = in.downloadUtc();
+    const NewRecords byMark =
+        NewRecordsSinceMark(mark, mark && FileEndsAsMarked(*mark, ReadRegisterFileEnd(registerFile)), image, voting,
+                            in.pcMinutes, downloadUtc);
+    result.verdict = byMark.verdict;
+    // Without any mark (the first download here, a file from the Windows
+    // program) the times deciding is what the file's writer expects; a mark
+    // that no longer fits is news for the operator.
+    result.timesDecided = !byMark.byIdentity() && byMark.verdict != MarkVerdict::NoMark && stored.hasLine;
+    qCInfo(zorRegister()) << "register download:" << MarkVerdictText(byMark.verdict) << "- new records"
+                          << (byMark.byIdentity() ? QString::number(byMark.count) : QStringLiteral("by time"));
+    if (byMark.byIdentity()) {
+        in.storedIndex = byMark.count;
+        if (byMark.verdict == MarkVerdict::Overrun && !in.pcMinutes.isEmpty()) {
+            // From the newest line stored (the last download's own line when
+            // it brought nothing) to the oldest record the ring still holds.
+            result.lost = LostEvents{stored.momentRead ? stored.moment : UtcToWallClock(mark->downloadUtc),
+                                     UtcToWallClock(EventMomentsUtc(in).last())};
+            qCInfo(zorRegister()) << "register download: events lost between" << result.lost->newestStored << "and"
+                                  << result.lost->oldestRead;
+        }
+    } else {
+        if (!storeByTime(in, stored, keys, voting, appendAnyway, askDisagreement, result))
+            return result;
+    }
+    if (result.lost) {
+        in.lostEventsAt = result.lost->oldestRead;
+        in.lostEventsText = LoadText(3855).arg(StyledMomentText(result.lost->newestStored, in.style),
+                                               StyledMomentText(result.lost->oldestRead, in.style));
+    }
+    const QStringList lines = ComposeDownloadLines(in, keys, LoadText(2517), LoadText(2518));
+    if (!AppendRegisterLines(registerFile, lines, &result.error)) {
+        qCInfo(zorRegister()) << "register download: append failed:" << result.error;
+        return result;
+    }
     result.ok = true;
+    // A file that cannot be read back leaves no mark: the next download then
+    // goes by the times.
+    if (const std::optional<RegisterFileEnd> end = ReadRegisterFileEnd(registerFile))
+        // The order the lines were read and written in; for a file whose
+        // dates have not told it yet, the regional one they were written in.
+        result.newMark = MarkOfDownload(image, *end, downloadUtc,
+                                        stored.order != SlashOrder::Unknown ? stored.order : RegionalSlashOrder());
     result.linesWritten = int(lines.size());
     return result;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "register/date_parts.h"
+#include "register/download_mark.h"
+#include "register/new_records.h"
 #include "register/register_dates.h"
 #include "register/register_image.h"
 #include "storage/lock_file.h"
@@ -16,8 +18,14 @@ struct RegisterAppend {
     QVector<RegisterRecord> newestFirst; // the records read out
     QVector<qint64> pcMinutes;           // minutes before the download, same order
     DateParts downloadedAt;              // when the register left the lock
-    QDateTime processedAt;               // the PC's clock now
-    QDateTime newestStored;              // the last moment already in the file, a wall-clock reading
+    // The same as a true moment, when the PC's clock gave it: a wall-clock
+    // reading of the autumn's repeated hour alone does not say which pass.
+    QDateTime downloadedAtUtc;
+    // The true moment of the download: downloadedAtUtc, else the reading's
+    // first occurrence.
+    QDateTime downloadUtc() const;
+    QDateTime processedAt;  // the PC's clock now
+    QDateTime newestStored; // the last moment already in the file, a wall-clock reading
     bool voting = false;
     RegisterDateStyle style; // how the file writes dates; not valid for a new file
     // The record (newest-first index) that is the file's newest event: only
@@ -29,8 +37,10 @@ struct RegisterAppend {
     qint64 stretchRead = 0;
     qint64 stretchStored = 0;
     // Set when events were overwritten in the lock before they could be read:
-    // the system line about the gap, written before the first new event.
+    // the system line about the gap, written before the first new event, at
+    // the moment of the oldest event read.
     QString lostEventsText;
+    QDateTime lostEventsAt;
 };
 
 // The ring was full and even its oldest record is later than the file's
@@ -79,6 +89,13 @@ struct RegisterStoreResult {
     // away from its stored moment (+: the file's is later); 0 when they agree
     // or it was not found.
     qint64 disagreement = 0;
+    // How the new events were told from the stored ones.
+    MarkVerdict verdict = MarkVerdict::NoMark;
+    // A mark was there but did not fit, and the times decided over a file
+    // that already held lines: worth telling.
+    bool timesDecided = false;
+    // The mark this download leaves, once its lines are in the file.
+    std::optional<DownloadMark> newMark;
 };
 
 // "<short date> <short time>", as the messages about a download name moments.
@@ -93,9 +110,9 @@ QString MomentText(const QDateTime &moment);
 // the download stops there. When the file's newest event comes out of the
 // read-out at another time, `askDisagreement` decides (without it the events
 // are stored as read); the events at or before it are never appended again.
-RegisterStoreResult
-StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &keys, const DateParts &downloadedAt,
-                        const QDateTime &processedAt, const QString &registerFile,
-                        const std::function<void(int textNumber)> &progress = {},
-                        const std::function<bool(const QString &question)> &appendAnyway = {},
-                        const std::function<DisagreementAnswer(const QString &question)> &askDisagreement = {});
+RegisterStoreResult StoreDownloadedRegister(
+    const RegisterImage &image, bool voting, const KeyList &keys, const DateParts &downloadedAt,
+    const QDateTime &processedAt, const QString &registerFile, const std::function<void(int textNumber)> &progress = {},
+    const std::function<bool(const QString &question)> &appendAnyway = {},
+    const std::function<DisagreementAnswer(const QString &question)> &askDisagreement = {},
+    const std::optional<DownloadMark> &mark = std::nullopt, const QDateTime &downloadedAtUtc = QDateTime());

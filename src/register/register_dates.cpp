@@ -1,5 +1,7 @@
 #include "register/register_dates.h"
 
+#include "storage/windows1250.h"
+
 #include "storage/date_formats.h"
 
 #include <QLocale>
@@ -341,6 +343,40 @@ RegisterDateStyle StyleOfText(QByteArrayView text, SlashOrder order)
             break;
     }
     return found ? styleOf(newest) : RegisterDateStyle();
+}
+
+RegisterDateStyle NewRegisterFileStyle()
+{
+    RegisterDateStyle regional;
+    regional.datePattern = DateFormats::shortDatePattern();
+    regional.timePattern = DateFormats::shortTimePattern();
+    // Days and months that tell their order apart and ones that do not,
+    // morning and afternoon, one digit and two.
+    const QDate dates[] = {QDate(2026, 12, 13), QDate(2026, 1, 3), QDate(2026, 11, 10)};
+    const QTime times[] = {QTime(0, 5), QTime(4, 7), QTime(12, 30), QTime(16, 5), QTime(23, 59)};
+    const SlashOrder order = RegionalSlashOrder();
+    bool readsBack = true;
+    for (const QDate &date : dates) {
+        const QString text = WriteRegisterDate(date, regional);
+        const QByteArray bytes = Windows1250::encode(text);
+        readsBack = readsBack && Windows1250::decode(bytes) == text && ReadRegisterDate(bytes, order) == date;
+    }
+    for (const QTime &time : times) {
+        const QString text = WriteRegisterTime(time, regional);
+        const QByteArray bytes = Windows1250::encode(text);
+        readsBack = readsBack && Windows1250::decode(bytes) == text &&
+                    ReadRegisterTime(bytes) == time.msecsSinceStartOfDay() / 1000;
+    }
+    // A style the file's lines give back as written: otherwise the next
+    // download would write its lines another way.
+    if (readsBack) {
+        const QByteArray date = Windows1250::encode(WriteRegisterDate(dates[0], regional));
+        const QByteArray time = Windows1250::encode(WriteRegisterTime(times[3], regional));
+        readsBack = StyleOfLine(date, time, order).isValid();
+    }
+    if (readsBack)
+        return regional;
+    return {QStringLiteral("d.M.yyyy"), QStringLiteral("H:mm")};
 }
 
 QString WriteRegisterDate(const QDate &date, const RegisterDateStyle &style)

@@ -48,7 +48,12 @@ RegisterDateStyle StyleOfLine(QByteArrayView date, QByteArrayView time, SlashOrd
 // leaves it open.
 RegisterDateStyle StyleOfText(QByteArrayView text, SlashOrder order);
 
+// The style a new register file is written in: the regional short date and
+// time when they are numbers the reader takes back, whatever the desktop's
+// language later, and survive Windows-1250; else "d.M.yyyy" and "H:mm".
+RegisterDateStyle NewRegisterFileStyle();
+
 // A date and a time in the style, or in the regional format when the style
-// is not valid (a new file).
+// is not valid.
 QString WriteRegisterDate(const QDate &date, const RegisterDateStyle &style);
 QString WriteRegisterTime(const QTime &time, const RegisterDateStyle &style);

@@ -110,7 +110,7 @@ QDateTime ZeroDate()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC);
 }
 
-NewestStored NewestStoredMoment(const QString &registerFile)
+NewestStored NewestStoredMoment(const QString &registerFile, SlashOrder knownOrder)
 {
     NewestStored result;
     result.moment = ZeroDate();
@@ -157,6 +157,9 @@ NewestStored NewestStoredMoment(const QString &registerFile)
         SlashOrder order = SlashOrderOfText(tail);
         if (order == SlashOrder::Unknown && from > 0)
             order = SlashOrderOfFile(file);
+        if (order == SlashOrder::Unknown)
+            order = knownOrder;
+        result.order = order;
         const QDate date = ReadRegisterDate(line.first(t1), order);
         const int seconds = ReadRegisterTime(line.sliced(t1 + 1, t2 - t1 - 1));
         if (date.isValid() && seconds >= 0) {

@@ -41,6 +41,9 @@ struct NewestStored {
     // How the file writes dates and times, from its newest lines; new lines
     // are written the same way. Not valid when no line reads.
     RegisterDateStyle style;
+    // The order of day and month the file's slash dates were read in: its
+    // own, the known one, else Unknown (the regional setting's).
+    SlashOrder order = SlashOrder::Unknown;
     // The newest lines, newest first, while they are events that read: empty
     // when the newest line is one the program wrote about a download.
     QVector<StoredEvent> recentEvents;
@@ -51,7 +54,10 @@ QDateTime ZeroDate();
 // Reads only the last few kilobytes of the file, whatever its size: the
 // newest moment comes from the last complete line with text in them. Blank
 // lines at the end are passed over.
-NewestStored NewestStoredMoment(const QString &registerFile);
+//
+// `knownOrder` is the file's order of day and month as an earlier download
+// decided it; it holds where the file's own dates leave the order open.
+NewestStored NewestStoredMoment(const QString &registerFile, SlashOrder knownOrder = SlashOrder::Unknown);
 
 // Appends the lines, each ended by CR LF, in Windows-1250, with one write,
 // then forces them to the disk before returning. A file that ends inside a

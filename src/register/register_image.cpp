@@ -41,6 +41,24 @@ RegisterRecord DecodeRecord(const RegisterImage &image, int p, bool voting)
     return r;
 }
 
+QByteArray RecordBytes(const RegisterImage &image, int p)
+{
+    const int at = (p / 10) * 32 + (p % 10) * 3 + RegisterImage::HeaderSize;
+    QByteArray bytes(3, '\xFF');
+    for (int i = 0; i < 3; ++i)
+        bytes[i] = char(byteAt(image.bytes, at + i));
+    return bytes;
+}
+
+int RecordCount(const RegisterImage &image)
+{
+    const int w = image.writeIndex();
+    if (w < 0 || w >= RegisterImage::Records)
+        return 0;
+    const bool wrapped = DecodeRecord(image, RegisterImage::Records - 1, false).KeyIndex != RegisterImage::NeverWritten;
+    return wrapped ? RegisterImage::Records : w;
+}
+
 QVector<RegisterRecord> RecordsNewestFirst(const RegisterImage &image, bool voting)
 {
     const int w = image.writeIndex();

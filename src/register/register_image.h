@@ -35,6 +35,11 @@ inline int ClockRange(bool voting)
 }
 
 RegisterRecord DecodeRecord(const RegisterImage &image, int p, bool voting);
+// The three bytes of record p as the image holds them.
+QByteArray RecordBytes(const RegisterImage &image, int p);
+// How many records the lock has written: the write index, or the whole ring
+// once it has wrapped (record 2539 written).
+int RecordCount(const RegisterImage &image);
 
 // The records the lock has written, newest first: W - 1 down to 0 and, once
 // the ring has wrapped (record 2539 written), 2539 down to W. Empty for a

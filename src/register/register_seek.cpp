@@ -26,14 +26,16 @@ qint64 FirstLineAtOrAfter(QFile &file, qint64 moment, SlashOrder order)
         QByteArrayView line;
         if (!reader.next(start, line) || !reader.next(start, line) || start >= hi)
             break; // no line starts in [mid, hi): what is left is read in full
-        // Lines that do not read go with the first line after them that does.
+        // Lines that do not read, and the lines about a download (stamped
+        // with its time, ahead of the older events it brought), go with the
+        // first event line after them.
         const qint64 probed = start;
         bool earlier = false;
         bool found = false;
         do {
             const RawRegisterFields fields = SplitRegisterBytes(line);
             qint64 at = 0;
-            if (moments.read(fields.date, fields.time, &at)) {
+            if (!fields.system && moments.read(fields.date, fields.time, &at)) {
                 earlier = at < moment;
                 found = true;
             }
@@ -43,15 +45,16 @@ qint64 FirstLineAtOrAfter(QFile &file, qint64 moment, SlashOrder order)
         else
             hi = probed;
     }
-    // The rest, line by line: the first line that reads and is not earlier.
+    // The rest, line by line: the first event line that reads and is not
+    // earlier, with the lines before it that are not judged.
     ForwardLineReader reader(file, lo);
     qint64 start = 0;
     QByteArrayView line;
-    qint64 unread = -1; // the first of the lines not read since the last earlier one
+    qint64 unread = -1; // the first of the lines not judged since the last earlier one
     while (reader.offset() < hi && reader.next(start, line)) {
         const RawRegisterFields fields = SplitRegisterBytes(line);
         qint64 at = 0;
-        if (!moments.read(fields.date, fields.time, &at)) {
+        if (fields.system || !moments.read(fields.date, fields.time, &at)) {
             if (unread < 0)
                 unread = start;
             continue;

@@ -1,5 +1,7 @@
 #include "reports/attendance.h"
 
+#include "register/local_moments.h"
+
 #include "reports/register_scan.h"
 #include "reports/vote_statistics.h"
 #include "storage/atomic_file.h"
@@ -177,13 +179,34 @@ public:
     }
 
 private:
+    // The real time between two wall-clock readings: a night across a change
+    // of summer time is an hour longer or shorter than its readings say.
+    static int realSeconds(qint64 firstDay, int from, qint64 lastDay, int to, int byReadings)
+    {
+        const auto reading = [](qint64 day, int seconds) {
+            return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(seconds * 1000), Qt::UTC);
+        };
+        const QDateTime first = WallClockToUtc(reading(firstDay, from));
+        QDateTime last = WallClockToUtc(reading(lastDay, to));
+        // A last reading in the repeated hour, earlier than the first one's
+        // moment, was its second pass.
+        if (last < first)
+            last = WallClockToUtc(reading(lastDay, to), true);
+        const qint64 real = first.secsTo(last);
+        // Readings out of order stay as they are read.
+        return byReadings >= 0 && real >= 0 ? int(real) : byReadings;
+    }
+
     void writeDay(KeyDays &k)
     {
         const int from = times_.secondsOfDay(QByteArrayView(k.first.data(), qsizetype(k.first.size())));
         const int to = times_.secondsOfDay(QByteArrayView(k.last.data(), qsizetype(k.last.size())));
         std::optional<int> seconds;
-        if (from >= 0 && to >= 0)
+        if (from >= 0 && to >= 0) {
             seconds = to - from + int(k.lastDay - k.firstDay) * kSecondsPerDay;
+            if (k.firstDay != 0 && k.lastDay != 0)
+                seconds = realSeconds(k.firstDay, from, k.lastDay, to, *seconds);
+        }
         k.rows.push_back({k.day, k.first, k.last, seconds});
         const qsizetype lineStart = k.lines.size();
         appendZoned(k.lines, lineStart, k.day);

@@ -1,5 +1,6 @@
 #include "storage/csv_code_page_fields.h"
 
+#include "storage/csv_file.h"
 #include "storage/windows1250.h"
 
 #include <QString>
@@ -30,12 +31,16 @@ void Windows1250CsvFields::append(QByteArray &out, QByteArrayView field) const
     for (qsizetype i = 0; i < field.size() && !quoted; ++i)
         quoted = bytes_[static_cast<uchar>(field[i])].forcesQuotes;
 
+    const bool guard = CsvNeedsFormulaGuard(field);
     const qsizetype had = out.size();
-    // At most three bytes a character, a doubled quote six, and the quotes around.
-    out.resize(had + 6 * field.size() + 2);
+    // At most three bytes a character, a doubled quote six, the quotes around
+    // and the formula guard.
+    out.resize(had + 6 * field.size() + 3);
     char *at = out.data() + had;
     if (quoted)
         *at++ = '"';
+    if (guard)
+        *at++ = '\'';
     for (const char c : field) {
         const uchar b = static_cast<uchar>(c);
         if (b < 0x80 && !bytes_[b].quote) {

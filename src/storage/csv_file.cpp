@@ -22,8 +22,26 @@ QChar CsvSeparatorFor(const QLocale &locale)
     return locale.decimalPoint() == QStringLiteral(",") ? QChar(u';') : QChar(u',');
 }
 
-QString CsvField(const QString &field, QChar separator)
+bool CsvNeedsFormulaGuard(QByteArrayView field)
 {
+    // A sign alone is no formula.
+    if (field.size() < 2 ||
+        (field.front() != '=' && field.front() != '+' && field.front() != '-' && field.front() != '@'))
+        return false;
+    // "-12" or "+3,5" is a number, and stays one.
+    bool digit = false;
+    for (const char c : field.sliced(1)) {
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != '.' && c != ',')
+            return true;
+    }
+    return !digit || field.front() == '=' || field.front() == '@';
+}
+
+QString CsvField(const QString &text, QChar separator)
+{
+    const QString field = CsvNeedsFormulaGuard(text.toLatin1()) ? u'\'' + text : text;
     const bool quote = field.contains(separator) || field.contains(u'"') || field.contains(u'\n') ||
                        field.contains(u'\r') ||
                        (!field.isEmpty() && (field.front().isSpace() || field.back().isSpace()));

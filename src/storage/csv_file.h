@@ -15,6 +15,10 @@
 // inside. The separator is a comma, or a semicolon where the comma is the
 // decimal separator (a spreadsheet there opens a comma file in one column).
 QChar CsvSeparatorFor(const QLocale &locale);
+// A field that starts with "=", "+", "-" or "@" and is no plain number gets
+// an apostrophe in front, so that a spreadsheet shows it instead of running
+// it as a formula (an owner named "=HYPERLINK(...)" would open as a link).
+bool CsvNeedsFormulaGuard(QByteArrayView latinField);
 QString CsvField(const QString &field, QChar separator = u',');
 QByteArray CsvDocument(const QStringList &header, const QList<QStringList> &rows, QChar separator = u',');
 

@@ -129,7 +129,25 @@ Forms localForms()
     return formsOf(DateFormats::locale());
 }
 
+// Day, month and year in digits, 24-hour time: what this program and the
+// Windows program read under any regional setting.
 const Forms &fallbackForms()
+{
+    static const Forms forms = [] {
+        Forms f;
+        f.locale = QLocale::c();
+        f.shortDate = QStringLiteral("d.M.yyyy");
+        f.spacedDate = QStringLiteral("d. M. yyyy");
+        f.shortTime = QStringLiteral("H:mm");
+        f.longTime = QStringLiteral("H:mm:ss");
+        return f;
+    }();
+    return forms;
+}
+
+// The C locale's own ("14 Dec 2026 01:32:51"), which earlier versions wrote
+// under a desktop without a chosen locale: still read.
+const Forms &cLocaleForms()
 {
     static const Forms forms = formsOf(QLocale::c());
     return forms;
@@ -140,16 +158,50 @@ bool survivesCodePage(const QString &text)
     return Windows1250::decode(Windows1250::encode(text)) == text;
 }
 
-// Written in the locale's form when that survives the files, else in the fallback.
+// Digits with ".", "/", "-" or blanks between them for a date; digits with
+// ":" between them, perhaps followed by AM or PM, for a time. Month names,
+// "16.05" or "16 h 05" times and "P. M." are left to the fallback.
+bool plainNumbers(QStringView text, bool time)
+{
+    qsizetype end = text.size();
+    for (const QStringView half : {u"AM", u"PM"}) {
+        if (text.endsWith(half)) {
+            end -= 2;
+            break;
+        }
+    }
+    const QStringView body = text.first(end).trimmed();
+    if (body.isEmpty() || !body.front().isDigit() || !body.back().isDigit())
+        return false;
+    if (time && !body.contains(u':'))
+        return false;
+    for (const QChar c : body) {
+        const bool ok = (c >= u'0' && c <= u'9') ||
+                        (time ? c == u':' || c == u' ' : c == u'.' || c == u'/' || c == u'-' || c == u' ');
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Written in the locale's form when that survives the files and is plain
+// numbers, else (date and time alike) in the fallback.
 template <typename Value>
 QString written(const Value &value, QString Forms::*pattern, const QString &suffix = QString(),
                 QString Forms::*second = nullptr)
 {
-    auto format = [&](const Forms &f) {
-        return f.locale.toString(value, f.*pattern + (second ? suffix + f.*second : QString()));
+    auto format = [&](const Forms &f, QString Forms::*p) { return f.locale.toString(value, f.*p); };
+    auto fits = [](const QString &text, QString Forms::*p) {
+        const bool time = p == &Forms::shortTime || p == &Forms::longTime;
+        return survivesCodePage(text) && plainNumbers(text, time);
     };
-    const QString text = format(localForms());
-    return survivesCodePage(text) ? text : format(fallbackForms());
+    const Forms &local = localForms();
+    const QString first = format(local, pattern);
+    const QString rest = second ? format(local, second) : QString();
+    if (fits(first, pattern) && (!second || fits(rest, second)))
+        return second ? first + suffix + rest : first;
+    const Forms &fallback = fallbackForms();
+    return second ? format(fallback, pattern) + suffix + format(fallback, second) : format(fallback, pattern);
 }
 
 QStringList datePatterns(const Forms &f)
@@ -217,11 +269,12 @@ QString formatGeneral(const QDateTime &dateTime)
     return written(dateTime, &Forms::shortDate, QStringLiteral(" "), &Forms::longTime);
 }
 
-// Every text is read in the locale's forms first, then in the fallback forms.
+// Every text is read in the locale's forms first, then in the fallback forms,
+// then in the C locale's.
 QDate parseShortDate(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    for (const Forms &f : {localForms(), fallbackForms()}) {
+    for (const Forms &f : {localForms(), fallbackForms(), cLocaleForms()}) {
         for (const QString &pattern : datePatterns(f)) {
             const QDate date = f.locale.toDate(trimmed, pattern);
             if (date.isValid())
@@ -234,7 +287,7 @@ QDate parseShortDate(const QString &text)
 QTime parseTime(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    for (const Forms &f : {localForms(), fallbackForms()}) {
+    for (const Forms &f : {localForms(), fallbackForms(), cLocaleForms()}) {
         for (const QString &pattern : timePatterns(f)) {
             const QTime time = f.locale.toTime(trimmed, pattern);
             if (time.isValid())
@@ -247,7 +300,7 @@ QTime parseTime(const QString &text)
 QDateTime parseGeneral(const QString &text)
 {
     const QString trimmed = text.trimmed();
-    for (const Forms &f : {localForms(), fallbackForms()}) {
+    for (const Forms &f : {localForms(), fallbackForms(), cLocaleForms()}) {
         for (const QString &date : datePatterns(f)) {
             for (const QString &time : timePatterns(f)) {
                 const QDateTime dt = f.locale.toDateTime(trimmed, date + u' ' + time);

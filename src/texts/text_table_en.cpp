@@ -508,6 +508,10 @@ const TextEntry kTable[] = {
     {4600, "CSV, semicolons"},
     {4601, "CSV, commas"},
     {4602, "Shifts end by"},
+    {4740, "The new events were picked out by their times, not by the lock's own record numbers:"},
+    {4742, "the register file was changed after the last download (by another program or PC)."},
+    {4743, "the unit does not continue the records of the last download (it was reset or replaced)."},
+    {4744, "the unit's minute counter went back after the last download."},
 };
 } // namespace
 

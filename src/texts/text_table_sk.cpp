@@ -509,6 +509,10 @@ const TextEntry kTable[] = {
     {4600, "CSV, bodkočiarky"},
     {4601, "CSV, čiarky"},
     {4602, "Zmeny končia do"},
+    {4740, "Nové udalosti boli vybrané podľa ich časov, nie podľa čísel záznamov zámku:"},
+    {4742, "súbor záznamníka bol po poslednom načítaní zmenený (iným programom alebo počítačom)."},
+    {4743, "jednotka nenadväzuje na záznamy posledného načítania (bola resetovaná alebo vymenená)."},
+    {4744, "počítadlo minút jednotky sa po poslednom načítaní vrátilo späť."},
 };
 } // namespace
 

@@ -16,6 +16,7 @@ bool DownloadRegister(AppContext &ctx, const CurrentLock &lock, bool viaMedium, 
     setup.lockFile = lock.NazovSuboruZamkov;
     setup.keys = lock.keys;
     setup.appDir = ctx.AppDir;
+    setup.databaseDir = ctx.DatabaseDir;
     setup.clock = ctx.clock;
     setup.readMediumHeader = w.readMediumHeader;
     frmCasNacitaniaLoggera *timeDialog = w.timeDialog;

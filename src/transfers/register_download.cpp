@@ -1,9 +1,12 @@
 #include "transfers/register_download.h"
 
+#include "core/log_categories.h"
 #include "register/register_append.h"
 #include "storage/atomic_file.h"
+#include "storage/checked_lock_write.h"
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
+#include "storage/lock_entry_edit.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
 #include "texts/load_text.h"
@@ -15,6 +18,19 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kOkLine = QStringLiteral("OK\r\n");
 constexpr int kLineDigits = 32;
 constexpr int kImageDigits = RegisterImage::Size * 2;
+
+// Why the times had to decide which events are new.
+int FallbackReasonText(MarkVerdict verdict)
+{
+    switch (verdict) {
+    case MarkVerdict::UnitChanged:
+        return 4743;
+    case MarkVerdict::CounterBack:
+        return 4744;
+    default:
+        return 4742; // the file changed
+    }
+}
 
 bool endsInBlankOrControl(const QString &text)
 {
@@ -89,6 +105,7 @@ Transfer::Outcome RegisterDownload::attempt()
                           EepromDump(IniRead(kLockSection, QStringLiteral("Popis"), setup_.lockFile), now, *image));
 
     DateParts basis;
+    QDateTime basisUtc; // the typed time of a medium names a wall-clock reading only
     if (viaMedium) {
         const std::optional<DownloadTime> when = setup_.askDownloadTime ? setup_.askDownloadTime() : std::nullopt;
         if (!when)
@@ -100,8 +117,14 @@ Transfer::Outcome RegisterDownload::attempt()
         basis = {when->year, when->month, when->day, when->hour, when->minute};
     } else {
         basis = DateParts::fromDateTime(now);
+        const QDateTime utc = now.toUTC();
+        basisUtc = QDateTime(utc.date(), QTime(utc.time().hour(), utc.time().minute()), Qt::UTC);
     }
 
+    const QString markText = IniRead(kLockSection, QString::fromLatin1(kDownloadMarkEntry), setup_.lockFile);
+    const std::optional<DownloadMark> mark = ParseDownloadMark(markText);
+    if (!mark && !markText.isEmpty())
+        qCInfo(zorRegister()) << "register download: the download mark does not read, taken as none:" << markText;
     const RegisterStoreResult stored = StoreDownloadedRegister(
         *image, setup_.HlasovaniePovolene, setup_.keys, basis, setup_.clock->now(), RegisterFileName(setup_.lockFile),
         [this](int text) { ui().setLog(LoadText(text)); },
@@ -119,7 +142,8 @@ Transfer::Outcome RegisterDownload::attempt()
             default:
                 return DisagreementAnswer::Stop;
             }
-        });
+        },
+        mark, basisUtc);
     if (stored.stopped)
         return Outcome::GiveUp;
     if (!stored.ok) {
@@ -127,6 +151,11 @@ Transfer::Outcome RegisterDownload::attempt()
                            Prompter::Buttons::Ok, Prompter::Icon::Critical);
         return Outcome::GiveUp;
     }
+    if (stored.newMark)
+        writeMark(*stored.newMark);
+    if (stored.timesDecided)
+        prompter().message(LoadText(4740) + QLatin1Char(' ') + LoadText(FallbackReasonText(stored.verdict)),
+                           Prompter::Buttons::Ok, Prompter::Icon::Information);
     if (stored.lost)
         prompter().message(
             LoadText(3854).arg(MomentText(stored.lost->newestStored), MomentText(stored.lost->oldestRead)),
@@ -134,6 +163,22 @@ Transfer::Outcome RegisterDownload::attempt()
     if (stored.counterSuspect)
         prompter().message(LoadText(3856), Prompter::Buttons::Ok, Prompter::Icon::Warning);
     return Outcome::Success;
+}
+
+void RegisterDownload::writeMark(const DownloadMark &mark)
+{
+    // The events are stored already; a mark that cannot be written only
+    // leaves the old one, which no longer fits the file: the next download
+    // goes by the times and says so.
+    LockFileAsRead asRead;
+    asRead.from = ReadFileFingerprint(setup_.lockFile, &asRead.bytes);
+    QString failure;
+    const LockWriteOutcome outcome = WriteLockChecked(
+        setup_.lockFile, asRead,
+        LockEntryEdit(QString::fromLatin1(kDownloadMarkEntry), FormatDownloadMark(mark), setup_.databaseDir), nullptr,
+        setup_.databaseDir, &failure);
+    if (outcome != LockWriteOutcome::Written)
+        qCInfo(zorRegister()) << "register download: the download mark was not written:" << int(outcome) << failure;
 }
 
 bool RegisterDownload::readUnitName(QString *name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "register/download_mark.h"
 #include "register/register_image.h"
 #include "storage/lock_file.h"
 #include "transfers/download_time.h"
@@ -23,6 +24,7 @@ public:
         QString lockFile;                          // the current lock file
         KeyList keys{KeyRecord{}};                 // its keys, positions 1..n
         QString appDir;                            // where eeprom.txt goes, ends with "/"
+        QString databaseDir;                       // the lock folder, for the checked write of the mark
         const Clock *clock = nullptr;
         // The medium's header, read in its own dialog; false when not read.
         std::function<bool(PmHeader &)> readMediumHeader;
@@ -56,6 +58,7 @@ private:
     bool readOutDirect(QString *lines);
     bool readOutMedium(QString *lines);
     static QString progress(int text, qsizetype length, int whole);
+    void writeMark(const DownloadMark &mark);
 
     Setup setup_;
 };

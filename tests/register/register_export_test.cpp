@@ -190,3 +190,36 @@ TEST(RegisterExport, BytesAgreeWithTheRowsOfText)
                 ASSERT_EQ(got[i].toHex(' ').toStdString(), want[i].toHex(' ').toStdString()) << "row " << i;
         }
 }
+
+// Owners and notes that a spreadsheet would run as formulas are written with
+// an apostrophe in front, on the way through text and straight from bytes
+// alike; numbers and a lone sign stay as they are.
+TEST(RegisterExport, FieldsThatWouldRunAsFormulasAreShownAsText)
+{
+    const struct {
+        const char *field;
+        const char *written;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\";\"Novak\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"Novak\"\")\""},
+        {"+Novak", "'+Novak"},
+        {"-Novak 2", "'-Novak 2"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"=1", "'=1"},
+        {"-12", "-12"},
+        {"+3,5", "\"+3,5\""},
+        {"-", "-"},
+        {"Novak=1", "Novak=1"},
+    };
+    TempDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(CsvField(QString::fromLatin1(c.field), u',').toStdString(), c.written);
+        dir.write("Dom.log", "1.3.2026\t7:58\t" + QByteArray(c.field) + "\r\n");
+        QFile file(dir.file("Dom.log"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QString failure;
+        ASSERT_TRUE(WriteRegisterCsv(file, ViewerFilter(), false, dir.file("out.csv"), u',', &failure));
+        EXPECT_TRUE(dir.read("out.csv").contains(",," + QByteArray(c.written) + "," + LoadText(3861).toUtf8()))
+            << dir.read("out.csv").toStdString();
+    }
+}

@@ -19,38 +19,66 @@ struct Stretch {
 struct Register {
     QByteArray bytes;
     QList<qint64> starts;  // where each line starts
-    QList<qint64> moments; // each line's moment, -1 for a line that does not read
+    QList<qint64> moments; // each line's moment, -1 for a line that is not judged (system, does not read)
 };
 
+void AddLine(Register &r, const QDateTime &stamped, bool readable, const QString &event)
+{
+    const QString date = readable ? stamped.toString(QStringLiteral("d.M.yyyy")) : QStringLiteral("x.1.2026");
+    r.starts << r.bytes.size();
+    r.moments << (readable && !event.startsWith(QStringLiteral("@ ")) ? MomentOf(stamped.date(), stamped.time()) : -1);
+    r.bytes += (date + QLatin1Char('\t') + stamped.toString(QStringLiteral("H:mm:ss")) + QLatin1Char('\t') + event)
+                   .toLatin1() +
+               "\r\n";
+}
+
 // count lines from 1.1.2026, 0 to 300 s apart (equal moments too), of varied
-// length; every `garbled`-th line has a date that does not read.
-Register MakeRegister(int count, const QList<Stretch> &stretches, int garbled, quint32 seed)
+// length; every `garbled`-th line has a date that does not read. With
+// `perDownload`, the lines come in blocks as downloads write them: two lines
+// stamped with the download's time (up to a day after the block's newest
+// event, sometimes with no event at all), then the events; without it a
+// tenth of the lines are system lines in time order.
+Register MakeRegister(int count, const QList<Stretch> &stretches, int garbled, quint32 seed, int perDownload = 0)
 {
     QRandomGenerator random(seed);
     Register r;
     QDateTime when(QDate(2026, 1, 1), QTime(0, 0));
+    QList<std::pair<QDateTime, QString>> block;
+    const auto flush = [&] {
+        const QDateTime downloaded = when.addSecs(random.bounded(86400));
+        AddLine(r, downloaded, true, QStringLiteral("@ Time of data processing"));
+        AddLine(r, downloaded, true, QStringLiteral("@ Time of data download"));
+        for (const auto &[at, event] : block)
+            AddLine(r, at, true, event);
+        block.clear();
+    };
     for (int i = 0; i < count; ++i) {
         when = when.addSecs(random.bounded(301));
+        if (perDownload > 0) {
+            block.append({when, QStringLiteral("Owner %1").arg(i)});
+            if (random.bounded(perDownload) == 0)
+                flush();
+            continue;
+        }
         QDateTime stamped = when;
         for (const Stretch &s : stretches)
             if (i >= s.first && i < s.first + s.length)
                 stamped = stamped.addSecs(-s.back);
         const bool readable = garbled == 0 || i % garbled != garbled - 1;
-        const QString date = readable ? stamped.toString(QStringLiteral("d.M.yyyy")) : QStringLiteral("x.1.2026");
         const QString event = random.bounded(10) == 0
                                   ? QStringLiteral("@ Time of data download")
                                   : QStringLiteral("Owner %1").arg(i) + QString(random.bounded(40), QLatin1Char('.'));
-        r.starts << r.bytes.size();
-        r.moments << (readable ? MomentOf(stamped.date(), stamped.time()) : -1);
-        r.bytes += (date + QLatin1Char('\t') + stamped.toString(QStringLiteral("H:mm:ss")) + QLatin1Char('\t') + event)
-                       .toLatin1() +
-                   "\r\n";
+        AddLine(r, stamped, readable, event);
+    }
+    if (perDownload > 0) {
+        flush();
+        flush(); // a download that found nothing new
     }
     return r;
 }
 
-// The line a reading from the start finds: the first that reads and is not
-// earlier, with the lines that do not read right before it.
+// The line a reading from the start finds: the first event line that reads
+// and is not earlier, with the lines not judged right before it.
 int LinearScan(const Register &r, qint64 moment)
 {
     int unread = -1;
@@ -76,8 +104,12 @@ TEST(RegisterSeek, BisectionAgreesWithALinearScan)
         int lines;
         QList<Stretch> stretches;
         int garbled;
+        int perDownload = 0;
     };
     const Row rows[] = {
+        {"downloads of a few events", 2000, {}, 0, 3},
+        {"downloads of many events", 3000, {}, 0, 60},
+        {"a small register of downloads", 60, {}, 0, 4},
         {"in order", 2000, {}, 0},
         {"in order, lines that do not read", 2000, {}, 7},
         {"a few lines", 5, {}, 0},
@@ -90,7 +122,7 @@ TEST(RegisterSeek, BisectionAgreesWithALinearScan)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         for (quint32 seed = 1; seed <= 2; ++seed) {
-            const Register r = MakeRegister(row.lines, row.stretches, row.garbled, seed);
+            const Register r = MakeRegister(row.lines, row.stretches, row.garbled, seed, row.perDownload);
             TempDir dir;
             dir.write(QStringLiteral("r.log"), r.bytes);
             QFile file(dir.file(QStringLiteral("r.log")));

@@ -8,7 +8,10 @@
 #include "texts/load_text.h"
 
 #include <QFile>
+#include <cstdlib>
+#include <ctime>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -313,4 +316,31 @@ TEST(ShiftsEndBy, ReadFromTheBox)
     EXPECT_TRUE(ReadShiftsEndBy(" 22:30 ", &endBy));
     EXPECT_EQ(endBy, QTime(22, 30));
     EXPECT_FALSE(ReadShiftsEndBy("soon", &endBy));
+}
+
+// Nights across a change of summer time last the hours that really passed:
+// 22:00 to 6:00 is seven hours in March and nine in October.
+TEST_F(Attendance, NightShiftsAcrossAChangeOfSummerTime)
+{
+    const char *oldTz = std::getenv("TZ");
+    const std::string kept = oldTz ? oldTz : "";
+    setenv("TZ", "Europe/Bratislava", 1);
+    tzset();
+    writeRegister({"28.3.2026\t22:00\tZima", "29.3.2026\t6:00\tZima", "24.10.2026\t22:00\tZima",
+                   "25.10.2026\t6:00\tZima", "26.10.2026\t22:00\tZima", "27.10.2026\t6:00\tZima"});
+    request.start = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
+    request.finish = QDateTime(QDate(2026, 12, 1), QTime(0, 0));
+    ASSERT_TRUE(ReadShiftsEndBy(QStringLiteral("12:00"), &request.shiftsEndBy));
+    QList<AttendanceDay> days;
+    const AttendanceResult result = CollectAttendanceDays(request, &days);
+    if (oldTz)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    ASSERT_EQ(result.outcome, AttendanceResult::Outcome::Written);
+    QList<std::optional<int>> minutes;
+    for (const AttendanceDay &d : days)
+        minutes << d.minutes;
+    EXPECT_EQ(minutes, (QList<std::optional<int>>{7 * 60, 9 * 60, 8 * 60}));
 }

@@ -42,17 +42,21 @@ TEST_F(DateFormatsTest, WrittenTextsReadBack)
         QDateTime(QDate(2030, 7, 4), QTime(12, 30, 5)),
     };
     // Locales whose texts the code page cannot hold (other scripts, other
-    // digits) write the C locale's form instead.
+    // digits) or that are not plain numbers (month names, "16.05" times, a
+    // date ending in a dot) write day, month and year in digits and a
+    // 24-hour time instead; so does a desktop without a chosen locale.
     struct Expect {
         QLocale locale;
         QString general0, shortDate0, shortTime0;
     } locales[] = {
         {QLocale(QLocale::Slovak, QLocale::Slovakia), "14.3.2026 10:00:00", "14.3.2026", "10:00"},
         {QLocale(QLocale::English, QLocale::UnitedStates), "3/14/2026 10:00:00 AM", "3/14/2026", "10:00 AM"},
-        {QLocale(QLocale::Bulgarian, QLocale::Bulgaria), "14 Mar 2026 10:00:00", "14 Mar 2026", "10:00:00"},
-        {QLocale(QLocale::Greek, QLocale::Greece), "14 Mar 2026 10:00:00", "14/3/2026", "10:00:00"},
-        {QLocale(QLocale::Arabic, QLocale::Egypt), "14 Mar 2026 10:00:00", "14 Mar 2026", "10:00:00"},
-        {QLocale(QLocale::Korean, QLocale::SouthKorea), "14 Mar 2026 10:00:00", "2026.3.14.", "10:00:00"},
+        {QLocale(QLocale::Bulgarian, QLocale::Bulgaria), "14.3.2026 10:00:00", "14.3.2026", "10:00"},
+        {QLocale(QLocale::Greek, QLocale::Greece), "14.3.2026 10:00:00", "14/3/2026", "10:00"},
+        {QLocale(QLocale::Arabic, QLocale::Egypt), "14.3.2026 10:00:00", "14.3.2026", "10:00"},
+        {QLocale(QLocale::Korean, QLocale::SouthKorea), "14.3.2026 10:00:00", "14.3.2026", "10:00"},
+        {QLocale(QLocale::Finnish, QLocale::Finland), "14.3.2026 10:00:00", "14.3.2026", "10:00"},
+        {QLocale::c(), "14.3.2026 10:00:00", "14.3.2026", "10:00:00"},
     };
     for (const Expect &e : locales) {
         SCOPED_TRACE(e.locale.name().toStdString());
@@ -94,5 +98,7 @@ TEST_F(DateFormatsTest, ReadingAcceptsVariants)
 
     DateFormats::setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     EXPECT_EQ(DateFormats::parseGeneral("3/5/2026 9:15:02 PM"), QDateTime(date, QTime(21, 15, 2)));
+    // What earlier versions wrote under a desktop without a chosen locale.
+    EXPECT_EQ(DateFormats::parseGeneral("5 Mar 2026 09:15:02"), moment);
     EXPECT_EQ(DateFormats::parseTime("9:15 AM"), QTime(9, 15));
 }

@@ -4,6 +4,8 @@
 
 #include "transfers/register_download.h"
 
+#include "register/download_mark.h"
+
 #include "serial/receive_dispatcher.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
@@ -241,6 +243,32 @@ TEST(RegisterDownload, RingFilledPastItsSizeBetweenTwoDownloads)
     EXPECT_EQ(after.mid(0, before.size()), before);
     for (const QString &line : after.mid(before.size()))
         EXPECT_TRUE(line.contains("\t@ ")) << line.toStdString();
+}
+
+// The download leaves its mark in the lock file, keys untouched; the next
+// download finds by it a touch made 40 s after a download that brought
+// nothing, which the times alone passed over.
+TEST(RegisterDownload, TheMarkInTheLockFileFindsATouchAfterADownloadWithNothingNew)
+{
+    Fixture f;
+    f.line().lock().setCounter(5000);
+    f.addEvents({{0, 30}, {1, 5}});
+    ASSERT_TRUE(f.run(false));
+    EXPECT_TRUE(ParseDownloadMark(IniRead(kLockSection, kDownloadMarkEntry, f.lockFile)));
+    EXPECT_EQ(LoadLockFile(f.lockFile).keys, f.keys);
+    f.clock.advanceMs(10 * 1000);
+    f.port.CommInput();
+    ASSERT_TRUE(f.run(false));
+    f.clock.advanceMs(40 * 1000);
+    f.port.CommInput();
+    f.line().lock().insertEvent(2, 0, 0);
+    ASSERT_TRUE(f.run(false));
+    QStringList events;
+    for (const QString &line : f.registerLines())
+        if (!line.contains("\t@ "))
+            events << line.section('\t', 2);
+    EXPECT_EQ(events, (QStringList{"Novák 1", "!2! 7", "!3!"}));
+    EXPECT_TRUE(f.prompter.prompts.empty());
 }
 
 TEST(RegisterDownload, MediumOfAVotingLockWithAWrapAndAReset)

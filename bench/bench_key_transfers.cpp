@@ -84,7 +84,8 @@ int main(int argc, char **argv)
     t.start();
     const bool sent = SendKeys(session, false);
     const double sendSeconds = double(t.nsecsElapsed()) / 1e9;
-    const double chars = (4 + 4) + (25 + 4) + double(kKeys) * (21 + 4);
+    // The device check ("@S", the name and "OK"), "@V", "@O=", then the keys.
+    const double chars = (4 + 22 + 4) + (4 + 4) + (25 + 4) + double(kKeys) * (21 + 4);
     const double wireSeconds = chars * 10 / 9600;
     std::printf("send %d keys: %s, %.3f s, wire %.3f s, ratio %.4f (target at most 1.02)\n", kKeys,
                 sent ? "ok" : "FAILED", sendSeconds, wireSeconds, sendSeconds / wireSeconds);

@@ -94,10 +94,15 @@ QString CommandShell::helpText()
         "                            the programmer's \"@F\" answer with one leading line, two, or\n"
         "                            the type and the 20-character name on two lines; ok: an \"OK\"\n"
         "                            line follows the header\n"
+        "slow MS|off [COMMAND]       each command (or each beginning with COMMAND, e.g. V or Z=)\n"
+        "                            takes MS before its answer starts; commands wait their turn\n"
+        "medium swap NAME            after the next \"@F\", the medium on the probe is exchanged for\n"
+        "                            one the lock NAME filled (same kind, other keys)\n"
         "memory N                    the key memory (lock and programmer) takes only N keys, so a\n"
         "                            further \"@Z=\" is answered \"ERR\" (memory full; default 511)\n"
         "chunk N|off                 output in pieces of N bytes, as a USB adapter hands it over\n"
-        "port hangup|back            the port goes away (the program's end hangs up, the device\n"
+        "port hangup [half]|back     the port goes away (half: after half a key report) (the program's end hangs up, "
+        "the device\n"
         "                            and its --link name vanish) or comes back under the same name\n"
         "pace on|off                 9600 bit/s timing of the output, or everything at once\n"
         "fault drop|garble|cut [N]|late [MS [COMMAND]]|short|lower|flip|extra|stop|resume|clear\n"
@@ -203,6 +208,15 @@ QString CommandShell::execute(const QString &text)
         line_.programmer().setHeaderOkLine(tail == "ok");
         return "header reply " + form + (tail == "ok" ? ", then OK" : QString()) + "\n";
     }
+    if (cmd == "slow") {
+        bool ok = false;
+        const QString arg = rest.value(0);
+        const qint64 ms = arg == "off" ? 0 : arg.toLongLong(&ok);
+        if ((!ok && arg != "off") || ms < 0)
+            return err("slow MS|off [COMMAND]");
+        line_.setProcessingMs(ms, rest.value(1).toLatin1().toUpper());
+        return line_.processingText() + "\n";
+    }
     if (cmd == "memory") {
         bool ok = false;
         const int n = rest.value(0).toInt(&ok);
@@ -224,6 +238,11 @@ QString CommandShell::execute(const QString &text)
         const QString what = rest.value(0);
         if (!port_)
             return err("no port to switch here");
+        if (what == "hangup" && rest.value(1) == "half") {
+            // A key touched as the adapter is pulled: half its report gets out.
+            line_.sendRaw("K=" + makeKeyId(0x01, 0x4242).left(7));
+            return port_->hangUpAfterOutput();
+        }
         if (what == "hangup")
             return port_->hangUp();
         if (what == "back")
@@ -383,6 +402,13 @@ QString CommandShell::medium(const QStringList &args)
         line_.newMedium();
         return "a blank medium is in hand\n";
     }
+    if (what == "swap") {
+        const QString name = args.mid(1).join(' ');
+        if (name.isEmpty())
+            return err("medium swap NAME");
+        line_.swapMediumAfter("F", toCodePage(name));
+        return "after the next \"@F\" the medium becomes one of " + printable(fixName(toCodePage(name))) + "\n";
+    }
     if (what == "stall") {
         bool ok = false;
         const double seconds = args.value(1).toDouble(&ok);
@@ -460,9 +486,10 @@ QString CommandShell::show(const QStringList &args) const
     QString out;
     if (what == "all" || what == "line") {
         const QStringList armed = line_.armedFaults();
-        out += QString("line: %1 on the line, output %2, faults: %3\n")
+        out += QString("line: %1 on the line, output %2, faults: %3, %4\n")
                    .arg(line_.connected() == SimLine::Device::Lock ? "lock" : "programmer",
-                        line_.paced() ? "paced" : "unpaced", armed.isEmpty() ? QString("none") : armed.join(", "));
+                        line_.paced() ? "paced" : "unpaced", armed.isEmpty() ? QString("none") : armed.join(", "),
+                        line_.processingText());
     }
     if (what == "all" || what == "lock") {
         out +=

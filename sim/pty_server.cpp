@@ -69,6 +69,15 @@ QString PtyServer::hangUp()
     return "port " + path_ + " gone\n";
 }
 
+QString PtyServer::hangUpAfterOutput()
+{
+    if (master_ < 0)
+        return "error: the port is already gone (port back)\n";
+    hangUpArmed_ = true;
+    hangUpAtUnits_ = -1;
+    return "port " + path_ + " goes once the output is out\n";
+}
+
 QString PtyServer::comeBack()
 {
     if (master_ >= 0)
@@ -136,6 +145,17 @@ bool PtyServer::step(int maxWaitMs)
     (void)fineTimer;
     line_.advanceToUnits(startUnits_ + elapsedUnits());
     flushOutput();
+    if (hangUpArmed_ && !line_.hasPendingOutput() && unwritten_.isEmpty()) {
+        // The program reads every millisecond; give it a few.
+        constexpr qint64 ReadMomentUnits = 50 * SimLine::UnitsPerMs;
+        if (hangUpAtUnits_ < 0)
+            hangUpAtUnits_ = line_.nowUnits() + ReadMomentUnits;
+        if (line_.nowUnits() >= hangUpAtUnits_) {
+            hangUpArmed_ = false;
+            hangUp();
+        }
+        maxWaitMs = qMin(maxWaitMs, 5);
+    }
 
     // Wait to the wire unit: waking a whole millisecond late for every
     // character would stretch each exchange past its wire time.

@@ -35,6 +35,7 @@ public:
     // Closes the pseudo-terminal: the program's end hangs up and the device
     // file goes; the line's devices keep their state.
     QString hangUp() override;
+    QString hangUpAfterOutput() override;
     // A new pseudo-terminal (its number may differ), published again under
     // the link name.
     QString comeBack() override;
@@ -69,6 +70,10 @@ private:
     int master_ = -1;
     QString path_;
     QByteArray unwritten_;
+    // Set by hangUpAfterOutput(): hang up once the output has gone, this
+    // many wire units after it went.
+    bool hangUpArmed_ = false;
+    qint64 hangUpAtUnits_ = -1;
     int inputFd_ = -1;
     QByteArray inputLine_;
     LineHandler handler_;

@@ -1,5 +1,7 @@
 #include "sim/sim_line.h"
 
+#include "sim/sim_util.h"
+
 #include <cctype>
 #include <utility>
 
@@ -141,13 +143,79 @@ void SimLine::dispatch(const QByteArray &line)
         faults.extra)
         replyFaults_.insert(replyId, faults);
 
+    if (std::exchange(swapDue_, false))
+        swapMedium();
+    if (!swapAfter_.isEmpty() && command.startsWith(swapAfter_)) {
+        swapAfter_.clear();
+        swapDue_ = true;
+    }
+
+    // The device takes the commands one after another.
+    const qint64 start = qMax(lineEndUnits_, busyUntilUnits_);
+    const qint64 ready = start + processingMs(command) * UnitsPerMs;
+    busyUntilUnits_ = ready;
     if (connected_ == Device::Lock) {
-        queue(lock_.command(command), Device::Lock, replyId, lineEndUnits_);
+        queue(lock_.command(command), Device::Lock, replyId, ready);
     } else {
         programmerReplyId_ = replyId;
-        queue(programmer_.command(command, nowMs()), Device::Programmer, replyId, lineEndUnits_);
+        queue(programmer_.command(command, ready / UnitsPerMs), Device::Programmer, replyId, ready);
         runProgrammer();
     }
+}
+
+void SimLine::setProcessingMs(qint64 ms, const QByteArray &command)
+{
+    if (ms <= 0)
+        processingMs_.remove(command);
+    else
+        processingMs_.insert(command, ms);
+}
+
+qint64 SimLine::processingMs(const QByteArray &command) const
+{
+    // The longest prefix that has a time of its own.
+    qint64 ms = processingMs_.value(QByteArray(), 0);
+    qsizetype best = -1;
+    for (auto it = processingMs_.begin(); it != processingMs_.end(); ++it)
+        if (!it.key().isEmpty() && command.startsWith(it.key()) && it.key().size() > best) {
+            best = it.key().size();
+            ms = it.value();
+        }
+    return ms;
+}
+
+QString SimLine::processingText() const
+{
+    QStringList parts;
+    for (auto it = processingMs_.begin(); it != processingMs_.end(); ++it)
+        parts << QString("%1 ms%2")
+                     .arg(it.value())
+                     .arg(it.key().isEmpty() ? QString(" per command") : " for " + QString::fromLatin1(it.key()));
+    parts.sort();
+    return parts.isEmpty() ? QString("no processing time") : parts.join(", ");
+}
+
+void SimLine::swapMedium()
+{
+    if (!programmer_.hasMedium())
+        return;
+    TransferMedium other = *programmer_.medium();
+    MediumHeader h = other.header();
+    h.name = fixName(swapName_);
+    QList<QByteArray> keys = other.keys();
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        keys[i] = makeKeyId(0x01, 0x5A0000 + quint64(i));
+    if (h.type == '2')
+        other.setHeader(h);
+    else
+        other.writeKeys(h, keys);
+    programmer_.remove();
+    programmer_.apply(other, nowMs());
+}
+
+void SimLine::sendRaw(const QByteArray &bytes)
+{
+    queue(bytes, connected_, 0, nowUnits_);
 }
 
 void SimLine::runProgrammer()

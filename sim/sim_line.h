@@ -110,6 +110,24 @@ public:
     // The faults armed for the next reply wait for the reply to a command
     // beginning with `command` instead; empty aims them at the next reply again.
     void aimFaultsAt(const QByteArray &command) { faultsOn_ = command; }
+    // How long a device works on a command before its answer starts: for
+    // every command, or for those beginning with `command` ("V", "Z=", ...);
+    // 0 removes the setting. Commands are worked on one after another, so a
+    // slow one holds up the answers of those sent after it.
+    void setProcessingMs(qint64 ms, const QByteArray &command = {});
+    qint64 processingMs(const QByteArray &command) const;
+    QString processingText() const;
+    // After the next command beginning with `after` ("F"), the medium on the
+    // programmer's probe is exchanged, before the command that follows it is
+    // carried out, for one a lock named `name` filled: same kind, other keys.
+    void swapMediumAfter(const QByteArray &after, const QByteArray &name)
+    {
+        swapAfter_ = after;
+        swapName_ = name;
+        swapDue_ = false;
+    }
+    // Bytes from the device on the line, as they stand (half a line before a hang-up).
+    void sendRaw(const QByteArray &bytes);
     // A silent line: nothing is carried out and nothing answered until switched back.
     void setSilent(bool on) { silent_ = on; }
     bool silent() const { return silent_; }
@@ -178,6 +196,13 @@ private:
     bool silent_ = false;
 
     QList<QByteArray> commandLog_;
+
+    QHash<QByteArray, qint64> processingMs_;
+    qint64 busyUntilUnits_ = 0;
+    QByteArray swapAfter_;
+    QByteArray swapName_;
+    bool swapDue_ = false;
+    void swapMedium();
 };
 
 } // namespace sim

@@ -1,45 +1,13 @@
 #include "serial/receive_dispatcher.h"
 
-#include <QHash>
-#include <QStringDecoder>
-#include <array>
+#include "core/log_categories.h"
+#include "storage/windows1250.h"
+
+#include <exception>
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-// Byte -> character of Windows-1250. Bytes the code page leaves undefined keep
-// their own code, so every byte is exactly one character and survives a round trip.
-const std::array<QChar, 256> &CodePageTable()
-{
-    static const std::array<QChar, 256> table = [] {
-        std::array<QChar, 256> t{};
-        QStringDecoder decoder("windows-1250", QStringDecoder::Flag::Stateless);
-        for (int b = 0; b < 256; ++b) {
-            t[b] = QChar(b);
-            if (b < 0x80 || !decoder.isValid())
-                continue;
-            const char byte = static_cast<char>(b);
-            const QString s = decoder.decode(QByteArrayView(&byte, 1));
-            if (s.size() == 1 && s[0] != QChar::ReplacementCharacter)
-                t[b] = s[0];
-        }
-        return t;
-    }();
-    return table;
-}
-
-const QHash<QChar, char> &ReverseCodePage()
-{
-    static const QHash<QChar, char> reverse = [] {
-        QHash<QChar, char> r;
-        const auto &t = CodePageTable();
-        for (int b = 0; b < 256; ++b)
-            r.insert(t[b], static_cast<char>(b));
-        return r;
-    }();
-    return reverse;
-}
 
 // Marks a pass of the line splitter, so that a hook which lets the event loop
 // run cannot start a second pass over the same buffer.
@@ -54,27 +22,15 @@ private:
 
 } // namespace
 
+// The line carries the same code page as the files, one byte a character.
 QString DecodeLineText(const QByteArray &bytes)
 {
-    const auto &t = CodePageTable();
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        text[i] = t[static_cast<unsigned char>(bytes[i])];
-    return text;
+    return Windows1250::decode(bytes);
 }
 
 QByteArray EncodeLineText(const QString &text)
 {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.unicode() < 0x80) {
-            bytes[i] = static_cast<char>(c.unicode());
-            continue;
-        }
-        bytes[i] = ReverseCodePage().value(c, '?');
-    }
-    return bytes;
+    return Windows1250::encode(text);
 }
 
 ReceiveDispatcher::ReceiveDispatcher(const Clock &clock, QObject *parent) : QObject(parent), clock_(clock) {}
@@ -84,6 +40,8 @@ void ReceiveDispatcher::setPort(SerialPort *port)
     if (port_)
         lastPortName_ = port_->portname();
     port_ = port;
+    // Half a line from the old port must not be glued to the new one's first.
+    LineBuffer.clear();
 }
 
 bool ReceiveDispatcher::linkOpen() const
@@ -111,8 +69,22 @@ void ReceiveDispatcher::DispatchReceived()
         bytesReceived_ += static_cast<quint64>(bytes.size());
         lastReceivedAt_ = clock_.monotonicSeconds();
         HandleReceived(DecodeLineText(bytes));
+    } catch (const std::exception &e) {
+        qCInfo(zorSerial()) << "receive pass ended by an error:" << e.what();
     } catch (...) {
+        qCInfo(zorSerial()) << "receive pass ended by an unknown error";
     }
+}
+
+void ReceiveDispatcher::HandleLines(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    LineBuffer += text;
+    if (LineBuffer.size() > kLineLimit)
+        LineBuffer.clear();
+    if (!splitting_)
+        splitLines();
 }
 
 void ReceiveDispatcher::HandleReceived(const QString &text)
@@ -216,6 +188,10 @@ void ReceiveDispatcher::noticeLinkLoss(bool wasOpen)
 {
     if (wasOpen && port_ && !port_->Opened()) {
         ++linkLosses_;
+        qCInfo(zorSerial()) << "port" << port_->portname() << "lost";
+        // Half a key report cut off by the loss would be glued to the first
+        // line after the port comes back.
+        LineBuffer.clear();
         emit linkLost();
     }
 }

@@ -52,6 +52,10 @@ public:
     void DispatchReceived();
     // Handles one received piece as DispatchReceived does; the link is not read.
     void HandleReceived(const QString &text);
+    // Splits text into lines and counts them as if it had just arrived
+    // outside capture mode; for the rest of a capture that belongs to the
+    // exchange that follows it. Nothing is echoed to the communication window.
+    void HandleLines(const QString &text);
 
     // Writes "@" + command + CR LF. No answer is awaited. False when there is
     // no open port to write to, or the port went away while writing.

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // What a transfer shows and reads while it runs: the dialog in the program, a
 // recorder in tests.
@@ -64,11 +65,13 @@ const TransferLook &LookOf(TransferKind kind);
 // when the operator cancels or the port goes away, so attempt() never has to
 // check for either itself.
 //
-// Answers are counted against commands: before each attempt the frame drains
-// the line until it has been quiet for a moment, and from then on every line
-// that is not a key report is an answer to the command sent before it. An
-// answer that is not "OK" where "OK" is awaited, or one more answer than there
-// were commands (a late one from an earlier attempt), fails the attempt.
+// Answers are counted against commands. An attempt that talks to a device
+// starts by asking it who it is (IdentifyDevice): everything that arrives
+// before that answer is discarded, so an answer to a command of an earlier
+// attempt can never be counted in this one, however slow the device. From
+// then on every line that is not a key report is an answer to the command
+// sent before it; an answer that is not "OK" where "OK" is awaited, or one
+// more answer than there were commands, fails the attempt.
 class Transfer {
 public:
     enum class Outcome {
@@ -83,6 +86,32 @@ public:
     // Draining gives up waiting for quiet after this long (a chattering line);
     // the counting then catches what does not belong.
     static constexpr float kDrainLimitSeconds = 2.0f;
+    // The device check waits this long after the last text that came; as
+    // long as text keeps coming (the rest of a long read-out) it waits on,
+    // up to the limit.
+    static constexpr float kIdentifySeconds = 1.0f;
+    static constexpr float kIdentifyLimitSeconds = 30.0f;
+
+    // Which device answered "@S".
+    enum class Device { None, Unit, Programmer };
+    // Where the answer to "@S" stands in captured text: a line of exactly 20
+    // characters is a unit's name (complete once one more line, its status,
+    // has ended), an "ERR" line the programmer's refusal; the last of them
+    // counts. end is where what came after the answer begins.
+    struct Identity {
+        Device device = Device::None;
+        QString unitName;
+        qsizetype begin = 0; // where the answer begins
+        qsizetype end = 0;
+        bool complete = false;
+    };
+    // `expected`: an "ERR" ends the wait only when the programmer is expected;
+    // otherwise a unit's name may still follow a late refusal.
+    static Identity FindIdentity(const QString &captured, Device expected);
+    // Whether captured text after "@A" holds the end of the write: only "*"
+    // characters (at least one) before "OK" CR LF. No value while it may
+    // still come; false for anything else.
+    static std::optional<bool> MediumWriteDone(const QString &captured);
 
     Transfer(ReceiveDispatcher &link, Prompter &prompter, std::function<void()> yield);
     virtual ~Transfer() = default;
@@ -105,6 +134,30 @@ protected:
 
     // Writes the command; a port that is gone ends the transfer at once.
     void SendCommand(const QString &command);
+    // Sends "@S", waits for the answer of the device on the line and starts
+    // counting answers afresh right after it; everything before it (a late
+    // answer, the rest of an earlier read-out) is dropped. None when no
+    // device answered (failureDetail says so).
+    Identity IdentifyDevice(Device expected);
+    // IdentifyDevice, true when `expected` answered. Otherwise *stop is how
+    // the attempt ends: Failed when nothing answered, GiveUp once the
+    // operator has been told which device is on the line (nothing has been
+    // written to it then). unitName receives a unit's name.
+    bool DeviceIs(Device expected, Outcome *stop, QString *unitName = nullptr);
+    // Sends "@A" and waits for the programmer to write the applied medium: a
+    // "*" per part written, then "OK" CR LF. Only that "OK" ends the write;
+    // any other text fails it. With showProgress, lblLog says whether the
+    // medium lies on the probe (texts 2706 and 2707, the bell while no "*"
+    // has come for a second) and the wait ends 10 seconds after the last
+    // text; without, 10 seconds after "@A".
+    bool WaitForMediumWrite(bool showProgress);
+    // Waits while the programmer reads the medium on its probe and sends what
+    // it holds, until done() or 5 seconds pass without text. While nothing
+    // has come for a second, text `lifted` shows in lblLogPM and the bell
+    // sounds; text `flowing` once text comes again. onText is handed the
+    // length captured whenever more has come.
+    bool WaitForMediumReadOut(int lifted, int flowing, const std::function<bool()> &done,
+                              const std::function<void(qsizetype)> &onText);
     // Waits up to `seconds` for the answer to the command just sent. True
     // when it came and was "OK", and every answer of this attempt so far
     // belongs to a command of it; false otherwise (failureDetail says why).
@@ -127,8 +180,10 @@ protected:
     bool DeadlinePassed(Deadline d) const { return link_.DeadlinePassed(d); }
 
     // Why the last OK-awaited step failed.
-    enum class Miss { None, NoAnswer, NotOk, Unexpected };
+    enum class Miss { None, NoAnswer, NotOk, Unexpected, NoDevice };
     Miss miss() const { return miss_; }
+    // Whether the answer of the last NotOk miss was a plain refusal ("ERR").
+    bool RefusedAnswer() const { return missLine_ == QLatin1String("ERR"); }
 
 private:
     friend bool runTransfer(Transfer &, TransferUi &);

@@ -449,6 +449,14 @@ const TextEntry kTable[] = {
     {4009, "Line %1: not connected"},
     {4010, "The unit's key memory was cleared; it now holds %1 or %2 of the %3 keys (the last one sent was not "
            "confirmed). Send the keys again."},
+    {4011, "No device answered the question which device is connected."},
+    {4012, "The transmitting medium programmer is connected, not an operating unit: switch the line to the lock. "
+           "Nothing was sent."},
+    {4013, "An operating unit (lock \"%1\") is connected, not the transmitting medium programmer: switch the line to "
+           "the programmer. Nothing was sent."},
+    {4014, "The transmitting medium was changed after its heading was read: the heading was read for \"%1\", the "
+           "medium now holds data of \"%2\". Nothing was stored."},
+    {4015, "The keys were sent to operating unit, but the check after sending did not confirm them."},
     {4100, "The newest line of the register file cannot be read, so it is not known which events are stored already; "
            "nothing was written:"},
     {4101, "The newest line of the register file lies after the time of this download (%1); nothing was written:"},

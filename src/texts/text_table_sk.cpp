@@ -449,6 +449,14 @@ const TextEntry kTable[] = {
     {4009, "Linka %1: nepripojená"},
     {4010, "Pamäť kľúčov jednotky bola vymazaná; teraz obsahuje %1 alebo %2 z %3 kľúčov (posledný poslaný nebol "
            "potvrdený). Pošlite kľúče znova."},
+    {4011, "Na otázku, ktoré zariadenie je pripojené, neodpovedalo žiadne zariadenie."},
+    {4012, "Je pripojený programátor prenosového média, nie ovládacia jednotka: prepnite linku na zámok. Nič nebolo "
+           "odoslané."},
+    {4013, "Je pripojená ovládacia jednotka (zámok \"%1\"), nie programátor prenosového média: prepnite linku na "
+           "programátor. Nič nebolo odoslané."},
+    {4014, "Prenosové médium bolo vymenené po načítaní jeho hlavičky: hlavička bola načítaná pre \"%1\", médium teraz "
+           "obsahuje údaje zámku \"%2\". Nič nebolo uložené."},
+    {4015, "Kľúče boli odoslané do ovládacej jednotky, ale kontrola po odoslaní ich nepotvrdila."},
     {4100, "Najnovší riadok súboru záznamníka sa nedá prečítať, preto nie je známe, ktoré udalosti sú už uložené; nič "
            "sa nezapísalo:"},
     {4101, "Najnovší riadok súboru záznamníka je neskôr ako čas tohto načítania (%1); nič sa nezapísalo:"},

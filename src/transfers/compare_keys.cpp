@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "storage/current_lock.h"
+#include "storage/key_identifier.h"
 #include "texts/load_text.h"
 #include "transfers/transfer_session.h"
 
@@ -20,6 +21,11 @@ Transfer::Outcome CompareKeysTransfer::attempt()
     const QStringList keys = ListedKeys(link().CaptureBuffer, reply->announced);
     if (keys.size() != reply->announced)
         return Outcome::Failed;
+    // A key whose check byte does not match was changed on the way: adopted,
+    // it would be a key nobody holds.
+    for (const QString &key : keys)
+        if (!CheckKeyIdentifier(key, false, nullptr))
+            return Outcome::Failed;
     unitKeys_ = keys;
     return Outcome::Success;
 }

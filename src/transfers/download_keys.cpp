@@ -28,8 +28,10 @@ Transfer::Outcome DownloadKeysTransfer::attempt()
     // names itself first, and a different name is asked about as on the
     // medium route.
     QString unitName;
-    if (!ReadUnitName(&unitName))
-        return Outcome::Failed;
+    Outcome stop = Outcome::Failed;
+    ui().setLog(LoadText(2504));
+    if (!DeviceIs(Device::Unit, &stop, &unitName))
+        return stop;
     if (!AcceptDifferentCode(prompter(), 1157, LockCode(lockFile_), unitName))
         return Outcome::GiveUp;
 
@@ -88,7 +90,7 @@ bool FromMedium(TransferSession &session, DownloadedKeys &stored)
     if (!AcceptDifferentCode(prompter, 1157, LockCode(file), h.LockName))
         return false;
     return session.host.show(TransferKind::NacitanieKlucovZPM,
-                             std::make_unique<MediumKeysTransfer>(session.host, stored, h.KeyCount));
+                             std::make_unique<MediumKeysTransfer>(session.host, stored, h));
 }
 
 } // namespace
@@ -111,10 +113,14 @@ bool DownloadKeys(TransferSession &session, bool ViaMedium)
         result = FromMedium(session, stored);
     if (stored.empty())
         return result;
+    QString failure;
     const LockWriteOutcome written =
-        session.lock.write(stored.edit(session.databaseDir), session.databaseDir, nullptr, true);
+        session.lock.write(stored.edit(session.databaseDir), session.databaseDir, &failure, true);
     if (written == LockWriteOutcome::Gone)
         session.prompter().message(LoadText(4312), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    if (written == LockWriteOutcome::Failed)
+        session.prompter().message(LockNotSavedText(session.lock.NazovSuboruZamkov, failure), Prompter::Buttons::Ok,
+                                   Prompter::Icon::Critical);
     return result && written == LockWriteOutcome::Written;
 }
 

@@ -1,5 +1,6 @@
 #include "transfers/medium_keys.h"
 
+#include "storage/key_identifier.h"
 #include "storage/lock_file.h"
 #include "texts/load_text.h"
 #include "transfers/downloaded_key.h"
@@ -14,8 +15,8 @@ constexpr qsizetype kKeysStart = 71;
 
 } // namespace
 
-MediumKeysTransfer::MediumKeysTransfer(TransferHost &host, DownloadedKeys &stored, int keyCount)
-    : Transfer(host.link, host.prompter, host.yield), stored_(stored), keyCount_(keyCount)
+MediumKeysTransfer::MediumKeysTransfer(TransferHost &host, DownloadedKeys &stored, const PmHeader &header)
+    : Transfer(host.link, host.prompter, host.yield), stored_(stored), header_(header), keyCount_(header.KeyCount)
 {
 }
 
@@ -55,22 +56,17 @@ MediumKeysTransfer::ReadKeys MediumKeysTransfer::KeysOfReply(const QString &capt
     return read;
 }
 
-void MediumKeysTransfer::showMediumState(int textNumber)
-{
-    if (mediumState_ == textNumber)
-        return;
-    mediumState_ = textNumber;
-    ui().setLabel(kMediumLabel, LoadText(textNumber));
-}
-
 Transfer::Outcome MediumKeysTransfer::attempt()
 {
     link().CaptureOn = false;
     ui().setLog(QString());
     ui().setLabel(kMediumLabel, QString());
-    mediumState_ = 0;
     link().ReplyOk = false;
     ui().setLog(LoadText(2601));
+    // The programmer's answer also drops what the header read left on the line.
+    Outcome stop = Outcome::Failed;
+    if (!DeviceIs(Device::Programmer, &stop))
+        return stop;
     SendCommand(QStringLiteral("T=3"));
     if (!WaitForReply(1.0f) || !LineSettled())
         return Outcome::Failed;
@@ -84,37 +80,35 @@ Transfer::Outcome MediumKeysTransfer::attempt()
     // The programmer reads the medium while it lies on the probe; a pause in
     // the data means it was lifted off.
     const QString &captured = link().CaptureBuffer;
-    Deadline d = MakeDeadline(5.0f);
-    Deadline medium = MakeDeadline(1.0f);
-    qsizetype seen = 0;
-    while (!DeadlinePassed(d) && !link().ReplyOk) {
-        KeepAlive();
-        if (DeadlinePassed(medium)) {
-            showMediumState(2603);
-            ui().bell();
-        }
-        const qsizetype n = captured.size();
-        if (n != seen) {
-            seen = n;
-            medium = MakeDeadline(1.0f);
-            showMediumState(2604);
+    const bool ended = WaitForMediumReadOut(
+        2603, 2604, [&captured] { return captured.contains(QStringLiteral("OK\r\n")); },
+        [this](qsizetype n) {
             if (n > 72 && keyCount_ > 0)
                 ui().setLog(QString::number(ProgressPercent(n, keyCount_)) + QLatin1Char('%'));
-            d = MakeDeadline(5.0f);
-        }
-        if (captured.contains(QStringLiteral("OK\r\n")))
-            link().ReplyOk = true;
-    }
-    if (!link().ReplyOk)
+        });
+    if (!ended)
         return Outcome::Failed;
     link().ReplyOk = false;
     if (!FrameOk(captured))
         return Outcome::Failed;
+    // Another medium put on the probe after the header was read.
+    PmHeader inReply;
+    if (!DecodeMediumHeader(captured.mid(3, 32) + captured.mid(37, 32), inReply))
+        return Outcome::Failed;
+    if (!(inReply == header_)) {
+        prompter().message(LoadText(4014).arg(header_.LockName.trimmed(), inReply.LockName.trimmed()),
+                           Prompter::Buttons::Ok, Prompter::Icon::Critical);
+        return Outcome::GiveUp;
+    }
 
-    // Keys stored before a bad line stay in the file under the old count.
+    // Keys stored before a bad line stay in the file under the old count. A
+    // key whose check byte does not match was changed on the way: a bad line.
     const ReadKeys read = KeysOfReply(captured, keyCount_);
-    for (int i = 0; i < read.keys.size(); ++i)
+    for (int i = 0; i < read.keys.size(); ++i) {
+        if (!CheckKeyIdentifier(read.keys[i], false, nullptr))
+            return Outcome::Failed;
         StoreDownloadedKey(read.keys[i], i + 1, stored_);
+    }
     if (!read.ok)
         return Outcome::Failed;
     stored_.count = keyCount_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "serial/transfer.h"
+#include "transfers/medium_header.h"
 
 #include <QStringList>
 
@@ -8,10 +9,12 @@ class TransferHost;
 struct DownloadedKeys;
 
 // "@T=3", "@N": the programmer reads the keys a lock copied onto the medium;
-// they become the keys of the lock file, two to a line of the reply.
+// they become the keys of the lock file, two to a line of the reply. The
+// header inside the reply must be the one read before (`header`): a medium
+// changed in between stops the transfer with nothing stored.
 class MediumKeysTransfer : public Transfer {
 public:
-    MediumKeysTransfer(TransferHost &host, DownloadedKeys &stored, int keyCount);
+    MediumKeysTransfer(TransferHost &host, DownloadedKeys &stored, const PmHeader &header);
     Outcome attempt() override;
     QString retryQuestion() const override;
 
@@ -30,9 +33,7 @@ public:
     static ReadKeys KeysOfReply(const QString &captured, int keyCount);
 
 private:
-    void showMediumState(int textNumber);
-
     DownloadedKeys &stored_;
+    PmHeader header_;
     int keyCount_;
-    int mediumState_ = 0; // text now in lblLogPM
 };

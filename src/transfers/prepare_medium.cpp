@@ -16,6 +16,9 @@ Transfer::Outcome PrepareMediumTransfer::attempt()
     link().ReplyOk = false;
     ui().setLog(LoadText(2801) + QLatin1Char('"') + lockCode_ + QLatin1Char('"'));
 
+    Outcome stop = Outcome::Failed;
+    if (!DeviceIs(Device::Programmer, &stop))
+        return stop;
     SendCommand(QStringLiteral("O=") + lockCode_);
     if (!WaitForReply(5.0f))
         return Outcome::Failed;
@@ -35,10 +38,7 @@ Transfer::Outcome PrepareMediumTransfer::attempt()
 
     // The programmer writes the header once the medium is on its probe.
     ui().setLog(LoadText(2804));
-    link().CaptureBuffer.clear();
-    link().CaptureOn = true;
-    SendCommand(QStringLiteral("A"));
-    if (!WaitUntil(10.0f, [this] { return link().ReplyOk || link().CaptureBuffer.contains(QStringLiteral("OK\r\n")); }))
+    if (!WaitForMediumWrite(false))
         return Outcome::Failed;
     link().ReplyOk = false;
     return Outcome::Success;

@@ -66,8 +66,14 @@ Transfer::Outcome RegisterDownload::attempt()
 
     const bool viaMedium = setup_.NacitajZPrenosovehoMediaFlag;
     QString unitName;
+    PmHeader mediumHeader;
+    Outcome stop = Outcome::Failed;
     if (viaMedium) {
-        PmHeader header;
+        // The programmer must be on the line, and what an earlier attempt's
+        // read-out is still sending must end before the header is read.
+        if (!DeviceIs(Device::Programmer, &stop))
+            return stop;
+        PmHeader &header = mediumHeader;
         if (!setup_.readMediumHeader || !setup_.readMediumHeader(header))
             return Outcome::Failed;
         if (header.MediumType != QLatin1Char('2')) {
@@ -86,6 +92,10 @@ Transfer::Outcome RegisterDownload::attempt()
     if (!AcceptDifferentCode(prompter(), 2505, LockCode(setup_.lockFile), unitName))
         return Outcome::Failed;
 
+    // What the header read left on the line (an "OK" after it) ends before
+    // the programmer's answer to a second check.
+    if (viaMedium && !DeviceIs(Device::Programmer, &stop))
+        return stop;
     link().CaptureOn = true;
     link().CaptureBuffer.clear();
     link().ReplyOk = false;
@@ -98,6 +108,13 @@ Transfer::Outcome RegisterDownload::attempt()
     const std::optional<RegisterImage> image = CheckReadOut(lines, header);
     if (!image)
         return Outcome::Failed;
+    // Another medium put on the probe after its header was read: its events
+    // would go into this lock's register under this lock's key holders.
+    if (viaMedium && !(header == mediumHeader)) {
+        prompter().message(LoadText(4014).arg(mediumHeader.LockName.trimmed(), header.LockName.trimmed()),
+                           Prompter::Buttons::Ok, Prompter::Icon::Critical);
+        return Outcome::GiveUp;
+    }
     const QDateTime now = setup_.clock->now();
     // The dump is for the service technician; a folder that refuses it does
     // not stop the download, and an older dump stays whole.
@@ -220,29 +237,13 @@ bool RegisterDownload::readOutMedium(QString *lines)
 {
     SendCommand(QStringLiteral("N"));
     const QString &buffer = link().CaptureBuffer;
-    Deadline deadline = MakeDeadline(5.0f);
-    Deadline applied = MakeDeadline(1.0f);
-    qsizetype seen = 0;
-    for (;;) {
-        if (DeadlinePassed(applied)) {
-            ui().setLabel(kLogPM, LoadText(2509));
-            ui().bell();
-        }
-        if (buffer.size() != seen) {
-            seen = buffer.size();
-            applied = MakeDeadline(1.0f);
-            ui().setLabel(kLogPM, LoadText(2510));
-            if (buffer.contains(kOkLine))
-                link().ReplyOk = true;
-            deadline = MakeDeadline(5.0f);
+    const bool ended = WaitForMediumReadOut(
+        2509, 2510, [&buffer] { return buffer.contains(kOkLine); },
+        [this, &buffer](qsizetype seen) {
             if (endsInBlankOrControl(buffer))
                 ui().setLog(progress(2508, seen, MediumReplyLength));
-        }
-        if (link().ReplyOk || DeadlinePassed(deadline))
-            break;
-        KeepAlive();
-    }
-    if (!link().ReplyOk)
+        });
+    if (!ended)
         return false;
     const std::optional<QString> readOut = MediumReadOutLines(buffer);
     if (!readOut)

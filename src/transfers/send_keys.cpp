@@ -1,9 +1,10 @@
 #include "transfers/send_keys.h"
 
 #include "core/clock.h"
+#include "core/log_categories.h"
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
-#include "storage/lock_entry_edit.h"
+#include "storage/profile_file.h"
 #include "texts/load_text.h"
 #include "transfers/compare_keys.h"
 #include "transfers/transfer_session.h"
@@ -40,6 +41,13 @@ Transfer::Outcome SendKeysTransfer::attempt()
     if (!keysPass())
         return Outcome::GiveUp;
 
+    // Nothing goes out before the right device has answered for itself; its
+    // answer also parts this attempt from whatever an earlier one left on
+    // the line.
+    Outcome stop = Outcome::Failed;
+    if (!DeviceIs(viaMedium_ ? Device::Programmer : Device::Unit, &stop))
+        return stop;
+
     ui().setLog(LoadText(2701));
     UnitState &unit = unit_ ? *unit_ : scratch_;
     unit = UnitState{true, false, true, false, 0, int(keys_.size() - 1)};
@@ -66,8 +74,9 @@ Transfer::Outcome SendKeysTransfer::attempt()
         SendCommand(QStringLiteral("Z=") + keys_.at(i).Identifier.toLower());
         if (!WaitForReply(10.0f)) {
             unit.certain = miss() != Miss::Unexpected;
-            // A refused key is not stored; one without an answer may be.
-            unit.pending = miss() == Miss::NoAnswer;
+            // Only a clear refusal says the key is not stored; after no
+            // answer, or one that cannot be read, it may be.
+            unit.pending = !(miss() == Miss::NotOk && RefusedAnswer());
             return Outcome::Failed;
         }
         link().ReplyOk = false;
@@ -98,40 +107,7 @@ bool SendKeysTransfer::writeMedium()
 
     ui().setBackground(TransferColour::Yellow);
     ui().setLog(LoadText(2705));
-    link().CaptureOn = true;
-    link().CaptureBuffer.clear();
-    SendCommand(QStringLiteral("A"));
-
-    Deadline d10 = MakeDeadline(10.0f);
-    Deadline d1 = MakeDeadline(1.0f);
-    qsizetype seen = 0;
-    int shown = 0; // the text now in lblLog, so it is not set again on every pass
-    for (;;) {
-        if (DeadlinePassed(d10) || link().ReplyOk)
-            break;
-        KeepAlive();
-        const QString &captured = link().CaptureBuffer;
-        if (DeadlinePassed(d1)) {
-            if (shown != 2706)
-                ui().setLog(LoadText(shown = 2706));
-            ui().bell();
-        }
-        if (captured.size() != seen && captured.endsWith(QLatin1Char('*'))) {
-            d1 = MakeDeadline(1.0f);
-            if (shown != 2707)
-                ui().setLog(LoadText(shown = 2707));
-        }
-        if (captured.contains(QStringLiteral("OK\r\n")))
-            link().ReplyOk = true;
-        if (captured.size() != seen) {
-            seen = captured.size();
-            d10 = MakeDeadline(10.0f);
-        }
-    }
-    if (!link().ReplyOk)
-        return false;
-    link().ReplyOk = false;
-    return true;
+    return WaitForMediumWrite(true);
 }
 
 QString SendKeysTransfer::retryQuestion() const
@@ -150,14 +126,46 @@ QString SendKeysTransfer::UnitState::text() const
     return LoadText(4005).arg(stored).arg(total);
 }
 
+namespace {
+
+QStringList Identifiers(const KeyList &keys)
+{
+    QStringList ids;
+    for (qsizetype i = 1; i < keys.size(); ++i)
+        ids << keys.at(i).Identifier.toUpper();
+    return ids;
+}
+
+// Entries of the lock's section for a checked write of the lock file.
+LockFileEdit LockEntriesEdit(const QList<QPair<QString, QString>> &entries, const QString &databaseDir)
+{
+    return [=](const QString &file, QString *failure) {
+        const QString section = QString::fromLatin1(kLockSection);
+        ProfileBatch batch(file, databaseDir);
+        bool ok = true;
+        for (const auto &[key, value] : entries)
+            ok = IniWrite(section, key, value, file) && ok;
+        ok = batch.commit() && ok;
+        if (!ok && failure)
+            *failure = ProfileWriteError();
+        return ok;
+    };
+}
+
+} // namespace
+
 bool SendKeys(TransferSession &session, bool ViaMedium)
 {
     SendKeysTransfer::UnitState unit;
+    const QStringList sentIds = Identifiers(session.lock.keys);
+    const QDateTime started = session.clock.now();
     bool result = session.host.show(TransferKind::PosliKluceNaZamok,
                                     std::make_unique<SendKeysTransfer>(session.host, session.lock.keys,
                                                                        session.lock.NazovSuboruZamkov,
                                                                        session.NoLockNameOnSend, ViaMedium, &unit));
-    QString stamp = DateFormats::formatGeneral(session.clock.now());
+    const QDateTime ended = session.clock.now();
+    QString stamp = DateFormats::formatGeneral(ended);
+    const QString crlf = QStringLiteral("\r\n");
     if (result) {
         QString text = LoadText(ViaMedium ? 1167 : 1168);
         Prompter::Icon icon = Prompter::Icon::Information;
@@ -165,13 +173,14 @@ bool SendKeys(TransferSession &session, bool ViaMedium)
             const std::optional<QStringList> unitKeys = ReadConnectedUnitKeys(session);
             const std::optional<KeyComparison> comparison =
                 unitKeys ? std::optional(CompareKeys(*unitKeys, session.lock.keys)) : std::nullopt;
-            text += QStringLiteral("\r\n") + VerificationText(comparison);
             if (!comparison || !comparison->identical()) {
-                icon = Prompter::Icon::Warning;
                 // The unit does not hold the lock's keys, or could not show
                 // them: the lock is not up to date, whatever the send said.
+                text = LoadText(4015);
+                icon = Prompter::Icon::Warning;
                 result = false;
             }
+            text += crlf + VerificationText(comparison);
         }
         session.prompter().message(text, Prompter::Buttons::Ok, icon);
     } else {
@@ -180,15 +189,38 @@ bool SendKeys(TransferSession &session, bool ViaMedium)
         QString text = LoadText(1170);
         const QString state = ViaMedium ? QString() : unit.text();
         if (!state.isEmpty())
-            text += QStringLiteral("\r\n") + state;
+            text += crlf + state;
         session.prompter().message(text, Prompter::Buttons::Ok, Prompter::Icon::Warning);
     }
     if (!result)
         stamp += QStringLiteral(" - ") + LoadText(1169);
     // Checked like every write of the lock: a lock another PC changed
     // meanwhile keeps its changes, one it removed is not made again.
-    session.lock.write(LockEntryEdit(QStringLiteral("CasPoslednejAktualizacie"), stamp, session.databaseDir),
-                       session.databaseDir);
+    QString failure;
+    LockWriteOutcome written =
+        session.lock.write(LockEntriesEdit({{QStringLiteral("CasPoslednejAktualizacie"), stamp}}, session.databaseDir),
+                           session.databaseDir, &failure);
+    if (written == LockWriteOutcome::Written && result && Identifiers(session.lock.keys) != sentIds) {
+        // Another PC's change came in with the merge: the unit holds the keys
+        // as they were when the send began, and the lock changed after that.
+        const QDateTime theirs = DateFormats::parseGeneral(IniRead(QString::fromLatin1(kLockSection),
+                                                                   QStringLiteral("CasPoslednejZmenyVUdajoch"),
+                                                                   session.lock.NazovSuboruZamkov));
+        const QString changedAt = DateFormats::formatGeneral(theirs.isValid() && theirs > ended ? theirs : ended);
+        QDateTime sentAt = started;
+        // Both times have whole seconds: the change must read as the later one.
+        if (DateFormats::formatGeneral(sentAt) == changedAt)
+            sentAt = sentAt.addSecs(-1);
+        qCInfo(zorStorage()) << "the lock changed elsewhere during the send; stamped as sent at the start";
+        written = session.lock.write(
+            LockEntriesEdit({{QStringLiteral("CasPoslednejAktualizacie"), DateFormats::formatGeneral(sentAt)},
+                             {QStringLiteral("CasPoslednejZmenyVUdajoch"), changedAt}},
+                            session.databaseDir),
+            session.databaseDir, &failure);
+    }
+    if (written == LockWriteOutcome::Failed)
+        session.prompter().message(LockNotSavedText(session.lock.NazovSuboruZamkov, failure), Prompter::Buttons::Ok,
+                                   Prompter::Icon::Critical);
     return result;
 }
 

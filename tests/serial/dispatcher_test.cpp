@@ -338,3 +338,45 @@ TEST(Dispatcher, WellFormedTrafficSplitAnywhere)
         EXPECT_TRUE(got.lineBuffer.isEmpty());
     }
 }
+
+TEST(Dispatcher, HalfALineBeforeTheLossIsNotGluedToTheNext)
+{
+    // Half a key report, then the port closes itself during a read (the
+    // adapter was pulled) and is opened again, or another port takes its
+    // place: the report that comes next is read whole, not behind the
+    // cut-off one.
+    struct HangingPort : PiecePort {
+        bool hangUp = false;
+        QByteArray CommInput() override
+        {
+            if (std::exchange(hangUp, false))
+                open = false;
+            return PiecePort::CommInput();
+        }
+    };
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "another port" : "the same port opened again");
+        FakeClock clock;
+        ReceiveDispatcher d(clock);
+        QStringList touched;
+        d.onTouchedKey = [&touched](const QString &id) { touched << id; };
+        HangingPort first;
+        PiecePort second;
+        d.setPort(&first);
+        first.pieces = {"K=0142420"};
+        d.DispatchReceived();
+        PiecePort *next = &second;
+        if (replaced) {
+            d.setPort(&second);
+        } else {
+            first.hangUp = true;
+            d.DispatchReceived();
+            EXPECT_EQ(d.linkLosses(), 1u);
+            first.open = true;
+            next = &first;
+        }
+        next->pieces = {"K=" + kId + " +\r\n"};
+        d.DispatchReceived();
+        EXPECT_EQ(touched, QStringList{QString::fromLatin1(kId)});
+    }
+}

@@ -127,6 +127,8 @@ TEST(CompareWithLock, IncompleteListIsNotCompared)
         [](sim::SimLine &l) { l.cutNextReply(5 + 18); },
         [](sim::SimLine &l) { l.shortenNextReplyLine(); },
         [](sim::SimLine &l) { l.dropNextReply(); },
+        // Still sixteen hexadecimal digits, but the check byte no longer fits.
+        [](sim::SimLine &l) { l.flipNextReplyDigit(); },
     };
     for (qsizetype i = 0; i < faults.size(); ++i) {
         SCOPED_TRACE(i);
@@ -163,8 +165,8 @@ TEST(CompareWithLock, CheckAfterADirectSend)
          true,
          {"@P"},
          Prompter::Icon::Warning,
-         LoadText(1168) + "\r\n" + LoadText(3852) + "\r\n" + LoadText(3842) + " 1\r\n  " + extra},
-        {Twist::Silent, true, {"@P"}, Prompter::Icon::Warning, LoadText(1168) + "\r\n" + LoadText(3853)},
+         LoadText(4015) + "\r\n" + LoadText(3852) + "\r\n" + LoadText(3842) + " 1\r\n  " + extra},
+        {Twist::Silent, true, {"@P"}, Prompter::Icon::Warning, LoadText(4015) + "\r\n" + LoadText(3853)},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(testing::Message() << int(r.twist) << " verify " << r.verify);

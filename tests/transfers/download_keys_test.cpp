@@ -157,8 +157,8 @@ TEST(DownloadKeysDirect, IncompleteReplies)
         // Entries written before "PocetKlucov" stay in the file; the count bounds what is read.
         EXPECT_EQ(StoredKeys(b), r.stored);
         EXPECT_EQ(b.lockEntry("PocetKlucov"), r.count);
-        // The name's whole second, then two seconds without growth.
-        EXPECT_NEAR(b.elapsedSeconds(start), 3.0, 0.15);
+        // The name comes at once; then two seconds without growth.
+        EXPECT_NEAR(b.elapsedSeconds(start), 2.0, 0.15);
     }
 }
 
@@ -262,7 +262,7 @@ TEST(DownloadKeysDirect, AnotherLocksUnitIsAskedAbout)
     c.prompter.answer(A::Yes);
     EXPECT_TRUE(DownloadKeysButton(c.session, false));
     EXPECT_EQ(c.commands(), (QStringList{"@S", "@S", "@P"}));
-    EXPECT_EQ(c.prompter.messageTexts().first(), LoadText(2402));
+    EXPECT_EQ(c.prompter.messageTexts().first(), LoadText(2402) + "\r\n" + LoadText(4011));
 }
 
 TEST(DownloadKeysDirect, RetryAndCancel)
@@ -328,7 +328,7 @@ TEST(DownloadKeysFromMedium, KeysTwoToALine)
         MediumFromTheLock(b, UnitKeys(n));
         b.line().setPaced(true);
         EXPECT_TRUE(DownloadKeysButton(b.session, true));
-        EXPECT_EQ(b.commands(), (QStringList{"@F", "@T=3", "@N"}));
+        EXPECT_EQ(b.commands(), (QStringList{"@F", "@S", "@T=3", "@N"}));
         EXPECT_EQ(StoredKeys(b), Expected(UnitKeys(n)));
         EXPECT_EQ(b.lockEntry("PocetKlucov"), QString::number(n));
         ASSERT_EQ(b.host.runs.size(), 2u);
@@ -498,7 +498,7 @@ TEST(PrepareMedium, BothKindsThenTheLockFillsIt)
         b.line().applyMedium();
         b.prompter.answer(A::Yes);
         PrepareMediumButton(b.session, t);
-        EXPECT_EQ(b.commands(), (QStringList{"@O=Oak                 ", QString("@T=%1").arg(t), "@A"}));
+        EXPECT_EQ(b.commands(), (QStringList{"@S", "@O=Oak                 ", QString("@T=%1").arg(t), "@A"}));
         const RecordedRun &run = b.host.runs[0];
         EXPECT_EQ(run.kind, TransferKind::PriprPM_NaPrenosLoggeraAleboNacKlucov);
         EXPECT_TRUE(run.logs.contains(LoadText(2801) + "\"Oak                 \""));

@@ -66,7 +66,7 @@ void FilledMedium(TransferBench &b)
 
 const Exchange kExchanges[] = {
     {"send to the unit",
-     5,
+     6,
      {2708, 1168, 1170},
      [](TransferBench &b) {
          b.makeLock("Oak street 5", {TestKey(1, "A"), TestKey(2, "B"), TestKey(3, "C")});
@@ -74,7 +74,7 @@ const Exchange kExchanges[] = {
      [](TransferBench &b) { return SendKeys(b.session, false); },
      [](TransferBench &b) { EXPECT_EQ(Upper(b.line().lock().keys()), Upper(LockKeys())); }},
     {"send to the medium",
-     7,
+     8,
      {2708, 1167, 1170},
      [](TransferBench &b) {
          b.makeLock("Oak street 5", {TestKey(1, "A"), TestKey(2, "B"), TestKey(3, "C")});
@@ -87,7 +87,7 @@ const Exchange kExchanges[] = {
          EXPECT_EQ(Upper(b.line().medium()->keys()), Upper(LockKeys()));
      }},
     {"prepare the medium",
-     3,
+     4,
      {2805},
      [](TransferBench &b) {
          b.makeLock("Oak street 5");
@@ -121,7 +121,7 @@ const Exchange kExchanges[] = {
      [](TransferBench &b) { return DownloadKeys(b.session, false); },
      LockHoldsTheUnitKeys},
     {"download from the medium",
-     3,
+     4,
      {2302, 2605},
      [](TransferBench &b) {
          b.makeLock("Oak street 5");

@@ -152,7 +152,7 @@ TEST_F(RegisterButtons, MediumButtonAsksForTheTimeOfTheCopy)
     w.cmdNacitajZaznmnikZPM->click();
     typing.stop();
     ASSERT_EQ(prompter.messageTexts(), QStringList{LoadText(1162) + " \"Pine 7\""});
-    EXPECT_EQ(line.commandLog(), (QList<QByteArray>{"@F", "@N"}));
+    EXPECT_EQ(line.commandLog(), (QList<QByteArray>{"@S", "@F", "@S", "@N"}));
     QFile log(ctx.DatabaseDir + "/Pine 7.log");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = log.readAll().split('\n');

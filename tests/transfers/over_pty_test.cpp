@@ -480,6 +480,65 @@ const LineTrouble kTroubles[] = {
      [](PtyBench &b, const QStringList &) {
          StoredKeysAre(b, {Key(1), Key(3)});
      }},
+    // The operator left the line switched to the programmer: it must not
+    // take the keys meant for the unit, nor the unit those for the medium.
+    {"direct send, the programmer on the line",
+     ProgrammerWithBlankMedium,
+     3,
+     {},
+     {Yes},
+     [](TransferSession &s) { SendKeysButton(s, false); },
+     {1164, 4012, 1170},
+     {},
+     [](PtyBench &b, const QStringList &) {
+         EXPECT_TRUE(b.run("show programmer").contains(", 0 keys")) << "the programmer took nothing";
+     }},
+    {"medium send, the unit on the line",
+     LockOnLine,
+     3,
+     {},
+     {Yes},
+     [](TransferSession &s) { SendKeysButton(s, true); },
+     {1166, 4013, 1170},
+     {},
+     [](PtyBench &b, const QStringList &) { EXPECT_TRUE(b.run("show keys").contains("no keys")); }},
+    // The "not applied correctly" message invites another medium between
+    // the header read and the read-out.
+    {"download from the medium, medium swapped after the header",
+     ProgrammerWithLockKeys,
+     0,
+     {"medium swap Elm street 9"},
+     {},
+     [](TransferSession &s) { DownloadKeysButton(s, true); },
+     {4014, 1153},
+     {},
+     [](PtyBench &b, const QStringList &m) {
+         EXPECT_EQ(m[0], LoadText(4014).arg("Oak street 5", "Elm street 9"));
+         StoredKeysAre(b, {});
+     }},
+    {"medium keys with a digit changed on the way",
+     ProgrammerWithLockKeys,
+     0,
+     {"fault flip on N"},
+     {No},
+     [](TransferSession &s) { DownloadKeysButton(s, true); },
+     {2605, 1153},
+     {},
+     [](PtyBench &b, const QStringList &) { StoredKeysAre(b, {}); }},
+    // A unit that takes 1.5 s over "@V" and 0.1 s per key, with room for 7
+    // of the 8: the answer to a timed-out "@V" comes during the next attempt.
+    {"direct send, slow @V, memory for 7 of 8",
+     LockOnLine,
+     8,
+     {"slow 1500 V", "slow 100 Z=", "memory 7"},
+     {Yes, Yes, Yes, No},
+     [](TransferSession &s) { SendKeysButton(s, false); },
+     {1164, 2708, 2708, 2708, 1170},
+     {},
+     [](PtyBench &b, const QStringList &m) {
+         EXPECT_TRUE(m[4].endsWith(LoadText(4006))) << m[4].toStdString();
+         EXPECT_LE(b.run("show keys").count('\n'), 7);
+     }},
     // All at once, as an adapter hands over a reply it collected.
     {"key list longer than announced",
      UnitWithThreeKeys,
@@ -569,3 +628,90 @@ INSTANTIATE_TEST_SUITE_P(Trouble, OverPtyTrouble, ::testing::ValuesIn(kTroubles)
                                      ch = '_';
                              return name;
                          });
+
+namespace {
+
+// One exchange against devices that take their time over every command.
+struct SlowExchange {
+    const char *name;
+    std::function<void(PtyBench &)> devices;
+    int keysInFile;
+    std::function<void(TransferSession &)> click;
+    int success; // the closing message of a success
+    // What the device holds when the exchange went through.
+    std::function<bool(PtyBench &)> holds;
+};
+
+} // namespace
+
+// Every command takes the device 0.05 s to 3 s, and the operator answers each
+// retry question at once: whatever the speed, success is reported only when
+// the device holds what was sent.
+TEST(OverPty, SlowDevicesNeverReportWorkNotDone)
+{
+    const SlowExchange exchanges[] = {
+        {"direct send", LockOnLine, 3, [](TransferSession &s) { SendKeysButton(s, false); }, 1168,
+         [](PtyBench &b) {
+             const QString keys = b.run("show keys");
+             return keys.count('\n') == 3 && keys.contains(Key(1)) && keys.contains(Key(3));
+         }},
+        {"medium send", ProgrammerWithBlankMedium, 3, [](TransferSession &s) { SendKeysButton(s, true); }, 1167,
+         [](PtyBench &b) {
+             const QString medium = b.run("show medium");
+             return medium.contains("type 1") && medium.contains("3 keys");
+         }},
+        {"preparation for keys", ProgrammerWithBlankMedium, 0, [](TransferSession &s) { PrepareMediumButton(s, 3); },
+         1175, [](PtyBench &b) { return b.run("show medium").contains("type 3, name \"Oak street 5"); }},
+        {"preparation for the register", ProgrammerWithBlankMedium, 0,
+         [](TransferSession &s) { PrepareMediumButton(s, 2); }, 1178,
+         [](PtyBench &b) { return b.run("show medium").contains("type 2, name \"Oak street 5"); }},
+    };
+    for (const SlowExchange &e : exchanges) {
+        for (int ms : {50, 100, 500, 1500, 3000}) {
+            SCOPED_TRACE(testing::Message() << e.name << ", " << ms << " ms per command");
+            PtyBench b;
+            e.devices(b);
+            ASSERT_TRUE(b.start()) << b.failure.toStdString();
+            PtyLock lock(b, "Oak street 5", PtyKeys(e.keysInFile));
+            EXPECT_FALSE(b.run(QString("slow %1").arg(ms)).startsWith("error"));
+            for (Prompter::Answer a : {Yes, Yes, Yes, No})
+                b.prompter.answer(a);
+            e.click(lock.session);
+            const QString closing = b.prompter.messageTexts().last();
+            const bool reported = closing.startsWith(LoadText(e.success));
+            if (reported) {
+                EXPECT_TRUE(e.holds(b)) << "success was reported for work not done";
+            }
+            // Every wait of these exchanges is a second or more.
+            if (ms <= 500) {
+                EXPECT_TRUE(reported) << closing.toStdString();
+            }
+        }
+    }
+}
+
+TEST(OverPty, AKeyReportCutOffByAHangUpIsNotGluedToTheNext)
+{
+    PtyBench b;
+    b.devices.linkPath = b.dir.file("zor-port");
+    UnitWithThreeKeys(b);
+    ASSERT_TRUE(b.start()) << b.failure.toStdString();
+    LinkReconnector reconnector(b.link, OpenSerialLink,
+                                [&b](std::unique_ptr<SerialPort> port) { b.devices.replacePort(std::move(port)); });
+    QStringList touched;
+    b.link.onTouchedKey = [&touched](const QString &id) { touched << id; };
+    auto waitFor = [](const std::function<bool()> &done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    };
+    EXPECT_TRUE(b.run("port hangup half").startsWith("port"));
+    ASSERT_TRUE(waitFor([&b] { return !b.link.linkOpen(); }));
+    EXPECT_TRUE(b.run("port back").startsWith("port back"));
+    ASSERT_TRUE(waitFor([&b] { return b.link.linkOpen(); }));
+    EXPECT_FALSE(b.run("touch #2").startsWith("error"));
+    ASSERT_TRUE(waitFor([&touched] { return !touched.isEmpty(); }));
+    EXPECT_EQ(touched, QStringList{Key(2)});
+}

@@ -292,7 +292,9 @@ TEST(RegisterDownload, MediumOfAVotingLockWithAWrapAndAReset)
 
     ASSERT_TRUE(f.run(true));
     EXPECT_EQ(f.timeQuestions, 1);
-    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@F", "@N"}));
+    // The programmer answers for itself before the header and again before
+    // the read-out.
+    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@S", "@F", "@S", "@N"}));
     // The ages as they passed on the lock.
     const QList<SimEvent> events = {{0, 300 + 39, 2}, {1, 5 + 39, 1}, {2, 24, 3}, {0, 4, 0}, {1, 2, 2}};
     EXPECT_EQ(f.registerLines(),
@@ -341,14 +343,15 @@ TEST(RegisterDownload, FaultsEndInTheRetryQuestionAndWriteNothing)
          true,
          [whenSent](Fixture &f) {
              f.fillMediumAtTheLock();
-             whenSent(1, [](SimLine &l) { l.cutNextReply(RegisterDownload::MediumReplyLength - 4); })(f);
+             // "@S", "@F", "@S", then "@N".
+             whenSent(3, [](SimLine &l) { l.cutNextReply(RegisterDownload::MediumReplyLength - 4); })(f);
          },
          {}},
         {"medium lifted mid-transfer",
          true,
          [whenSent](Fixture &f) {
              f.fillMediumAtTheLock();
-             whenSent(1, [](SimLine &l) { l.cutNextReply(5000); })(f);
+             whenSent(3, [](SimLine &l) { l.cutNextReply(5000); })(f);
          },
          {}},
         {"no medium on the programmer",
@@ -428,7 +431,7 @@ TEST(RegisterDownload, TimeEntryCancelledKeepsTheDumpButNotTheEvents)
     f.prompter.answer(Prompter::Answer::No);
     EXPECT_FALSE(f.run(true));
     EXPECT_EQ(f.timeQuestions, 2);
-    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@F", "@N", "@F", "@N"}));
+    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@S", "@F", "@S", "@N", "@S", "@F", "@S", "@N"}));
     EXPECT_TRUE(QFile::exists(f.dir.file("eeprom.txt")));
     EXPECT_FALSE(QFile::exists(f.registerFile()));
 }
@@ -447,12 +450,12 @@ TEST(RegisterDownload, RetryAfterAFaultSucceeds)
 TEST(RegisterDownload, CancelAtEveryWaitWritesNothing)
 {
     // Cancelled while waiting for the answer to the n-th command ("@T=2",
-    // "@S", "@D"; through the medium "@N" after "@F").
+    // "@S", "@D"; through the medium "@N" after "@S", "@F", "@S").
     struct Row {
         bool viaMedium;
         int commands;
     };
-    for (const Row r : {Row{false, 1}, Row{false, 2}, Row{false, 3}, Row{true, 2}}) {
+    for (const Row r : {Row{false, 1}, Row{false, 2}, Row{false, 3}, Row{true, 4}}) {
         SCOPED_TRACE(r.commands);
         Fixture f;
         f.addEvents({{0, 10}});
@@ -530,4 +533,35 @@ TEST(RegisterDownload, DirectOverAPseudoTerminalWithTheRealPort)
     // Four events a minute, the newest at the read-out.
     EXPECT_TRUE(lines.last().endsWith("\t!2! 7"));
     EXPECT_TRUE(lines[2].endsWith("\tNovák 1"));
+}
+
+TEST(RegisterDownload, AMediumChangedAfterItsHeaderAppendsNothing)
+{
+    // The header read named this lock; the read-out is another lock's.
+    Fixture f;
+    f.addEvents({{0, 10}});
+    f.fillMediumAtTheLock();
+    f.typedTime = DownloadTime{2026, 3, 14, 9, 0, 0};
+    f.line().swapMediumAfter("F", "Elm street 9");
+    EXPECT_FALSE(f.run(true));
+    EXPECT_EQ(f.prompter.messageTexts(), QStringList{LoadText(4014).arg("Pine 7", "Elm street 9")});
+    EXPECT_FALSE(QFile::exists(f.registerFile()));
+    EXPECT_FALSE(QFile::exists(f.dir.file("eeprom.txt")));
+}
+
+TEST(RegisterDownload, AProgrammerThatSaysOkAfterTheHeader)
+{
+    // At wire speed the "OK" after the header comes once the header is read,
+    // while the read-out is asked for: it is not part of the read-out.
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        Fixture f;
+        f.addEvents({{0, 10}});
+        f.fillMediumAtTheLock();
+        f.line().programmer().setHeaderOkLine(true);
+        f.line().setPaced(true);
+        f.typedTime = DownloadTime{2026, 3, 14, 9, 0, 0};
+        EXPECT_TRUE(f.run(true)) << f.prompter.messageTexts().join(" | ").toStdString();
+        EXPECT_EQ(f.registerLines().size(), 3);
+    }
 }

@@ -60,7 +60,8 @@ TEST(SendKeys, CommandSequences)
         }
         EXPECT_TRUE(SendKeys(b.session, r.viaMedium));
 
-        QStringList expected{"@V"};
+        // The device answers for itself before anything is written to it.
+        QStringList expected{"@S", "@V"};
         if (!r.noLockName)
             expected << "@O=" + kCode;
         expected << ZCommands(keys);
@@ -103,8 +104,8 @@ TEST(SendKeys, EmptyLockAndShortName)
     TransferBench b;
     b.makeLock("Oak");
     EXPECT_TRUE(SendKeys(b.session, false));
-    EXPECT_EQ(b.commands(), (QStringList{"@V", "@O=Oak                 "}));
-    EXPECT_EQ(b.port.written(), "@V\r\n@O=Oak                 \r\n");
+    EXPECT_EQ(b.commands(), (QStringList{"@S", "@V", "@O=Oak                 "}));
+    EXPECT_EQ(b.port.written(), "@S\r\n@V\r\n@O=Oak                 \r\n");
     EXPECT_TRUE(b.line().lock().keys().isEmpty());
 }
 
@@ -153,7 +154,7 @@ TEST(SendKeys, MissingReplyAndTheRetryQuestion)
         b.makeLock("Oak street 5", keys);
         bool armed = false;
         b.onTurn = [&] {
-            if (!armed && b.commands().size() == 6) { // "@V", "@O=", four keys
+            if (!armed && b.commands().size() == 7) { // "@S", "@V", "@O=", four keys
                 b.line().dropNextReply();
                 armed = true;
             }
@@ -173,8 +174,8 @@ TEST(SendKeys, MissingReplyAndTheRetryQuestion)
             EXPECT_NEAR(b.elapsedSeconds(start), 10.0, 0.1);
             EXPECT_TRUE(b.lockEntry("CasPoslednejAktualizacie").endsWith(LoadText(1169)));
         } else {
-            // Everything again from "@V".
-            EXPECT_EQ(b.commands().mid(7, 2), (QStringList{"@V", "@O=" + kCode}));
+            // Everything again from the device check.
+            EXPECT_EQ(b.commands().mid(8, 3), (QStringList{"@S", "@V", "@O=" + kCode}));
             EXPECT_EQ(b.line().lock().keys(), Ids(keys));
             EXPECT_EQ(texts.last(), LoadText(1168));
         }
@@ -229,15 +230,30 @@ TEST(SendKeys, MediumNeverAppliedAsksAfterTenSeconds)
 
 TEST(SendKeys, CancelIsAFailureWithoutAQuestion)
 {
-    TransferBench b;
-    b.makeLock("Oak street 5", Keys(3));
-    b.line().setSilent(true);
-    b.host.cancelWhen = [&b](const RecordedRun &) { return b.turns == 50; };
-    EXPECT_FALSE(SendKeys(b.session, false));
-    EXPECT_EQ(b.commands(), QStringList{}); // the silent line took nothing in
-    // "@V" went out unanswered: the unit may have been emptied.
-    EXPECT_EQ(b.prompter.messageTexts(), QStringList{LoadText(1170) + "\r\n" + LoadText(4006)});
-    EXPECT_TRUE(b.lockEntry("CasPoslednejAktualizacie").endsWith(" - " + LoadText(1169)));
+    // Cancelled while nothing answers the device check: nothing was written
+    // to any unit. Cancelled while "@V" waits: the unit may have been emptied.
+    for (bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "during @V" : "during the check");
+        TransferBench b;
+        b.makeLock("Oak street 5", Keys(3));
+        if (checked) {
+            b.onTurn = [&b] {
+                if (b.commands() == QStringList{"@S"} && b.line().armedFaults().isEmpty())
+                    b.line().dropNextReply();
+            };
+        } else {
+            b.line().setSilent(true);
+        }
+        int waited = 0;
+        b.host.cancelWhen = [&](const RecordedRun &) {
+            return (checked ? b.commands().endsWith("@V") : true) && ++waited == 50;
+        };
+        EXPECT_FALSE(SendKeys(b.session, false));
+        EXPECT_EQ(b.commands(), checked ? (QStringList{"@S", "@V"}) : QStringList{});
+        EXPECT_EQ(b.prompter.messageTexts(),
+                  QStringList{LoadText(1170) + (checked ? "\r\n" + LoadText(4006) : QString())});
+        EXPECT_TRUE(b.lockEntry("CasPoslednejAktualizacie").endsWith(" - " + LoadText(1169)));
+    }
 }
 
 TEST(SendKeys, ButtonsAsk)

@@ -3,6 +3,7 @@
 #include "transfer_bench.h"
 
 #include "../keys/key_test_ids.h"
+#include "storage/date_formats.h"
 #include "texts/load_text.h"
 #include "transfers/download_keys.h"
 #include "transfers/send_keys.h"
@@ -18,7 +19,7 @@ using A = Prompter::Answer;
 void OnceDuringTheRun(TransferBench &b, const std::function<void()> &elsewhere)
 {
     b.onTurn = [&b, elsewhere, done = false]() mutable {
-        if (!done && b.turns > 20) {
+        if (!done && b.turns > 2) {
             done = true;
             elsewhere();
         }
@@ -97,7 +98,12 @@ TEST(SharedLockWriters, TheTimeOfASendKeepsWhatAnotherPCSavedMeanwhile)
     b.prompter.answer(A::Yes);
     EXPECT_TRUE(SendKeysButton(b.session, false));
     EXPECT_EQ(Owners(LoadLockFile(b.lock.NazovSuboruZamkov).keys), (QStringList{"Ann", "Ben moved out", "Cyril"}));
-    EXPECT_FALSE(b.lockEntry("CasPoslednejAktualizacie").isEmpty());
+    // The unit holds Ann's and Ben's keys, not Cyril's: the lock must show as
+    // changed after the send, not as up to date with it.
+    const QDateTime sent = DateFormats::parseGeneral(b.lockEntry("CasPoslednejAktualizacie"));
+    const QDateTime changed = DateFormats::parseGeneral(b.lockEntry("CasPoslednejZmenyVUdajoch"));
+    ASSERT_TRUE(sent.isValid() && changed.isValid());
+    EXPECT_GT(changed, sent);
     // The current lock shows what the file holds now.
     EXPECT_EQ(Owners(b.lock.keys), (QStringList{"Ann", "Ben moved out", "Cyril"}));
 }

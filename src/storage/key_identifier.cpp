@@ -48,29 +48,26 @@ void Crc8Update(std::uint8_t &crc, std::uint8_t byte)
     crc = Crc8Table[std::uint8_t(crc ^ byte)];
 }
 
-bool CheckKeyIdentifier(const QString &identifier, bool showMessage, Prompter *prompter)
+int KeyIdentifierProblem(const QString &identifier)
 {
-    int problem = 0;
     // The length is that of the text as typed: a character whose capital is
     // two letters must not make a 15-character text pass the length check.
-    if (identifier.size() != 16) {
-        problem = 3521;
-    } else {
-        for (QChar c : identifier) {
-            const QChar upper = c.toUpper();
-            if (!((upper >= u'0' && upper <= u'9') || (upper >= u'A' && upper <= u'F'))) {
-                problem = 3522;
-                break;
-            }
-        }
+    if (identifier.size() != 16)
+        return 3521;
+    for (QChar c : identifier) {
+        const QChar upper = c.toUpper();
+        if (!((upper >= u'0' && upper <= u'9') || (upper >= u'A' && upper <= u'F')))
+            return 3522;
     }
-    if (problem == 0) {
-        std::uint8_t crc = 0;
-        for (int i = 0; i < 16; i += 2)
-            Crc8Update(crc, std::uint8_t(hexValue(identifier[i]) * 16 + hexValue(identifier[i + 1])));
-        if (crc != 0)
-            problem = 3525;
-    }
+    std::uint8_t crc = 0;
+    for (int i = 0; i < 16; i += 2)
+        Crc8Update(crc, std::uint8_t(hexValue(identifier[i]) * 16 + hexValue(identifier[i + 1])));
+    return crc != 0 ? 3525 : 0;
+}
+
+bool CheckKeyIdentifier(const QString &identifier, bool showMessage, Prompter *prompter)
+{
+    const int problem = KeyIdentifierProblem(identifier);
     if (problem == 0)
         return true;
     if (showMessage && prompter)

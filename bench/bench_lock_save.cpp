@@ -4,6 +4,7 @@
 // 1,000 keys; against the plain rewrite of the file the save made before.
 
 #include "core/clock.h"
+#include "storage/atomic_file.h"
 #include "storage/current_lock.h"
 #include "storage/date_formats.h"
 #include "storage/exchange_into_place.h"
@@ -129,6 +130,11 @@ void run(int n, int runs, const QString &folder)
         readBack = b[b.size() / 2];
     }
 
+    // One plain atomic write of the bytes a save writes: the floor a save is measured against.
+    const QByteArray saved = lock.asRead.bytes;
+    const double atomicWrite = bench::medianMs(runs, [&] { ok = ReplaceFileAtomically(file, saved).ok && ok; });
+    lock.load();
+
     // The save before the check: the file rewritten in place by one atomic replace.
     const double plain =
         bench::medianMs(runs, [&] { ok = SaveLockFile(file, oneKeyChanged(keys), clock.now()) && ok; });
@@ -164,6 +170,8 @@ void run(int n, int runs, const QString &folder)
     std::printf("    swap into place                     %7.2f ms\n", swap);
     std::printf("    read back and parse                 %7.2f ms\n", readBack);
     std::printf("  plain rewrite without the check       %7.2f ms\n", plain);
+    std::printf("  plain atomic write of the same bytes  %7.2f ms  (key save / this: %.1fx)\n", atomicWrite,
+                save / atomicWrite);
     std::printf("  save merging another program's save  %7.2f ms  (its own save excluded: %.2f ms)\n",
                 merged - otherAlone, merged);
 }
@@ -174,12 +182,28 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     DateFormats::setLocale(QLocale(QLocale::Slovak, QLocale::Slovakia));
-    // On the disk of the build, not in memory, so the syncs cost what they cost.
-    QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/bench-XXXXXX"));
+    // On the disk of the build, not in memory, so the syncs cost what they
+    // cost; or in the folder given with --folder (a share, tmpfs).
+    QString base = QCoreApplication::applicationDirPath();
+    const QStringList args = app.arguments();
+    if (args.contains(QStringLiteral("--help"))) {
+        std::printf("bench_lock_save [--folder DIR] [--runs N]\n"
+                    "  times one save of a 1,000-key lock with the check and merge, and its steps,\n"
+                    "  against one plain atomic write of the same bytes, in DIR (default: beside the program)\n");
+        return 0;
+    }
+    int runs = 41;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == u"--folder")
+            base = args[i + 1];
+        else if (args[i] == u"--runs")
+            runs = std::max(1, args[i + 1].toInt());
+    }
+    QTemporaryDir dir(base + QStringLiteral("/bench-XXXXXX"));
     if (!dir.isValid()) {
         std::printf("no temporary folder\n");
         return 1;
     }
-    run(1000, 41, dir.path());
+    run(1000, runs, dir.path());
     return 0;
 }

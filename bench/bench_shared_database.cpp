@@ -2,7 +2,14 @@
 // process keeps its own copy of 20 locks, follows the files now and then as
 // the windows do, and makes random edits (add, delete, change a key's owner
 // or note, change the lock's contact, note the time of a send) that it saves
-// at once, 1,000 edits in all, interleaved in time.
+// at once, 1,000 edits in all, interleaved in time. A third writer does what
+// the Windows program does: it takes no lease and rewrites a lock file in
+// place one entry at a time (all entries of the key it edits), so the others
+// may read the file in the middle of its save.
+//
+// --folder DIR runs on DIR instead of a temporary folder; --second DIR is
+// the same folder as the second program sees it (another mount of a share);
+// --edits N sets the edits per program.
 // Conflicts are answered at random. Afterwards the files are checked against
 // the log of every edit: an edit whose effect is missing at the end must have
 // been overtaken by a later edit of the same key or by a conflict the operator
@@ -20,8 +27,11 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <map>
 #include <random>
 #include <set>
@@ -32,7 +42,7 @@ namespace {
 
 constexpr int kLocks = 20;
 constexpr int kKeysAtStart = 10;
-constexpr int kEditsPerProcess = 500;
+int gEditsPerProcess = 500;
 
 qint64 MonotonicNs()
 {
@@ -54,6 +64,7 @@ struct Edit {
     QString key; // of a detail: "#" and its entry
     QString value;
     bool saved = false;
+    int program = 0;
 };
 struct Shown {
     qint64 end = 0; // of the save that showed it
@@ -103,7 +114,7 @@ int RunProgram(int id, const QString &folder, const QString &logFile)
         return 2;
     QTextStream log(&out);
     int failures = 0;
-    for (int n = 0; n < kEditsPerProcess; ++n) {
+    for (int n = 0; n < gEditsPerProcess; ++n) {
         ::usleep(random() % 3000);
         CurrentLock &lock = locks[random() % kLocks];
         const int l = int(&lock - locks.data());
@@ -161,12 +172,138 @@ int RunProgram(int id, const QString &folder, const QString &logFile)
     return 0;
 }
 
+// One entry written as the Windows program writes it: the file read, the
+// entry changed in the text, the same file truncated and written again.
+bool WriteEntryInPlace(const QString &path, const QByteArray &name, const QByteArray &value)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    QByteArray text;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    const QByteArray line = name + '=' + value + "\r\n";
+    const qsizetype at = text.startsWith(name + '=') ? 0 : text.indexOf("\n" + name + '=');
+    if (at >= 0) {
+        const qsizetype from = at == 0 ? 0 : at + 1;
+        const qsizetype end = text.indexOf('\n', from);
+        text.replace(from, (end < 0 ? text.size() : end + 1) - from, line);
+    } else {
+        text.append(line);
+    }
+    bool ok = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.constData(), size_t(text.size()), 0) == text.size();
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+int RunInPlaceWriter(int id, const QString &folder, const QString &logFile)
+{
+    std::mt19937 random(1234 + id);
+    QFile out(logFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return 2;
+    QTextStream log(&out);
+    int failures = 0;
+    for (int n = 0; n < gEditsPerProcess; ++n) {
+        ::usleep(random() % 6000);
+        const int l = int(random() % kLocks);
+        const QString path = LockPath(folder, l);
+        Edit e;
+        e.lock = l;
+        e.start = MonotonicNs();
+        e.value = QStringLiteral("P%1E%2").arg(id).arg(n);
+        const int kind = int(random() % 3);
+        bool ok = true;
+        if (kind == 2) {
+            e.op = 'C';
+            e.key = QStringLiteral("#KontaktnaOsoba");
+            ok = WriteEntryInPlace(path, "KontaktnaOsoba", e.value.toLatin1());
+        } else {
+            QFile f(path);
+            const KeyList keys = f.open(QIODevice::ReadOnly) ? LoadLockBytes(f.readAll()).keys : KeyList{KeyRecord{}};
+            if (keys.size() < 2) {
+                continue;
+            }
+            const int at = 1 + int(random() % (keys.size() - 1));
+            KeyRecord key = keys[at];
+            if (key.Identifier.trimmed().isEmpty())
+                continue;
+            e.key = key.Identifier;
+            e.op = kind == 0 ? 'O' : 'N';
+            (kind == 0 ? key.Owner : key.Note) = e.value;
+            // Every entry of the key, each found again by its identifier as
+            // the file is now.
+            const QList<QPair<QByteArray, QByteArray>> entries = {
+                {"", (FixedIdentifier(key.Identifier) + u' ' + key.Owner).toLatin1()},
+                {"_P", key.Note.toLatin1()},
+                {"_H", key.VotingRight ? "1" : "0"},
+                {"_PCK", key.OrdinalNumber.toLatin1()},
+                {"_PO", key.Floor.toLatin1()},
+                {"_CB", key.ApartmentNumber.toLatin1()},
+            };
+            for (const auto &[prefix, value] : entries) {
+                QFile now(path);
+                const KeyList current =
+                    now.open(QIODevice::ReadOnly) ? LoadLockBytes(now.readAll()).keys : KeyList{KeyRecord{}};
+                int position = 0;
+                for (qsizetype i = 1; i < current.size() && !position; ++i)
+                    if (current[i].Identifier == key.Identifier)
+                        position = int(i);
+                if (!position) {
+                    ok = false; // deleted meanwhile: the edit is gone with it
+                    break;
+                }
+                ok = WriteEntryInPlace(path, prefix + QByteArray::number(position), value) && ok;
+            }
+        }
+        e.saved = ok;
+        e.end = MonotonicNs();
+        log << "E " << e.start << ' ' << e.end << ' ' << e.lock << ' ' << e.op << ' ' << e.key.trimmed() << ' '
+            << e.value << ' ' << int(e.saved) << '\n';
+        if (!ok && e.op == 'C')
+            ++failures;
+    }
+    log << "M 0 " << failures << '\n';
+    return 0;
+}
+
+void Usage()
+{
+    std::printf("bench_shared_database [--folder DIR] [--second DIR] [--edits N]\n"
+                "  Two programs and an in-place writer edit 20 locks in one folder at once;\n"
+                "  reports lost edits, failed saves, conflicts shown and the time per save.\n"
+                "  --folder DIR   the database folder (default: a temporary one)\n"
+                "  --second DIR   the same folder as the second program and the in-place writer see it\n"
+                "  --edits N      edits per program (default 500)\n");
+}
+
 } // namespace
 
-int main()
+int main(int argc, char **argv)
 {
+    QString folder, second;
+    for (int i = 1; i < argc; ++i) {
+        const char *a = argv[i];
+        if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) {
+            Usage();
+            return 0;
+        } else if (!std::strcmp(a, "--folder") && i + 1 < argc) {
+            folder = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(a, "--second") && i + 1 < argc) {
+            second = QString::fromLocal8Bit(argv[++i]);
+        } else if (!std::strcmp(a, "--edits") && i + 1 < argc) {
+            gEditsPerProcess = std::max(1, std::atoi(argv[++i]));
+        } else {
+            Usage();
+            return 2;
+        }
+    }
     QTemporaryDir dir;
-    const QString folder = dir.path();
+    if (folder.isEmpty())
+        folder = dir.path();
+    if (second.isEmpty())
+        second = folder;
     {
         SystemClock clock;
         for (int l = 0; l < kLocks; ++l) {
@@ -185,11 +322,15 @@ int main()
     }
     QElapsedTimer wall;
     wall.start();
-    pid_t children[2];
-    for (int id = 0; id < 2; ++id) {
+    // The logs stay out of the database folder.
+    const QString logs = dir.path();
+    pid_t children[3];
+    for (int id = 0; id < 3; ++id) {
         children[id] = ::fork();
-        if (children[id] == 0)
-            ::_exit(RunProgram(id, folder, folder + QStringLiteral("/log%1.txt").arg(id)));
+        if (children[id] == 0) {
+            const QString log = logs + QStringLiteral("/log%1.txt").arg(id);
+            ::_exit(id == 2 ? RunInPlaceWriter(id, second, log) : RunProgram(id, id == 0 ? folder : second, log));
+        }
     }
     for (pid_t child : children) {
         int status = 0;
@@ -204,8 +345,8 @@ int main()
     std::vector<Edit> edits;
     std::vector<Shown> shown;
     int merges = 0, failures = 0;
-    for (int id = 0; id < 2; ++id) {
-        QFile in(folder + QStringLiteral("/log%1.txt").arg(id));
+    for (int id = 0; id < 3; ++id) {
+        QFile in(logs + QStringLiteral("/log%1.txt").arg(id));
         if (!in.open(QIODevice::ReadOnly))
             return 1;
         QTextStream log(&in);
@@ -213,7 +354,7 @@ int main()
             const QStringList f = log.readLine().split(u' ');
             if (f.value(0) == u"E" && f.size() == 8)
                 edits.push_back({f[1].toLongLong(), f[2].toLongLong(), f[3].toInt(), char(f[4].at(0).unicode()), f[5],
-                                 f[6], f[7] == u"1"});
+                                 f[6], f[7] == u"1", id});
             else if (f.value(0) == u"C" && f.size() == 4)
                 shown.push_back({f[1].toLongLong(), f[2].toInt(), f[3]});
             else if (f.value(0) == u"M" && f.size() == 3)
@@ -281,7 +422,20 @@ int main()
             std::printf("lost: lock %d %c %s %s\n", e.lock, e.op, qPrintable(e.key), qPrintable(e.value));
         }
     }
-    std::printf("edits: %zu in %.2f s by 2 programs on %d locks\n", edits.size(), seconds, kLocks);
+    std::printf("edits: %zu in %.2f s by 2 programs and an in-place writer on %d locks\n", edits.size(), seconds,
+                kLocks);
+    std::vector<double> saveMs;
+    for (const Edit &e : edits)
+        if (e.program < 2)
+            saveMs.push_back(double(e.end - e.start) / 1e6);
+    std::sort(saveMs.begin(), saveMs.end());
+    if (!saveMs.empty()) {
+        double sum = 0;
+        for (double v : saveMs)
+            sum += v;
+        std::printf("time per save of the two programs: mean %.2f ms, median %.2f ms, slowest %.1f ms\n",
+                    sum / double(saveMs.size()), saveMs[saveMs.size() / 2], saveMs.back());
+    }
     std::map<char, int> byKind;
     for (const Edit &e : edits)
         ++byKind[e.op];

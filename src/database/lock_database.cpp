@@ -9,6 +9,7 @@
 #include "storage/new_lock_file.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
+#include "storage/write_lease.h"
 #include "texts/load_text.h"
 
 #include <QDir>
@@ -469,7 +470,13 @@ std::optional<QString> LockDatabase::rename(const GroupEntry &entry)
     if (::fstatat(folder.fd(), nativePath(entry.fileName).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISLNK(st.st_mode))
         return failed(LoadText(3711));
+    // A lock is renamed only between saves of other PCs: a save going on
+    // ends as "deleted elsewhere", never writes the old name back.
+    WriteLease lease(groupDir() + u'/' + entry.fileName);
+    if (lock && !lease.acquire())
+        return failed(lease.heldText());
     const int error = renameWithoutReplacing(folder.fd(), entry.fileName, newFileName);
+    lease.release();
     if (error != 0)
         return failed(ErrorDescription(error));
     if (lock) {
@@ -503,23 +510,32 @@ bool LockDatabase::remove(const QVector<GroupEntry> &selected)
             continue; // never reach beyond the shown group
         for (;;) {
             DeleteResult r;
+            QString leaseText;
             // Everything is done through the open folder of the shown group,
             // so a link swapped in on the way is removed as a link or refused.
             const FolderHandle folder(OpenDatabaseFolder(ctx_.DatabaseDir, RelativnyAdresarAktualnejSkupiny));
             if (!folder.ok()) {
                 r = {false, errno};
             } else if (e.kind == GroupEntry::Kind::Lock) {
-                // Only the lock file goes: should a folder have taken its
-                // name meanwhile, it is not deleted as a lock.
-                if (::unlinkat(folder.fd(), nativePath(e.fileName).constData(), 0) != 0)
+                // Not while another PC saves it: its save ends as "deleted
+                // elsewhere" instead of bringing it back.
+                WriteLease lease(groupDir() + u'/' + e.fileName);
+                if (!lease.acquire()) {
+                    r = {false, EBUSY};
+                    leaseText = lease.heldText();
+                } else if (::unlinkat(folder.fd(), nativePath(e.fileName).constData(), 0) != 0) {
+                    // Only the lock file goes: should a folder have taken its
+                    // name meanwhile, it is not deleted as a lock.
                     r = {false, errno};
+                }
             } else {
                 r = deleteEntryAt(folder.fd(), nativePath(e.fileName));
             }
             if (r.ok)
                 break;
             const auto again = ctx_.prompter->message(
-                LoadText(1639) + u' ' + e.name() + u'\n' + ErrorDescription(r.error) + u'\n' + LoadText(104),
+                LoadText(1639) + u' ' + e.name() + u'\n' +
+                    (leaseText.isEmpty() ? ErrorDescription(r.error) : leaseText) + u'\n' + LoadText(104),
                 Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, Prompter::Answer::Yes);
             if (again != Prompter::Answer::Yes)
                 break;

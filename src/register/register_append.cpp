@@ -7,6 +7,7 @@
 #include "register/register_overlap.h"
 #include "register/time_reconstruction.h"
 #include "storage/date_formats.h"
+#include "storage/write_lease.h"
 #include "texts/load_text.h"
 
 QString EventOwnerText(const KeyList &keys, int keyIndex)
@@ -208,6 +209,14 @@ StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &
     result.counterSuspect = reference && *reference > ClockRange(voting);
 
     stage(2516);
+    // From the read of the newest line to the append: two PCs downloading
+    // this lock's register must not interleave their lines or both append
+    // the same events.
+    WriteLease lease(registerFile);
+    if (!lease.acquire()) {
+        result.error = lease.heldText();
+        return result;
+    }
     const NewestStored stored = NewestStoredMoment(registerFile, mark ? mark->order : SlashOrder::Unknown);
     if (!stored.readable) {
         // Appending without knowing what is there already would repeat events.

@@ -1,16 +1,16 @@
 #include "storage/atomic_file.h"
 
+#include "core/log_categories.h"
 #include "storage/database_paths.h"
+#include "storage/save_copy_names.h"
 #include "texts/load_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
@@ -46,22 +46,19 @@ void removeStaleSaveCopiesAt(int fd, const std::function<bool(QStringView name)>
             ::close(listing);
         return;
     }
-    const std::time_t staleBefore = std::time(nullptr) - 60;
+    const QString host = ThisHostName();
     while (const dirent *entry = ::readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
-        // The random part of the copy's name: six letters or digits.
-        const qsizetype dot = name.size() - 7;
-        if (dot <= 0 || name[dot] != u'.')
-            continue;
-        bool random = true;
-        for (qsizetype i = dot + 1; i < name.size() && random; ++i)
-            random = name[i].unicode() < 0x80 && name[i].isLetterOrNumber();
-        if (!random || !isSavedFile(QStringView(name).left(dot)))
+        // Only this PC's copies, of processes that are gone: another PC's
+        // process cannot be asked, and its clock is not ours to compare.
+        const std::optional<SaveCopyOwner> owner = SaveCopyOwnerOf(name);
+        if (!owner || owner->host != host || ProcessAlive(owner->pid) || !isSavedFile(owner->of))
             continue;
         struct stat st {};
-        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_mtime < staleBefore)
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
             ::unlinkat(fd, entry->d_name, 0);
+            qCInfo(zorStorage()) << "removed" << name << ", left by a save that did not finish";
+        }
     }
     ::closedir(dir);
 }
@@ -114,14 +111,10 @@ FileWriteResult replaceInFolder(int folder, const QString &fileName, const FileC
     }
     removeStaleSaveCopiesAt(folder, [&fileName](QStringView copyOf) { return copyOf == fileName; });
 
-    // "<name>.XXXXXX", the form of every copy of an interrupted save.
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     QByteArray copy;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        copy = name + '.';
-        for (int i = 0; i < 6; ++i)
-            copy += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)];
+        copy = QFile::encodeName(SaveCopyNameFor(fileName));
         fd = ::openat(folder, copy.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return failed(errno);

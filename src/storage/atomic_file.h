@@ -12,6 +12,7 @@
 // renamed over the file's name and the folder is synced, so that the rename
 // itself survives a power cut. Until the rename the old file stays byte for
 // byte; after any failure the copy is removed and the old file is untouched.
+// The copy's name is "<name>.zor-<host>-<pid>-<random>" (SaveCopyNameFor).
 // A folder or file marked read-only is refused even for root.
 
 // What writing a file came to; reason is the system's description of the
@@ -48,7 +49,8 @@ using FileChunkSource = std::function<bool(const FileChunkSink &put, QString *re
 FileWriteResult ReplaceFileStreamed(const QString &file, const FileChunkSource &source);
 
 // A crash between writing the copy and renaming it leaves the copy behind.
-// Removes such copies in folder whose <name> the predicate accepts, once they
-// are a minute old (a younger copy may belong to a save still going on).
-// Links and folders are never touched.
+// Removes such copies in folder whose <name> the predicate accepts, when this
+// PC made them and their process is gone. Nothing else is ever touched: not
+// another PC's copies, not a user's files of any other name, not links or
+// folders.
 void RemoveStaleSaveCopies(const QString &folder, const std::function<bool(QStringView name)> &isSavedFile);

@@ -1,8 +1,10 @@
 #include "storage/change_follower.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
+#include <QVariant>
 
 ChangeFollower::ChangeFollower(QObject *parent, int periodMs)
     : QObject(parent), watcher_(new QFileSystemWatcher(this)), period_(new QTimer(this)), settle_(new QTimer(this))
@@ -11,7 +13,8 @@ ChangeFollower::ChangeFollower(QObject *parent, int periodMs)
     settle_->setInterval(100);
     connect(settle_, &QTimer::timeout, this, [this] {
         rewatch();
-        emit checkNow();
+        if (period_->isActive())
+            emit checkNow();
     });
     auto reported = [this] { settle_->start(); };
     connect(watcher_, &QFileSystemWatcher::fileChanged, this, reported);
@@ -21,7 +24,32 @@ ChangeFollower::ChangeFollower(QObject *parent, int periodMs)
         rewatch();
         emit checkNow();
     });
+    const QVariant visible = parent ? parent->property("visible") : QVariant();
+    if (visible.isValid())
+        parent->installEventFilter(this);
+    setShown(!visible.isValid() || visible.toBool());
+}
+
+bool ChangeFollower::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show)
+        setShown(true);
+    else if (event->type() == QEvent::Hide)
+        setShown(false);
+    return QObject::eventFilter(watched, event);
+}
+
+void ChangeFollower::setShown(bool shown)
+{
+    if (shown == period_->isActive())
+        return;
+    if (!shown) {
+        period_->stop();
+        return;
+    }
     period_->start();
+    // What changed while hidden shows at once.
+    settle_->start();
 }
 
 void ChangeFollower::follow(const QStringList &paths)

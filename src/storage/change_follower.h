@@ -7,13 +7,15 @@ class QFileSystemWatcher;
 class QTimer;
 
 // Tells when files or folders may have changed on disk: at once when the file
-// system reports a change, and every few seconds all the same, because a
-// network share does not report what another PC writes. The receiver makes
-// its own cheap check; this only says when to make it.
+// system reports a change, and twice a second all the same, because a network
+// share reports only what this PC writes. Only while its parent window is
+// shown (a parent without a "visible" property counts as always shown), so an
+// idle program costs nothing. The receiver makes its own check; this only
+// says when to make it.
 class ChangeFollower : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kDefaultPeriodMs = 3000;
+    static constexpr int kDefaultPeriodMs = 500;
 
     explicit ChangeFollower(QObject *parent = nullptr, int periodMs = kDefaultPeriodMs);
 
@@ -25,8 +27,12 @@ public:
 signals:
     void checkNow();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void rewatch();
+    void setShown(bool shown);
 
     QFileSystemWatcher *watcher_;
     QTimer *period_;

@@ -1,9 +1,13 @@
 #include "storage/checked_lock_write.h"
 
+#include "core/log_categories.h"
+#include "storage/atomic_file.h"
 #include "storage/database_paths.h"
 #include "storage/exchange_into_place.h"
 #include "storage/lock_details_merge.h"
 #include "storage/lock_version_merge.h"
+#include "storage/stable_read.h"
+#include "storage/write_lease.h"
 #include "texts/load_text.h"
 
 #include <QCryptographicHash>
@@ -22,15 +26,6 @@ constexpr int kWriteRounds = 8;
 QString Reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A fingerprint no file matches: the next check reads the file and merges.
-FileFingerprint Unknown()
-{
-    FileFingerprint fp;
-    fp.exists = true;
-    fp.size = -1;
-    return fp;
 }
 
 // What the merges of one write took from the other program.
@@ -111,108 +106,187 @@ std::optional<LockFileEdit> Merged(const QByteArray &base, const QByteArray &min
     return MergedLockEdit(merge, keepMineKeys, keepMineDetails, databaseDir);
 }
 
+std::function<void(const QString &)> &beforeReplaceHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
+// What another program's write displaced from the file is put back: a save
+// that then fails must not leave the file without it.
+void putBack(const QString &lockFile, const QByteArray &displaced, const QString &databaseDir)
+{
+    const FileWriteResult back = ReplaceFileAtomically(lockFile, displaced, databaseDir);
+    qCInfo(zorStorage()) << "put back what" << lockFile
+                         << "held before this save:" << (back.ok ? QStringLiteral("done") : back.reason);
+}
+
 } // namespace
+
+void SetLockWriteHookForTests(std::function<void(const QString &lockFile)> hook)
+{
+    beforeReplaceHook() = std::move(hook);
+}
 
 LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRead, const LockFileEdit &edit,
                                   LockSaveQuestions *questions, const QString &databaseDir, QString *failure)
 {
     if (failure)
         failure->clear();
-    auto failed = [failure](const QString &why) {
+    auto failed = [failure, &lockFile](const QString &why) {
         if (failure && failure->isEmpty())
             *failure = why;
+        qCInfo(zorStorage()) << "not written:" << lockFile << (failure ? *failure : why);
         return LockWriteOutcome::Failed;
     };
+    if (!databaseDir.isEmpty() && LeadsOutOfDatabase(lockFile, databaseDir))
+        return failed(LoadText(3711));
+    // A folder under the lock's name is never swapped away.
+    if (struct stat st{}; ::stat(QFile::encodeName(lockFile).constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return failed(Reason(EISDIR));
+
+    // Held from the read that decides what to merge until the replace, so
+    // that no other copy of this program, here or on another PC, writes in
+    // between.
+    WriteLease lease(lockFile);
+    if (!lease.acquire())
+        return failed(lease.heldText());
+    const QString takenOver = lease.takenOverText();
+
     LockFileEdit change = edit;
-    // After a swap that met another program's write: that write's bytes,
-    // which the next version is made from.
-    std::optional<QByteArray> basis;
-    // The operator cancelled after this program's version had already
-    // replaced the other one's: the other one is put back as it was.
-    bool putBack = false;
     Taken taken;
+    // The bytes the change is made on: the file as it is now.
+    QByteArray basis = asRead.bytes;
+    bool basisExists = asRead.from.exists;
 
+    const StableRead now = ReadFileOnce(lockFile);
+    if (now.error)
+        return failed(Reason(now.error));
+    // By content alone: a share's times are coarse and its clients cache them.
+    const bool unchanged =
+        now.exists == asRead.from.exists &&
+        (!now.exists || QCryptographicHash::hash(now.bytes, QCryptographicHash::Sha256) == asRead.from.hash);
+    if (!unchanged) {
+        if (asRead.from.exists && !now.exists)
+            return LockWriteOutcome::Gone;
+        // Changed since it was read: what is merged must not be a file caught
+        // halfway through another program's save.
+        const StableRead theirs = ReadLockFileStable(lockFile);
+        if (theirs.error)
+            return failed(Reason(theirs.error));
+        if (!theirs.settled)
+            return failed(LoadText(4342));
+        if (asRead.from.exists && !theirs.exists)
+            return LockWriteOutcome::Gone;
+        const std::optional<QByteArray> mine = Applied(lockFile, asRead.bytes, change, failure);
+        if (!mine)
+            return failed(Reason(EIO));
+        std::optional<LockFileEdit> merged = Merged(asRead.bytes, *mine, theirs.bytes, questions, databaseDir, taken);
+        asRead = {WrittenFileFingerprint(lockFile, theirs.bytes), theirs.bytes};
+        asRead.from.exists = theirs.exists;
+        if (!merged)
+            return LockWriteOutcome::Cancelled;
+        change = std::move(*merged);
+        basis = theirs.bytes;
+        basisExists = theirs.exists;
+    }
+
+    // What a write of a program that takes no lease (the Windows program)
+    // put there after the read above and the swap displaced: merged in, and
+    // put back if this save then fails.
+    std::optional<QByteArray> displaced;
+    // What the file holds as far as this save knows: what it was made from
+    // until its own version went in place.
+    QByteArray onDisk = basis;
+    bool onDiskExists = basisExists;
     for (int round = 0; round < kWriteRounds; ++round) {
-        QByteArray onDiskBytes;
-        FileFingerprint onDisk;
-        if (!FileStillAsRead(asRead.from, lockFile, &onDiskBytes, &onDisk)) {
-            if (!onDisk.exists && !putBack)
-                return LockWriteOutcome::Gone;
-            if (!putBack) {
-                const std::optional<QByteArray> mine = Applied(lockFile, basis.value_or(asRead.bytes), change, failure);
-                if (!mine)
-                    return failed(Reason(EIO));
-                std::optional<LockFileEdit> merged =
-                    Merged(asRead.bytes, *mine, onDiskBytes, questions, databaseDir, taken);
-                if (merged)
-                    change = std::move(*merged);
-                else
-                    putBack = true;
-            }
-            asRead = {onDisk, onDiskBytes};
-            basis.reset();
-            if (putBack)
-                return LockWriteOutcome::Cancelled; // the lock is what the other program left
-            continue;
-        }
-
-        if (!databaseDir.isEmpty() && LeadsOutOfDatabase(lockFile, databaseDir))
-            return failed(LoadText(3711));
-        // A folder under the lock's name is never swapped away.
-        if (struct stat st{}; ::stat(QFile::encodeName(lockFile).constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            return failed(Reason(EISDIR));
         int error = 0;
-        const QString copy = CreatePreparedCopy(lockFile, basis.value_or(asRead.bytes), &error);
+        const QString copy = CreatePreparedCopy(lockFile, basis, &error);
         if (copy.isEmpty()) {
-            // No copy beside it: the plain write says why it cannot be written.
-            if (putBack || !change(lockFile, failure))
-                return failed(Reason(error));
-            asRead.from = ReadFileFingerprint(lockFile, &asRead.bytes);
-            return LockWriteOutcome::Written;
+            if (displaced)
+                putBack(lockFile, *displaced, databaseDir);
+            return failed(Reason(error));
         }
-        if (!putBack && !change(copy, failure)) {
+        if (!change(copy, failure)) {
             QFile::remove(copy);
+            if (displaced)
+                putBack(lockFile, *displaced, databaseDir);
             return failed(Reason(EIO));
         }
         QByteArray written;
         ReadFileFingerprint(copy, &written);
-        if (!FileStillAsRead(asRead.from, lockFile)) {
+        // A last look right before the replace: where the file system cannot
+        // swap (a network share), a program that takes no lease and wrote
+        // since the read is seen only here.
+        const StableRead last = ReadFileOnce(lockFile);
+        if (onDiskExists && !last.exists && !last.error) {
             QFile::remove(copy);
+            return LockWriteOutcome::Gone;
+        }
+        if (!last.error && (last.exists != onDiskExists || last.bytes != onDisk)) {
+            QFile::remove(copy);
+            qCInfo(zorStorage()) << lockFile << "changed during this save; merging again";
+            const StableRead theirs = ReadLockFileStable(lockFile);
+            if (theirs.error || !theirs.settled) {
+                if (displaced)
+                    putBack(lockFile, *displaced, databaseDir);
+                return failed(theirs.error ? Reason(theirs.error) : LoadText(4342));
+            }
+            if (onDiskExists && !theirs.exists)
+                return LockWriteOutcome::Gone;
+            std::optional<LockFileEdit> merged = Merged(onDisk, written, theirs.bytes, questions, databaseDir, taken);
+            if (!merged) {
+                asRead = {WrittenFileFingerprint(lockFile, theirs.bytes), theirs.bytes};
+                return LockWriteOutcome::Cancelled;
+            }
+            change = std::move(*merged);
+            onDisk = basis = theirs.bytes;
+            onDiskExists = basisExists = theirs.exists;
             continue;
         }
-        const ExchangeOutcome placed = ExchangeIntoPlace(copy, lockFile);
-        if (!placed.ok)
+        if (beforeReplaceHook())
+            beforeReplaceHook()(lockFile);
+        const ExchangeOutcome placed = ExchangeIntoPlace(copy, lockFile, onDiskExists);
+        if (placed.gone)
+            return LockWriteOutcome::Gone;
+        if (!placed.ok) {
+            if (displaced)
+                putBack(lockFile, *displaced, databaseDir);
             return failed(Reason(placed.error));
-        const bool replacedWhatWasRead =
+        }
+        const bool replacedWhatWasThere =
             !placed.replacedKnown ||
-            (placed.replacedExisted
-                 ? asRead.from.exists && placed.replaced.size() == asRead.from.size &&
-                       QCryptographicHash::hash(placed.replaced, QCryptographicHash::Sha256) == asRead.from.hash
-                 : !asRead.from.exists);
-        const QByteArray base = asRead.bytes;
-        // Read back, so that the fingerprint is of what this program wrote;
-        // another program writing in between shows as a change next time.
-        QByteArray back;
-        const FileFingerprint backFrom = ReadFileFingerprint(lockFile, &back);
-        asRead = back == written ? LockFileAsRead{backFrom, back} : LockFileAsRead{Unknown(), written};
-        if (replacedWhatWasRead) {
-            if (putBack)
-                return LockWriteOutcome::Cancelled;
-            if (questions && (taken.keys.tookAnythingFromThere() || !taken.details.isEmpty()))
-                questions->tellMerged(taken.line());
+            (placed.replacedExisted ? onDiskExists && placed.replaced == onDisk : !onDiskExists);
+        if (replacedWhatWasThere) {
+            asRead = {WrittenFileFingerprint(lockFile, written), written};
+            QStringList told;
+            if (!takenOver.isEmpty())
+                told.append(takenOver);
+            if (taken.keys.tookAnythingFromThere() || !taken.details.isEmpty())
+                told.append(taken.line());
+            if (questions && !told.isEmpty())
+                questions->tellMerged(told.join(u' '));
+            if (!told.isEmpty())
+                qCInfo(zorStorage()) << "written" << lockFile << "after merging:" << told.join(u' ');
             return LockWriteOutcome::Written;
         }
-        // The swap put this program's version over a write of another
-        // program made after the check: its changes are merged in and
-        // written again, made from its bytes.
-        if (!putBack) {
-            std::optional<LockFileEdit> merged = Merged(base, written, placed.replaced, questions, databaseDir, taken);
-            if (merged)
-                change = std::move(*merged);
-            else
-                putBack = true;
+        // The swap put this version over a write made after the read: that
+        // write is merged in and the result written again, made from it.
+        qCInfo(zorStorage()) << lockFile << "was written by another program during this save; merging again";
+        displaced = placed.replaced;
+        std::optional<LockFileEdit> merged = Merged(onDisk, written, *displaced, questions, databaseDir, taken);
+        if (!merged) {
+            putBack(lockFile, *displaced, databaseDir);
+            asRead = {WrittenFileFingerprint(lockFile, *displaced), *displaced};
+            return LockWriteOutcome::Cancelled;
         }
-        basis = placed.replaced;
+        change = std::move(*merged);
+        basis = *displaced;
+        basisExists = true;
+        onDisk = written;
+        onDiskExists = true;
     }
+    if (displaced)
+        putBack(lockFile, *displaced, databaseDir);
     return failed(LoadText(4301));
 }

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "storage/new_lock_file.h"
+#include "storage/stable_read.h"
 #include "storage/windows1250.h"
 #include "texts/load_text.h"
 
@@ -86,13 +87,17 @@ bool CurrentLock::follow()
     if (keys != loadedKeys)
         return false; // a change of this program waits; its save merges
     FileFingerprint now;
-    if (FileStillAsRead(asRead.from, NazovSuboruZamkov, nullptr, &now)) {
+    QByteArray bytes;
+    if (FileStillAsRead(asRead.from, NazovSuboruZamkov, &bytes, &now)) {
         asRead.from = now; // a read that found the same bytes is the newer proof
         return false;
     }
+    // Caught in the middle of another program's save: the next check takes it.
+    if (now.exists && !LockFileLooksWhole(bytes))
+        return false;
     const QString oldPopis = popis;
     const KeyList oldKeys = keys;
-    load();
+    adopt({now, bytes});
     return popis != oldPopis || keys != oldKeys;
 }
 

@@ -1,11 +1,15 @@
 #include "storage/exchange_into_place.h"
 
+#include "core/log_categories.h"
+#include "storage/save_copy_names.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
+#include <QThread>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,12 +52,26 @@ void SyncFolderOf(const QByteArray &path)
 
 } // namespace
 
-ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target)
+ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target, bool targetMustExist)
 {
     ExchangeOutcome out;
     const QByteArray from = QFile::encodeName(prepared), to = QFile::encodeName(target);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
+    auto giveUp = [&](int error) {
+        out.error = error;
+        ::unlink(from.constData());
+        qCInfo(zorStorage()) << "cannot put" << prepared << "in place of" << target << std::strerror(error);
+        return out;
+    };
+    auto gone = [&] {
+        out.gone = true;
+        ::unlink(from.constData());
+        qCInfo(zorStorage()) << target << "is gone; not written again";
+        return out;
+    };
+    int tries = 0;
+    bool swapping = true;
+    for (;;) {
+        if (swapping && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
             bool read = false;
             out.replaced = ReadNoFollow(from, &read);
             ::unlink(from.constData());
@@ -63,42 +81,55 @@ ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target
             out.replacedExisted = true;
             return out;
         }
-        if (errno == ENOENT && QFileInfo::exists(prepared)) {
+        if (swapping && errno == ENOENT && QFileInfo::exists(prepared)) {
+            if (targetMustExist)
+                return gone();
             // Nothing to swap with: the name is taken only if it is still free.
             if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+                SyncFolderOf(to);
                 out.ok = true;
                 out.replacedKnown = true;
                 return out;
             }
-            if (errno == EEXIST)
+            if (errno == EEXIST && ++tries < 5)
                 continue; // created meanwhile: swap with it
         }
-        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)
-            break; // the file system cannot swap
-        out.error = errno;
-        ::unlink(from.constData());
-        return out;
+        if (swapping && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+            swapping = false; // the file system cannot swap (network shares): a plain rename
+            continue;
+        }
+        if (!swapping) {
+            struct stat st {};
+            if (targetMustExist && ::lstat(to.constData(), &st) != 0 && errno == ENOENT)
+                return gone();
+            if (::rename(from.constData(), to.constData()) == 0) {
+                SyncFolderOf(to);
+                out.ok = true;
+                return out;
+            }
+        }
+        const int error = errno;
+        if (!PassingFileError(error) || ++tries >= 5)
+            return giveUp(error);
+        qCInfo(zorStorage()) << "replacing" << target << "met" << std::strerror(error) << "; trying again";
+        QThread::msleep(50 * tries);
     }
-    if (std::rename(from.constData(), to.constData()) == 0) {
-        out.ok = true;
-        return out;
-    }
-    out.error = errno;
-    ::unlink(from.constData());
-    return out;
+}
+
+bool PassingFileError(int error)
+{
+    return error == EINTR || error == EAGAIN || error == EBUSY || error == ETXTBSY || error == EIO ||
+           error == ENOTCONN || error == ECONNRESET || error == ETIMEDOUT || error == EHOSTDOWN;
 }
 
 QString CreatePreparedCopy(const QString &file, const QByteArray &bytes, int *error)
 {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     mode_t mode = 0666;
     struct stat st {};
     if (::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode))
         mode = st.st_mode & 07777;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QString copy = file + u'.';
-        for (int i = 0; i < 6; ++i)
-            copy += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters) - 1)]);
+        const QString copy = SaveCopyNameFor(file);
         const QByteArray name = QFile::encodeName(copy);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)

@@ -8,17 +8,26 @@
 // this replace is then seen, not lost. Where the file system cannot swap two
 // names (network shares), the file is renamed over the other and what it
 // replaced is not known. The prepared file's name is gone afterwards either way.
+// A busy file or a dropped connection is tried again a few times.
+//
+// With targetMustExist, a target that is gone (deleted or renamed by another
+// program) is never brought back: nothing is placed and gone is set.
 struct ExchangeOutcome {
     bool ok = false;
+    bool gone = false;
     int error = 0;              // errno when not ok
     bool replacedKnown = false; // the names were swapped, so replaced holds what was there
     bool replacedExisted = false;
     QByteArray replaced;
 };
-ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target);
+ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target, bool targetMustExist = false);
 
-// A name beside file for preparing its next version: "<name>.XXXXXX", the
-// form every interrupted save leaves, so that a crash leaves nothing that
-// is not cleared away later. Created empty with the access rights of file
-// (or the usual ones); empty when it could not be created, with errno set.
+// A name beside file for preparing its next version, holding bytes: of the
+// form SaveCopyNameFor gives, so that a crash leaves nothing that is not
+// cleared away later by this PC. Created with the access rights of file (or
+// the usual ones); empty when it could not be created, with *error set.
 QString CreatePreparedCopy(const QString &file, const QByteArray &bytes, int *error);
+
+// A file busy on a server's side or a connection dropped for a moment: worth
+// another try.
+bool PassingFileError(int error);

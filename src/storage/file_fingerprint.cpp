@@ -11,10 +11,6 @@
 
 namespace {
 
-// Windows shares and FAT keep times in steps of up to two seconds: two writes
-// within that distance of a read may carry the same time.
-constexpr qint64 kCoarseClockNs = 2'000'000'000;
-
 qint64 nanoseconds(const struct timespec &t)
 {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -37,12 +33,6 @@ QByteArray hashOf(const QByteArray &bytes)
 qint64 nowNs()
 {
     return QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-}
-
-bool sameStatus(const FileFingerprint &a, const FileFingerprint &b)
-{
-    return a.exists == b.exists && a.size == b.size && a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs &&
-           a.inode == b.inode;
 }
 
 } // namespace
@@ -102,28 +92,16 @@ FileFingerprint WrittenFileFingerprint(const QString &file, const QByteArray &by
 
 bool FileStillAsRead(const FileFingerprint &seen, const QString &file, QByteArray *bytes, FileFingerprint *now)
 {
-    FileFingerprint status;
-    struct stat st {};
-    if (!file.isEmpty() && ::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        takeStatus(status, st);
-    if (!status.exists || !seen.exists) {
-        if (now)
-            *now = status;
-        if (bytes)
-            bytes->clear();
-        return status.exists == seen.exists;
-    }
-    const bool racy = seen.readAtNs - seen.modifiedNs < kCoarseClockNs;
-    if (sameStatus(seen, status) && !racy) {
-        if (now)
-            *now = seen;
-        return true;
-    }
+    // By content alone: a network client serves times and sizes from a
+    // cache, keeps the inode across a replace, and a server keeps times to a
+    // second or two.
     QByteArray data;
     const FileFingerprint read = ReadFileFingerprint(file, &data);
     if (now)
         *now = read;
     if (bytes)
         *bytes = data;
-    return read.exists && read.hash == seen.hash;
+    if (!read.exists || !seen.exists)
+        return read.exists == seen.exists;
+    return read.hash == seen.hash;
 }

@@ -27,11 +27,8 @@ FileFingerprint ReadFileFingerprint(const QString &file, QByteArray *bytes = nul
 // write, the hash of the bytes.
 FileFingerprint WrittenFileFingerprint(const QString &file, const QByteArray &bytes);
 
-// True when the file on disk still holds what the fingerprint saw. One stat
-// when its status is unchanged; the file is read and hashed only when the
-// status moved (a touch without a change of content still counts as the same)
-// or when it was written so close to the read that a coarse clock could hide
-// a second write. When the file is read, its bytes and fingerprint are handed
-// back, so that a merge needs no second read.
+// True when the file on disk still holds the bytes the fingerprint saw:
+// decided by their hash, never by times, size or inode. The bytes and
+// fingerprint read are handed back, so that a merge needs no second read.
 bool FileStillAsRead(const FileFingerprint &seen, const QString &file, QByteArray *bytes = nullptr,
                      FileFingerprint *now = nullptr);

@@ -17,6 +17,47 @@ QVector<QString> MatchNames(const KeyList &keys)
     return names;
 }
 
+// The names of other's keys matched with base's. A key whose identifier is
+// unique on both sides matches by it; keys sharing one identifier match an
+// unchanged key of base first and then the rest in their order, so that
+// deleting the first of two leaves the second matched with itself, never
+// with the deleted one. Keys left over are new: numbered past base's.
+QVector<QString> MatchNamesAgainst(const KeyList &base, const QVector<QString> &baseNames, const KeyList &other)
+{
+    QHash<QString, QVector<qsizetype>> inBase, inOther;
+    for (qsizetype i = 1; i < base.size(); ++i)
+        inBase[FixedIdentifier(base[i].Identifier)].append(i);
+    for (qsizetype i = 1; i < other.size(); ++i)
+        inOther[FixedIdentifier(other[i].Identifier)].append(i);
+    QVector<QString> names(other.size() - 1);
+    for (auto it = inOther.constBegin(); it != inOther.constEnd(); ++it) {
+        const QVector<qsizetype> &mine = *it;
+        const QVector<qsizetype> theirs = inBase.value(it.key());
+        QVector<bool> used(theirs.size(), false);
+        QVector<qsizetype> match(mine.size(), -1);
+        if (mine.size() > 1 || theirs.size() > 1) {
+            for (qsizetype m = 0; m < mine.size(); ++m)
+                for (qsizetype b = 0; b < theirs.size() && match[m] < 0; ++b)
+                    if (!used[b] && base[theirs[b]] == other[mine[m]])
+                        match[m] = b, used[b] = true;
+        }
+        qsizetype next = 0;
+        for (qsizetype m = 0; m < mine.size(); ++m) {
+            if (match[m] >= 0)
+                continue;
+            while (next < theirs.size() && used[next])
+                ++next;
+            if (next < theirs.size())
+                match[m] = next, used[next] = true;
+        }
+        qsizetype added = theirs.size();
+        for (qsizetype m = 0; m < mine.size(); ++m)
+            names[mine[m] - 1] =
+                match[m] >= 0 ? baseNames[theirs[match[m]] - 1] : it.key() + u'#' + QString::number(added++);
+    }
+    return names;
+}
+
 QHash<QString, qsizetype> Positions(const QVector<QString> &names)
 {
     QHash<QString, qsizetype> positions;
@@ -99,7 +140,8 @@ Decision Decide(const QString &identifier, const std::optional<KeyRecord> &base,
 
 KeyMerge MergeKeyLists(const KeyList &base, const KeyList &mine, const KeyList &theirs)
 {
-    const QVector<QString> baseNames = MatchNames(base), mineNames = MatchNames(mine), theirNames = MatchNames(theirs);
+    const QVector<QString> baseNames = MatchNames(base), mineNames = MatchNamesAgainst(base, baseNames, mine),
+                           theirNames = MatchNamesAgainst(base, baseNames, theirs);
     const QHash<QString, qsizetype> inBase = Positions(baseNames), inMine = Positions(mineNames),
                                     inTheirs = Positions(theirNames);
     KeyMerge merge;

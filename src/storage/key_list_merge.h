@@ -8,7 +8,8 @@
 // Three-way merge of a lock's keys when another program wrote the lock file
 // after this one read it: the keys as read (base), as this program has them
 // now (mine) and as the file holds them now (theirs). Keys are matched by
-// identifier (the n-th key with an identifier to the n-th one in each list).
+// identifier; keys sharing an identifier match an unchanged one first, then
+// by their order, so that an edit of one is never applied to another.
 // A key changed on one side only takes that change; a key changed on both
 // sides in different entries takes both; only the same entry changed to
 // different values, the same identifier added with different data, or a key

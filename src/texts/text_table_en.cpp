@@ -495,6 +495,11 @@ const TextEntry kTable[] = {
     {4320, "This lock was changed on another PC at the same time. Choose the value to keep for each detail. Cancel "
            "saves nothing and leaves the lock as the other PC saved it."},
     {4321, "Another PC wrote a lock of this name at the same moment; it was left as that PC wrote it."},
+    {4340, "This lock is being saved on PC %1 by user %2 (since %3). Nothing was written; try again in a moment."},
+    {4341,
+     "A save on PC %1 by user %2 (since %3) was cut short and had left this lock locked; the lock was taken over."},
+    {4342, "This lock is being saved elsewhere: its file kept changing. Nothing was written; try again in a moment."},
+    {4343, "an unknown PC"},
     {4400, "The report was written to"},
     {4401, "Open this lock?"},
     {4402, "Page %1 of %2"},

@@ -496,6 +496,11 @@ const TextEntry kTable[] = {
     {4320, "Tento zámok bol zároveň zmenený na inom počítači. Vyberte, ktorú hodnotu každého údaja zachovať. Zrušiť "
            "nič neuloží a zámok zostane tak, ako ho uložil druhý počítač."},
     {4321, "Iný počítač v tej istej chvíli zapísal zámok s týmto názvom; zostal tak, ako ho zapísal."},
+    {4340, "Tento zámok práve ukladá počítač %1, používateľ %2 (od %3). Nič sa nezapísalo; skúste to o chvíľu znova."},
+    {4341,
+     "Ukladanie na počítači %1, používateľ %2 (od %3), bolo prerušené a nechalo zámok zamknutý; zámok bol prevzatý."},
+    {4342, "Tento zámok sa práve ukladá inde: jeho súbor sa stále mení. Nič sa nezapísalo; skúste to o chvíľu znova."},
+    {4343, "neznámy počítač"},
     {4400, "Správa bola zapísaná do súboru"},
     {4401, "Otvoriť tento zámok?"},
     {4402, "Strana %1 z %2"},

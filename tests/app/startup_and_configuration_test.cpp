@@ -3,6 +3,8 @@
 #include "app/main_window_layout.h"
 #include "app/startup.h"
 #include "storage/profile_file.h"
+#include "storage/save_copy_names.h"
+#include "support/ended_process.h"
 #include "support/fake_port.h"
 #include "support/temp_dir.h"
 #include "texts/load_text.h"
@@ -99,22 +101,24 @@ TEST(StartUp, DatabaseFolderIsCreatedAndTheSendOptionsRead)
     EXPECT_TRUE(again.NoLockNameOnSend);
 }
 
-// Copies that a crash left behind a save of the program's own files go at the
-// next start, once they are old enough not to belong to a save going on.
+// Copies that a crash on this PC left behind a save of the program's own
+// files go at the next start; nothing else beside them does.
 TEST(StartUp, LeftoverCopiesOfTheProgramsFilesAreRemoved)
 {
     TempDir dir;
-    const QStringList stale = {"/ModulZOR.INI.a1B2c3", "/alarm.Zz09xy", "/doch.txt.QWERTY", "/eeprom.txt.abcdef",
-                               "/Archiv.tmp.123456"};
-    const QStringList kept = {"/alarm", "/alarm.damaged-2026_03_14_10_05_00", "/notes.txt.abcdef", "/alarm.young1"};
+    const QString crashed = QStringLiteral(".zor-%1-%2-a1B2c3d4").arg(ThisHostName()).arg(EndedProcessId());
+    QStringList stale;
+    for (const char *file : {"ModulZOR.INI", "alarm", "doch.txt", "eeprom.txt", "Archiv.tmp"})
+        stale.append(u'/' + QLatin1String(file) + crashed);
+    const QStringList kept = {"/alarm",
+                              "/alarm.damaged-2026_03_14_10_05_00",
+                              "/notes.txt" + crashed,
+                              "/ModulZOR.INI.backup",
+                              "/alarm.zaloha",
+                              "/ModulZOR.INI.a1B2c3",
+                              "/alarm.zor-PC-Sklad-1-a1B2c3d4"};
     for (const QString &name : stale + kept)
         dir.write(name.mid(1), "x");
-    const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
-    for (const QString &name : stale + kept.mid(0, 3)) {
-        QFile f(dir.file(name.mid(1)));
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
-    }
     AppContext ctx;
     FixProcessValues(ctx, dir.path());
     PrepareDatabaseAndOptions(ctx);

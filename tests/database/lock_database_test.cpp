@@ -4,10 +4,13 @@
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
+#include "storage/save_copy_names.h"
+#include "support/ended_process.h"
 #include "support/locale_guard.h"
 #include "support/qstring_print.h"
 #include "texts/load_text.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -467,19 +470,19 @@ TEST_F(LockDatabaseTest, LinksSwappedInAreNeverFollowed)
 TEST_F(LockDatabaseTest, ListingRemovesStaleCopiesOfLockSaves)
 {
     lock("A.ZM");
-    for (const char *name : {"A.ZM.Ab12Cd", "B.zm.x9Y8z7", "Notes.txt.Ab12Cd", "A.ZM.young1"})
-        tmp.write(QString("DBZamkov/") + name, "half");
-    const std::time_t then = std::time(nullptr) - 3600;
-    const struct utimbuf times {
-        then, then
-    };
-    for (const char *name : {"A.ZM.Ab12Cd", "B.zm.x9Y8z7", "Notes.txt.Ab12Cd"})
-        ASSERT_EQ(::utime(QFile::encodeName(ctx.DatabaseDir + "/" + name).constData(), &times), 0);
+    const QString crashed = QStringLiteral(".zor-%1-%2-Ab12Cd34").arg(ThisHostName()).arg(EndedProcessId());
+    const QString running =
+        QStringLiteral(".zor-%1-%2-Ab12Cd34").arg(ThisHostName()).arg(QCoreApplication::applicationPid());
+    const QStringList gone = {"A.ZM" + crashed, "B.zm" + crashed};
+    const QStringList kept = {"Notes.txt" + crashed, "A.ZM" + running, "A.ZM.zor-PC-Sklad-7-Ab12Cd34", "A.ZM.Ab12Cd",
+                              "A.ZM.zaloha"};
+    for (const QString &name : gone + kept)
+        tmp.write("DBZamkov/" + name, "half");
     db.FillGroupList();
-    EXPECT_FALSE(exists("A.ZM.Ab12Cd"));
-    EXPECT_FALSE(exists("B.zm.x9Y8z7"));
-    EXPECT_TRUE(exists("Notes.txt.Ab12Cd"));
-    EXPECT_TRUE(exists("A.ZM.young1"));
+    for (const QString &name : gone)
+        EXPECT_FALSE(exists(name)) << qPrintable(name);
+    for (const QString &name : kept)
+        EXPECT_TRUE(exists(name)) << qPrintable(name);
     EXPECT_EQ(texts(), QStringList({"A"}));
 }
 

@@ -79,6 +79,10 @@ TEST(KeyListMerge, EachKindOfChangeOnEachSide)
          0, 0, 0},
         {"two keys with one identifier keep both", L({a, a}), L({a, a, b}), L({a, a}), "A:Ann//|A:Ann//|B:Bob//",
          "A:Ann//|A:Ann//|B:Bob//", 0, 0, 0, 0},
+        {"first of two with one identifier deleted there, second changed here", L({a, K("A", "Alf")}),
+         L({a, K("A", "Alfred")}), L({K("A", "Alf")}), "A:Alfred//", "A:Alfred//", 0, 0, 0, 1},
+        {"second of two with one identifier changed there, first deleted here", L({a, K("A", "Alf")}),
+         L({K("A", "Alf")}), L({a, K("A", "Alf", "gate")}), "A:Alf/gate/", "A:Alf/gate/", 0, 0, 1, 0},
         {"reordered here, added there", L({a, b}), L({b, a}), L({a, b, c}), "B:Bob//|C:Cyril//|A:Ann//",
          "B:Bob//|C:Cyril//|A:Ann//", 0, 1, 0, 0},
     };

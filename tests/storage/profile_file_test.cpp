@@ -1,8 +1,11 @@
 #include "storage/profile_file.h"
+#include "storage/save_copy_names.h"
 
+#include "support/ended_process.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -369,30 +372,29 @@ TEST(CreateFolderPath, CreatesEveryLevel)
     EXPECT_EQ(CreateFolderPath(""), ENOENT);
 }
 
-// What a save interrupted between writing its copy and renaming it leaves.
+// What a save interrupted between writing its copy and renaming it leaves:
+// only this PC's copies of processes that are gone, nothing a user keeps.
 TEST(IniWrite, RemovesStaleCopiesOfTheFileItWrites)
 {
     TempDir dir;
     const QString f = dir.file("t.ini");
-    auto age = [&](const QString &name, int seconds) {
+    const qint64 child = EndedProcessId();
+    const QString host = ThisHostName();
+    const QString dead = QStringLiteral("t.ini.zor-%1-%2-Ab12Cd34").arg(host).arg(child);
+    const QString alive = QStringLiteral("t.ini.zor-%1-%2-Ab12Cd34").arg(host).arg(QCoreApplication::applicationPid());
+    const QString otherPC = QStringLiteral("t.ini.zor-PC-Sklad-%1-Ab12Cd34").arg(child);
+    const QString otherFile = QStringLiteral("other.ini.zor-%1-%2-Ab12Cd34").arg(host).arg(child);
+    for (const QString &name : {dead, alive, otherPC, otherFile, QStringLiteral("t.ini.Ab12Cd"),
+                                QStringLiteral("t.ini.backup"), QStringLiteral("t.ini.zaloha")})
         dir.write(name, "copy");
-        const std::time_t then = std::time(nullptr) - seconds;
-        const struct utimbuf times {
-            then, then
-        };
-        ASSERT_EQ(::utime(QFile::encodeName(dir.file(name)).constData(), &times), 0);
-    };
-    age("t.ini.Ab12Cd", 120); // stale: goes
-    age("t.ini.Zz99Yy", 5);   // may be a save going on now: stays
-    age("t.ini.Ab12C", 120);  // not a copy's name
-    age("t.ini.Ab-2Cd", 120);
-    age("other.ini.Ab12Cd", 120); // the copy of another file
-    ASSERT_EQ(::symlink(QFile::encodeName(dir.file("other.ini.Ab12Cd")).constData(),
-                        QFile::encodeName(dir.file("t.ini.Lnk123")).constData()),
-              0);
+    const QString link = QStringLiteral("t.ini.zor-%1-%2-Lnk12345").arg(host).arg(child);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(dir.file(otherFile)).constData(), QFile::encodeName(dir.file(link)).constData()),
+        0);
     ASSERT_TRUE(IniWrite(S, "A", "1", f));
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System);
     left.sort();
-    EXPECT_EQ(left, QStringList(
-                        {"other.ini.Ab12Cd", "t.ini", "t.ini.Ab-2Cd", "t.ini.Ab12C", "t.ini.Lnk123", "t.ini.Zz99Yy"}));
+    QStringList expected = {alive, otherPC, otherFile, link, "t.ini", "t.ini.Ab12Cd", "t.ini.backup", "t.ini.zaloha"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }

@@ -1,5 +1,6 @@
 // Two programs on one lock file, as two PCs on a shared database folder: each
 // is a CurrentLock of its own on the same path.
+#include "storage/checked_lock_write.h"
 #include "storage/current_lock.h"
 #include "storage/file_fingerprint.h"
 #include "storage/lock_entry_edit.h"
@@ -7,6 +8,8 @@
 #include "storage/lock_properties.h"
 #include "storage/new_lock_file.h"
 #include "storage/profile_file.h"
+#include "storage/stable_read.h"
+#include "storage/write_lease.h"
 #include "texts/load_text.h"
 
 #include "support/fake_clock.h"
@@ -315,4 +318,147 @@ TEST_F(SharedLockTest, ANewLockDoesNotReplaceOneAnotherPCCreatedUnderItsName)
     ASSERT_TRUE(WriteNewLockFile(gate, "Gate", QDate(2026, 3, 14), QString()));
     EXPECT_EQ(Owners(LoadLockFile(gate).keys), QStringList{"Eva"});
     EXPECT_EQ(IniRead(kLockSection, "Popis", gate), u"Gate");
+}
+
+namespace {
+
+// Another program's moves placed by the writer's seam: after the save has
+// read and merged, right before it puts its version in place.
+class SeamTest : public SharedLockTest {
+protected:
+    void TearDown() override
+    {
+        SetLockWriteHookForTests({});
+        SetDefaultLeaseTiming(LeaseTiming());
+        SetDefaultStableReadTiming(StableReadTiming());
+    }
+    void atTheSeam(std::function<void()> move)
+    {
+        SetLockWriteHookForTests([move, done = false](const QString &) mutable {
+            if (!std::exchange(done, true))
+                move();
+        });
+    }
+    // Waits on a clock of the test's own, doing then() at the third pause.
+    void fakeWaits(std::function<void()> then = {})
+    {
+        LeaseTiming lt;
+        lt.monotonicMs = [this] { return ms; };
+        lt.sleepMs = [this, then](int pause) {
+            ms += pause;
+            if (++pauses == 3 && then)
+                then();
+        };
+        SetDefaultLeaseTiming(lt);
+        StableReadTiming st;
+        st.monotonicMs = [this] { return ms; };
+        st.sleepMs = [this](int pause) { ms += pause; };
+        SetDefaultStableReadTiming(st);
+    }
+
+    qint64 ms = 0;
+    int pauses = 0;
+};
+
+LeaseHolder OtherPC()
+{
+    LeaseHolder h;
+    h.readable = true;
+    h.host = QStringLiteral("PC-Recepcia");
+    h.user = QStringLiteral("jana");
+    h.pid = 4242;
+    h.since = QDateTime::currentDateTimeUtc();
+    return h;
+}
+
+} // namespace
+
+TEST_F(SeamTest, AWriteInPlaceJustBeforeTheReplaceIsMergedIn)
+{
+    // The Windows program changes key 3 in place after this save read the file.
+    atTheSeam([this] {
+        KeyList theirs = onDisk();
+        theirs[3].Owner = "Written in place";
+        ASSERT_TRUE(SaveLockFile(file, theirs, clock.now()));
+    });
+    a.keys[5].Note = "Changed by A";
+    ASSERT_TRUE(a.save(clock));
+    EXPECT_EQ(Owners(onDisk()),
+              (QStringList{"Owner 1", "Owner 2", "Written in place", "Owner 4", "Owner 5/Changed by A", "Owner 6"}));
+    EXPECT_EQ(dir.tree(), QStringList{"/Office.ZM"}); // no lease, no copy left
+}
+
+TEST_F(SeamTest, ALockDeletedOrRenamedDuringTheSaveIsNotBroughtBack)
+{
+    for (const bool renamed : {false, true}) {
+        atTheSeam([this, renamed] {
+            if (renamed)
+                ASSERT_EQ(std::rename(QFile::encodeName(file).constData(),
+                                      QFile::encodeName(dir.file("Renamed.ZM")).constData()),
+                          0);
+            else
+                ASSERT_TRUE(QFile::remove(file));
+        });
+        CurrentLock &lock = renamed ? b : a;
+        lock.keys[1].Owner = "Not written";
+        QString failure;
+        EXPECT_FALSE(lock.save(clock, QString(), &failure));
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ((renamed ? qb : qa).gone, QStringList{file}); // the "deleted elsewhere" question
+        if (renamed) {
+            EXPECT_EQ(LoadLockFile(dir.file("Renamed.ZM")).keys[1].Owner, u"Owner 1");
+            EXPECT_EQ(dir.tree(), QStringList{"/Renamed.ZM"});
+        } else {
+            EXPECT_EQ(dir.tree(), QStringList());
+            ASSERT_TRUE(SaveLockFile(file, b.keys, clock.now())); // back for the renaming round
+        }
+    }
+}
+
+TEST_F(SeamTest, ALeaseOfAnotherPCIsWaitedForThenMergedWith)
+{
+    dir.write("Office.ZM.lock", LeaseFileContents(OtherPC()));
+    // The other PC saves key 2 and lets go while this one waits.
+    fakeWaits([this] {
+        KeyList theirs = onDisk();
+        theirs[2].Owner = "Saved by the other PC";
+        ASSERT_TRUE(SaveLockFile(file, theirs, clock.now()));
+        QFile::remove(file + QStringLiteral(".lock"));
+    });
+    a.keys[4].Owner = "Saved here";
+    ASSERT_TRUE(a.save(clock));
+    EXPECT_EQ(Owners(onDisk()),
+              (QStringList{"Owner 1", "Saved by the other PC", "Owner 3", "Saved here", "Owner 5", "Owner 6"}));
+}
+
+TEST_F(SeamTest, ALeaseKeptByAnotherPCWritesNothingAndNamesIt)
+{
+    const QByteArray before = dir.read("Office.ZM");
+    dir.write("Office.ZM.lock", LeaseFileContents(OtherPC()));
+    fakeWaits();
+    a.keys[4].Owner = "Not saved";
+    QString failure;
+    EXPECT_FALSE(a.save(clock, QString(), &failure));
+    EXPECT_TRUE(failure.contains(QStringLiteral("PC-Recepcia"))) << qPrintable(failure);
+    EXPECT_TRUE(failure.contains(QStringLiteral("jana"))) << qPrintable(failure);
+    EXPECT_EQ(dir.read("Office.ZM"), before);
+    EXPECT_EQ(dir.tree(), (QStringList{"/Office.ZM", "/Office.ZM.lock"}));
+    EXPECT_EQ(a.keys[4].Owner, u"Not saved"); // kept for the next try
+}
+
+TEST_F(SeamTest, AFileCaughtHalfwayIsNeverMergedAsDeletions)
+{
+    // Another program is cut off in the middle of rewriting the lock:
+    // three of its six keys are there.
+    const QByteArray whole = dir.read("Office.ZM");
+    const QByteArray cut = whole.left(whole.indexOf("\r\n4=") + 2);
+    ASSERT_FALSE(LockFileLooksWhole(cut));
+    dir.write("Office.ZM", cut);
+    fakeWaits();
+    a.keys[6].Owner = "Changed by A";
+    QString failure;
+    EXPECT_FALSE(a.save(clock, QString(), &failure));
+    EXPECT_EQ(failure, LoadText(4342));
+    EXPECT_EQ(dir.read("Office.ZM"), cut);
+    EXPECT_EQ(dir.tree(), QStringList{"/Office.ZM"});
 }

@@ -126,10 +126,13 @@ Contents read(QIODevice &in)
     Contents contents;
     Reader r(in);
     const QByteArray header = r.bytes();
-    contents.count = r.int32();
-    if (!r.ok() || header != kHeader || contents.count < 0)
+    const qint32 stated = r.int32();
+    // A negative count is a damaged file like any other: nothing is read, and
+    // the count stays 0 so that nobody takes it for what the file holds.
+    if (!r.ok() || header != kHeader || stated < 0)
         return contents;
     contents.readable = true;
+    contents.count = stated;
     for (qint32 i = 0; i < contents.count; ++i) {
         WarningRecord w;
         w.LastSeen = r.float64();

@@ -26,7 +26,9 @@ QByteArray encode(const WarningList &list);
 struct Contents {
     // False when not even the header and the count can be read: nothing is.
     bool readable = false;
-    qint32 count = 0; // the number of warnings the file states
+    // The number of warnings the file states; 0 when the file is not readable
+    // (a negative count makes it unreadable).
+    qint32 count = 0;
     WarningList list; // every complete warning, in the file's order, inactive
     // The file ends, or its lengths run past its end, before count warnings.
     bool cut = false;

@@ -14,6 +14,11 @@ ZOR_FUZZ_TARGET(alarm_file)
     in.open(QIODevice::ReadOnly);
     const AlarmFile::Contents contents = AlarmFile::read(in);
     const WarningList *list = &contents.list;
+    // A file whose header or count cannot be read holds nothing, whatever
+    // number stands where the count would be.
+    if (!contents.readable)
+        FUZZ_CHECK(list->isEmpty() && contents.count == 0 && !contents.whole());
+    FUZZ_CHECK(contents.count >= 0);
     FUZZ_CHECK(list->size() + contents.lostWarnings <= contents.count);
     if (contents.whole()) {
         FUZZ_CHECK(list->size() == contents.count);

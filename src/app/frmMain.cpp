@@ -40,6 +40,9 @@
 
 namespace {
 
+// Room left above the window for its title bar.
+constexpr int kTitleBarAllowance = 32;
+
 template <typename T> T *named(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
@@ -98,6 +101,9 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
             *ctx_.dispatcher, ctx_.openPort,
             [this](std::unique_ptr<SerialPort> port) { ctx_.replaceSerialLink(std::move(port)); }, this);
         connect(reconnector_, &LinkReconnector::connectionChanged, this, &frmMain::showConnection);
+        // Started without a port: the one chosen is looked for until it comes.
+        if (!ctx_.dispatcher->linkOpen() && ctx_.openPort)
+            reconnector_->setPortName(IniRead(kSettingsSection, "CommPort", ctx_.SettingsFile).trimmed());
     }
     openConfiguration = [this] { showConfiguration(); };
     openLockDatabase = [this] { showLockDatabase(); };
@@ -117,9 +123,16 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
     applyLayout();
     UpdateCaption();
 
-    // One fixed size that holds every layout in both languages.
-    setFixedSize(sizeHint().expandedTo(QSize(1000, 660)));
-    if (QScreen *screen = QGuiApplication::primaryScreen())
+    // One fixed size that holds every layout in both languages, no larger
+    // than the screen leaves room for (a netbook has 1024x600, less its
+    // panels and the title bar).
+    QSize size = sizeHint().expandedTo(QSize(1000, 660));
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() - QSize(0, kTitleBarAllowance))
+                   .expandedTo(minimumSizeHint());
+    setFixedSize(size);
+    if (screen)
         move(screen->availableGeometry().center() - rect().center());
 
     qApp->installEventFilter(this);
@@ -157,7 +170,7 @@ void frmMain::buildControls()
     lstKluceNaZamku = named<QListWidget>(fraKluceNaZamku, "lstKluceNaZamku");
     lstKluceNaZamku->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstKluceNaZamku->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    lstKluceNaZamku->setMinimumSize(560, 380);
+    lstKluceNaZamku->setMinimumSize(560, 240);
     lblPocetKlucov = named<QLabel>(fraKluceNaZamku, "lblPocetKlucov");
     cmdPridajKluc = named<QPushButton>(fraKluceNaZamku, "cmdPridajKluc");
     cmdVymazKluc = named<QPushButton>(fraKluceNaZamku, "cmdVymazKluc");
@@ -177,7 +190,7 @@ void frmMain::buildControls()
 
     fraSledovanieUdalosti = named<QGroupBox>(this, "fraSledovanieUdalosti");
     picUdalosti = new EventsPicture(watching_->events(), fraSledovanieUdalosti);
-    picUdalosti->setMinimumSize(560, 380);
+    picUdalosti->setMinimumSize(560, 240);
     auto *watchLayout = new QVBoxLayout(fraSledovanieUdalosti);
     watchLayout->addWidget(picUdalosti);
 
@@ -303,6 +316,7 @@ void frmMain::buildControls()
                               cmdPosliKlucePriamo,
                               cmdNacitajZaznamnikPriamo,
                               cmdNacitajKlucePriamo,
+                              cmdPorovnajSoZamkom,
                               cmdPrenosKlucovNaPM,
                               cmdNacitajZaznmnikZPM,
                               cmdNacitajKluceZPM,
@@ -319,13 +333,19 @@ void frmMain::buildControls()
 
 void frmMain::setCaptions()
 {
-    // Every caption is emptied first, so a control the table does not name shows nothing.
+    // Every caption is emptied first, so a control the table does not name
+    // shows nothing. Only this window's own controls: a dialog kept as a child
+    // (its labels may carry values, not captions) fills its own.
+    const auto own = [this](QWidget *w) { return w->window() == this; };
     for (QLabel *l : findChildren<QLabel *>())
-        l->clear();
+        if (own(l))
+            l->clear();
     for (QAbstractButton *b : findChildren<QAbstractButton *>())
-        b->setText(QString());
+        if (own(b))
+            b->setText(QString());
     for (QGroupBox *g : findChildren<QGroupBox *>())
-        g->setTitle(QString());
+        if (own(g))
+            g->setTitle(QString());
 
     const std::pair<QAbstractButton *, int> buttons[] = {
         {cmdDatabazaZamkov, 1100},
@@ -491,18 +511,15 @@ void frmMain::OpenArchive()
     archive.exec();
 }
 
-frmCasNacitaniaLoggera *frmMain::downloadTimeDialog()
-{
-    if (!timeDialog_ && ctx_.clock)
-        timeDialog_ = new frmCasNacitaniaLoggera(*ctx_.clock, this);
-    return timeDialog_;
-}
-
 void frmMain::DownloadRegisterClicked(bool viaMedium)
 {
     RegisterDownloadWindows windows;
     windows.mainWindow = this;
-    windows.timeDialog = downloadTimeDialog();
+    // Made for each download, so the time it proposes is the current one.
+    std::unique_ptr<frmCasNacitaniaLoggera> timeDialog;
+    if (viaMedium && ctx_.clock)
+        timeDialog = std::make_unique<frmCasNacitaniaLoggera>(*ctx_.clock, this);
+    windows.timeDialog = timeDialog.get();
     windows.readMediumHeader = [this](PmHeader &header) {
         DialogTransferHost host(*ctx_.dispatcher, *ctx_.prompter, ctx_.yield, this);
         return ReadMediumHeader(host, header);
@@ -528,7 +545,8 @@ void frmMain::linkReplaced(SerialPort *newLink)
 
 void frmMain::showConnection(bool connected, const QString &portName)
 {
-    lblSpojenie->setText(LoadText(connected ? 4008 : 4009).arg(portName));
+    // Working without a port: say how to get one.
+    lblSpojenie->setText(portName.isEmpty() ? LoadText(4765) : LoadText(connected ? 4008 : 4009).arg(portName));
     lblSpojenie->setStyleSheet(connected ? "color: #1a7f37; font-weight: bold;" : "color: #c0161b; font-weight: bold;");
 }
 

@@ -20,7 +20,6 @@ class EventsPicture;
 class KeyListEditor;
 class LinkPoller;
 class LinkReconnector;
-class frmCasNacitaniaLoggera;
 struct RegisterDownloadWindows;
 
 // The program's one main window: the current lock with its keys, every
@@ -57,8 +56,6 @@ public:
     void OpenArchive();
     // The register buttons: straight from the unit, or from the transfer medium.
     void DownloadRegisterClicked(bool viaMedium);
-    // The download-time dialog, made at its first use and kept for the whole run.
-    frmCasNacitaniaLoggera *downloadTimeDialog();
     frmCommDebug *commDebugWindow() const { return commDebug_.data(); }
     KeyListEditor *keyEditor() const { return keyEditor_.get(); }
 
@@ -125,6 +122,5 @@ private:
     void showConnection(bool connected, const QString &portName);
     std::unique_ptr<KeyListEditor> keyEditor_;
     QPointer<frmCommDebug> commDebug_;
-    frmCasNacitaniaLoggera *timeDialog_ = nullptr;
     EventWatching *watching_ = nullptr;
 };

@@ -91,6 +91,23 @@ std::optional<LostEvents> FindLostEvents(const RegisterAppend &in)
 
 namespace {
 
+// A register line's moment must be one the calendar has, after 1900: a year 0
+// or an empty date, once appended, would stop every later download.
+bool RealRegisterMoment(const QDateTime &moment)
+{
+    return moment.isValid() && moment.date().year() > 1900;
+}
+
+QString UnrealMomentText(const DateParts &p)
+{
+    return QStringLiteral("%1.%2.%3 %4:%5")
+        .arg(p.day)
+        .arg(p.month)
+        .arg(p.year)
+        .arg(p.hour)
+        .arg(p.minute, 2, 10, QLatin1Char('0'));
+}
+
 // A moment as the file writes them, for the lines about it.
 QString StyledMomentText(const QDateTime &moment, const RegisterDateStyle &style)
 {
@@ -186,6 +203,12 @@ StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &
         if (progress)
             progress(text);
     };
+    if (!RealRegisterMoment(downloadedAt.toDateTime()) || !RealRegisterMoment(processedAt)) {
+        RegisterStoreResult refused;
+        refused.error = LoadText(4760).arg(RealRegisterMoment(processedAt) ? UnrealMomentText(downloadedAt)
+                                                                           : processedAt.toString(Qt::ISODate));
+        return refused;
+    }
     RegisterAppend in;
     in.voting = voting;
     in.downloadedAt = downloadedAt;
@@ -255,6 +278,12 @@ StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &
         in.lostEventsAt = result.lost->oldestRead;
         in.lostEventsText = LoadText(3855).arg(StyledMomentText(result.lost->newestStored, in.style),
                                                StyledMomentText(result.lost->oldestRead, in.style));
+    }
+    for (const QDateTime &moment : EventMomentsUtc(in)) {
+        if (!RealRegisterMoment(moment)) {
+            result.error = LoadText(4760).arg(MomentText(moment));
+            return result;
+        }
     }
     const QStringList lines = ComposeDownloadLines(in, keys, LoadText(2517), LoadText(2518));
     if (!AppendRegisterLines(registerFile, lines, &result.error)) {

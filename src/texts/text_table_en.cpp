@@ -525,6 +525,41 @@ const TextEntry kTable[] = {
     {4742, "the register file was changed after the last download (by another program or PC)."},
     {4743, "the unit does not continue the records of the last download (it was reset or replaced)."},
     {4744, "the unit's minute counter went back after the last download."},
+    {4760, "Nothing was written: %1 is not a real date after the year 1900."},
+    {4761, "The lock is set to voting mode, but its unit does not vote: its minute counter reads %1, more than a "
+           "voting unit counts. Read as votes, every event would be dated days too early.\r\nStore the events as the "
+           "unit records them, without votes? To keep it so, clear \"Voting mode\" in the lock's details."},
+    {4762, "These settings come from the Windows version and name Windows folders, which do not exist here. They are "
+           "taken as not set (the default folder is used):"},
+    {4763, "No serial port has been chosen yet. Choose the port of the programmer or of the unit among the ports found "
+           "on this computer, or press Cancel to work without a port for now."},
+    {4764, "Work without a port? Locks, keys, registers and reports can all be used; sending and downloading need a "
+           "port, chosen later with \"Configuration\".\r\nNo ends the program."},
+    {4765, "No serial port: choose one with \"Configuration\""},
+    {4766, "The lock's register file is renamed with it."},
+    {4767, "The lock was renamed, but its register file \"%1\" could not be renamed to \"%2\":"},
+    {4768, "\"%1\" cannot be the name of a lock: the name becomes a file name, so it cannot contain \"/\" or \"\\\" or "
+           "begin with a dot."},
+    {4769,
+     "The sound file \"%1\" cannot be played: it is missing or cannot be read. The built-in sound plays instead."},
+    {4770, "The export was saved as \"%1\"."},
+    {4780, "Modul ZOR demo: the devices"},
+    {4781, "Here you are the hand at the hardware: touch a key to the lock's probe, carry the transfer medium between "
+           "the programmer and the lock, put the lock or the programmer on the serial line, or pull the adapter out."},
+    {4782, "Key number in the lock:"},
+    {4783, "Touch the key to the probe"},
+    {4784, "Lock on the line"},
+    {4785, "Programmer on the line"},
+    {4786, "Medium onto the programmer"},
+    {4787, "Carry the medium to the lock"},
+    {4788, "Take the medium off"},
+    {4789, "Pull the adapter out"},
+    {4790, "Plug the adapter back in"},
+    {4791, "Simulator command (\"help\" lists them):"},
+    {4792, "The device simulator could not be started:"},
+    {4793, "Lock"},
+    {4794, "Transfer medium"},
+    {4795, "Serial line"},
     {4810, "Import keys from CSV..."},
     {4811, "Export keys to CSV..."},
     {4812, "Key activity..."},

@@ -526,6 +526,41 @@ const TextEntry kTable[] = {
     {4742, "súbor záznamníka bol po poslednom načítaní zmenený (iným programom alebo počítačom)."},
     {4743, "jednotka nenadväzuje na záznamy posledného načítania (bola resetovaná alebo vymenená)."},
     {4744, "počítadlo minút jednotky sa po poslednom načítaní vrátilo späť."},
+    {4760, "Nič nebolo zapísané: %1 nie je skutočný dátum po roku 1900."},
+    {4761,
+     "Zámok je nastavený na hlasovací mód, ale jeho jednotka nehlasuje: jej počítadlo minút ukazuje %1, viac než "
+     "počíta hlasujúca jednotka. Čítané ako hlasy by každá udalosť mala dátum o dni skôr.\r\nUložiť udalosti tak, ako "
+     "ich jednotka zaznamenala, bez hlasov? Aby to tak zostalo, zrušte \"Hlasovací mód\" v údajoch zámku."},
+    {4762, "Tieto nastavenia pochádzajú z verzie pre Windows a uvádzajú priečinky Windows, ktoré tu neexistujú. Berú "
+           "sa ako nenastavené (použije sa predvolený priečinok):"},
+    {4763, "Ešte nebol zvolený žiadny sériový port. Zvoľte port programátora alebo jednotky spomedzi portov nájdených "
+           "v tomto počítači, alebo stlačte Cancel a pracujte zatiaľ bez portu."},
+    {4764, "Pracovať bez portu? Zámky, kľúče, záznamníky a prehľady sa dajú používať všetky; posielanie a načítanie "
+           "potrebuje port, ktorý zvolíte neskôr tlačidlom \"Konfigurácia\".\r\nNie ukončí program."},
+    {4765, "Bez sériového portu: zvoľte ho tlačidlom \"Konfigurácia\""},
+    {4766, "Súbor záznamníka zámku sa premenuje spolu s ním."},
+    {4767, "Zámok bol premenovaný, ale súbor jeho záznamníka \"%1\" sa nepodarilo premenovať na \"%2\":"},
+    {4768, "\"%1\" nemôže byť názov zámku: z názvu sa stáva názov súboru, preto nemôže obsahovať \"/\" ani \"\\\" ani "
+           "začínať bodkou."},
+    {4769, "Zvukový súbor \"%1\" sa nedá prehrať: chýba alebo sa nedá prečítať. Namiesto neho zaznie vstavaný zvuk."},
+    {4770, "Export bol uložený ako \"%1\"."},
+    {4780, "Modul ZOR ukážka: zariadenia"},
+    {4781, "Tu ste ruka pri zariadeniach: priložte kľúč k sonde zámku, prenášajte prenosové médium medzi programátorom "
+           "a zámkom, pripojte na sériovú linku zámok alebo programátor, alebo vytiahnite adaptér."},
+    {4782, "Číslo kľúča v zámku:"},
+    {4783, "Priložiť kľúč k sonde"},
+    {4784, "Zámok na linke"},
+    {4785, "Programátor na linke"},
+    {4786, "Médium na programátor"},
+    {4787, "Preniesť médium k zámku"},
+    {4788, "Zložiť médium"},
+    {4789, "Vytiahnuť adaptér"},
+    {4790, "Zasunúť adaptér späť"},
+    {4791, "Príkaz simulátora (\"help\" ich vypíše):"},
+    {4792, "Simulátor zariadení sa nepodarilo spustiť:"},
+    {4793, "Zámok"},
+    {4794, "Prenosové médium"},
+    {4795, "Sériová linka"},
     {4810, "Importovať kľúče z CSV..."},
     {4811, "Exportovať kľúče do CSV..."},
     {4812, "Používanie kľúčov..."},

@@ -126,8 +126,14 @@ std::optional<DownloadTime> frmCasNacitaniaLoggera::ask()
     exec();
     if (Tag.isEmpty())
         return std::nullopt;
-    return DownloadTime{lblRok->text().toInt(),    lblMesiac->text().toInt(), lblDen->text().toInt(),
-                        lblHodina->text().toInt(), lblMinuta->text().toInt(), lblSekunda->text().toInt()};
+    // The moment confirmed is the text on screen, checked once more: labels
+    // emptied by anyone else must never turn into a year 0.
+    const DownloadTimeCheck c = CheckDownloadTime(txtCas->text(), clock_.now());
+    if (!c.ok) {
+        Tag.clear();
+        return std::nullopt;
+    }
+    return c.value;
 }
 
 void frmCasNacitaniaLoggera::reject()
@@ -140,6 +146,8 @@ void frmCasNacitaniaLoggera::reject()
 
 void frmCasNacitaniaLoggera::closeEvent(QCloseEvent *event)
 {
-    // No control box: only the two buttons leave the dialog.
+    // A window manager may give the dialog a close box all the same: it goes
+    // back, as Back does.
     event->ignore();
+    reject();
 }

@@ -11,8 +11,9 @@ class QLineEdit;
 class QPushButton;
 
 // Asks when the transfer medium copied the register at the lock. The dialog is
-// made once and only hidden by its buttons, so the next showing starts with the
-// text last entered. The result travels in six hidden labels.
+// only hidden by its buttons, so a next showing starts with the text last
+// entered; the main window makes a new one for each download, proposing the
+// current time. The result also travels in six hidden labels.
 class frmCasNacitaniaLoggera : public QDialog {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@ class QWidget;
 // medium, and say how it went.
 struct RegisterDownloadWindows {
     QWidget *mainWindow = nullptr;
-    frmCasNacitaniaLoggera *timeDialog = nullptr; // kept by the main window for the whole run
+    frmCasNacitaniaLoggera *timeDialog = nullptr; // made by the main window for this download
     std::function<bool(PmHeader &)> readMediumHeader;
 };
 

@@ -309,11 +309,42 @@ TEST(RegisterAppend, EventsLostWhileTheRingWasFull)
         ImageBuilder image = wrapped;
         image.header(5, c.reading);
         TempDir dir;
-        EXPECT_EQ(StoreDownloadedRegister(image.image(), c.voting, keys, {2026, 12, 13, 8, 0}, QDateTime(),
-                                          dir.file("lock.log"))
+        EXPECT_EQ(StoreDownloadedRegister(image.image(), c.voting, keys, {2026, 12, 13, 8, 0},
+                                          QDateTime(QDate(2026, 12, 13), QTime(9, 0)), dir.file("lock.log"))
                       .counterSuspect,
                   c.suspect)
             << c.reading;
+    }
+}
+
+// A download moment the calendar lacks (labels read as 0 gave 31.12.-0001)
+// or a processing moment without a date is refused before anything is
+// written: such a line would stop every later download.
+TEST(RegisterAppend, RefusesMomentsThatAreNoRealDate)
+{
+    const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
+    ImageBuilder image;
+    image.header(1, 100);
+    image.event(0, 1, 90);
+    const KeyList keys{KeyRecord{}, KeyRecord{}};
+    const QDateTime processed(QDate(2026, 12, 13), QTime(9, 0));
+    const struct {
+        DateParts downloaded;
+        QDateTime processed;
+    } rows[] = {{{0, 0, 0, 0, 0}, processed},
+                {{1900, 12, 31, 23, 59}, processed},
+                {{2026, 12, 13, 8, 0}, QDateTime()},
+                {{1901, 1, 1, 0, 5}, processed}}; // the event falls in 1900
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.downloaded.year);
+        TempDir dir;
+        const QString file = dir.file("lock.log");
+        const RegisterStoreResult result =
+            StoreDownloadedRegister(image.image(), false, keys, r.downloaded, r.processed, file);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.stopped);
+        EXPECT_TRUE(result.error.startsWith(LoadText(4760).section("%1", 0, 0))) << result.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
     }
 }
 

@@ -123,11 +123,18 @@ TEST_F(RegisterButtons, DownloadTimeDialogChecksEveryKeystrokeAndKeepsItsText)
     });
     EXPECT_FALSE(dlg.ask());
     EXPECT_EQ(dlg.Tag, "");
+
+    // The close box a window manager adds goes back as well.
+    QTimer::singleShot(0, &dlg, [&dlg] { dlg.close(); });
+    EXPECT_FALSE(dlg.ask());
+    EXPECT_FALSE(dlg.isVisible());
 }
 
-TEST_F(RegisterButtons, MediumButtonAsksForTheTimeOfTheCopy)
+namespace {
+
+// The medium, having copied the register at the lock, in the programmer.
+void MediumInProgrammer(sim::SimLine &line)
 {
-    sim::SimLine &line = port->line();
     sim::MediumHeader h;
     h.name = "Pine 7";
     h.type = '2';
@@ -137,6 +144,14 @@ TEST_F(RegisterButtons, MediumButtonAsksForTheTimeOfTheCopy)
     line.carryMedium();
     line.applyMedium();
     line.connect(sim::SimLine::Device::Programmer);
+}
+
+} // namespace
+
+TEST_F(RegisterButtons, MediumButtonAsksForTheTimeOfTheCopy)
+{
+    sim::SimLine &line = port->line();
+    MediumInProgrammer(line);
 
     frmMain w(ctx);
     // The operator types the moment the simulator printed and confirms.
@@ -159,4 +174,47 @@ TEST_F(RegisterButtons, MediumButtonAsksForTheTimeOfTheCopy)
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[1], "4.3.2026\t23:59\t@ Time of data download\r");
     EXPECT_EQ(lines[2], "4.3.2026\t23:52\tNov\xE1k\r");
+}
+
+// Reopening the main window's captions (as closing the database window does)
+// once left a kept time dialog without texts and with labels read as year 0.
+// Each download now shows a dialog of its own, proposing the current time.
+TEST_F(RegisterButtons, MediumDownloadAfterTheDatabaseWindowProposesNow)
+{
+    MediumInProgrammer(port->line());
+    frmMain w(ctx);
+    w.openLockDatabase = [] {};
+    QStringList seen;
+    QTimer answering;
+    bool confirm = false;
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto *dlg = w.findChild<frmCasNacitaniaLoggera *>("frmCasNacitaniaLoggera");
+        if (!dlg || !dlg->isVisible())
+            return;
+        seen = QStringList{dlg->l2->text(), dlg->l0->text(), dlg->cmdOk->text(), dlg->cmdCancel->text(),
+                           dlg->txtCas->text()};
+        (confirm ? dlg->cmdOk : dlg->cmdCancel)->click();
+    });
+    answering.start(5);
+    w.cmdNacitajZaznmnikZPM->click(); // Back: nothing stored
+    ASSERT_EQ(seen.size(), 5);
+    EXPECT_FALSE(QFile::exists(ctx.DatabaseDir + "/Pine 7.log"));
+
+    w.cmdDatabazaZamkov->click();
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(15, 30, 0)));
+    confirm = true;
+    seen.clear();
+    w.cmdNacitajZaznmnikZPM->click();
+    answering.stop();
+    ASSERT_EQ(seen.size(), 5);
+    EXPECT_EQ(seen.mid(0, 4), (QStringList{LoadText(1400), LoadText(1401), LoadText(102), LoadText(103)}));
+    EXPECT_TRUE(seen[4].startsWith("5.3.2026-15:30:")) << seen[4].toStdString();
+    EXPECT_EQ(prompter.messageTexts().last(), LoadText(1162) + " \"Pine 7\"");
+    QFile log(ctx.DatabaseDir + "/Pine 7.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("5.3.2026\t15:30\t@ ")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "5.3.2026\t15:30\t@ Time of data download\r");
+    EXPECT_EQ(lines[2], "5.3.2026\t15:23\tNov\xE1k\r");
 }

@@ -85,7 +85,15 @@ frmVarovania::frmVarovania(Warnings &warnings, Prompter &prompter, Sound &sound,
     connect(cmdZmenPoznamku, &QPushButton::clicked, this, &frmVarovania::changeNote);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdZmenNazovSuboru, &QPushButton::clicked, this, &frmVarovania::chooseSoundFile);
-    connect(cmdTestZvuku, &QPushButton::clicked, this, [this] { sound_.play(warnings_.alarmSoundFile(), false); });
+    connect(cmdTestZvuku, &QPushButton::clicked, this, [this] {
+        // A chosen file that cannot be played gives the built-in sound: the
+        // test says so, or the operator would think the file works.
+        const QString chosen = warnings_.WarningSound.trimmed();
+        const QString played = warnings_.alarmSoundFile();
+        if (!chosen.isEmpty() && played != chosen)
+            prompter_.message(LoadText(4769).arg(chosen), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        sound_.play(played, false);
+    });
     // The sound setting follows every change of the field at once.
     connect(txtNazovSuboruPreZvukovuSignalizaciu, &QLineEdit::textChanged, this,
             [this](const QString &text) { warnings_.setWarningSound(text); });

@@ -2,6 +2,7 @@
 
 #include "core/app_context.h"
 #include "core/sound.h"
+#include "serial/receive_dispatcher.h"
 #include "storage/current_lock.h"
 #include "warnings/frmAlarm.h"
 #include "warnings/frmVarovania.h"
@@ -9,6 +10,8 @@
 #include "warnings/warning_list.h"
 #include "warnings/warnings_editing.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QTimer>
 
 EventWatching::EventWatching(AppContext &ctx, const CurrentLock &lock, bool &alarmFlag, QWidget *window)
@@ -97,10 +100,24 @@ void EventWatching::showWarningsDialog()
 {
     frmVarovania dialog(*warnings_, *ctx_.prompter, *sound_, *ctx_.clock, window_,
                         [this](const QString &identifier) { return holderOf(identifier); });
+    // While "Add warning" asks for the identifier, a key touched on the probe
+    // goes into the box, as in the key's own dialog.
+    ReceiveDispatcher *dispatcher = ctx_.dispatcher;
+    if (dispatcher) {
+        dispatcher->KeyPropertiesOpen = true;
+        dispatcher->onKeyPropertiesKey = [](const QString &identifier) {
+            if (auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget()))
+                box->setTextValue(identifier);
+        };
+    }
     if (showModal)
         showModal(dialog);
     else
         dialog.exec();
+    if (dispatcher) {
+        dispatcher->KeyPropertiesOpen = false;
+        dispatcher->onKeyPropertiesKey = nullptr;
+    }
 }
 
 void EventWatching::setWarningsOnKeys(const QStringList &selectedKeyLines)

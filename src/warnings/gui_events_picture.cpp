@@ -9,6 +9,10 @@
 namespace {
 
 constexpr int kMargin = 4;
+// How many touches are kept whatever the picture's size: a hidden picture
+// still has Qt's default size and gets no resize, and touches made while
+// watching was off must be there when it is switched on.
+constexpr int kEventsKept = 200;
 
 QColor ColourOf(quint32 colourNumber)
 {
@@ -22,7 +26,7 @@ EventsPicture::EventsPicture(EventList &events, QWidget *parent) : QWidget(paren
     setObjectName(QStringLiteral("picUdalosti"));
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    events_.resize(linesFitting());
+    events_.resize(std::max(events_.size(), kEventsKept));
 }
 
 int EventsPicture::lineHeight() const
@@ -54,7 +58,9 @@ void EventsPicture::RedrawEvents()
     const QFontMetrics fm(font());
     const int line = lineHeight();
     int y = kMargin;
-    for (const WatchedEvent &e : events_.entries()) {
+    // The newest events that fit, the newest at the bottom.
+    const QVector<WatchedEvent> &all = events_.entries();
+    for (const WatchedEvent &e : all.mid(std::max<qsizetype>(0, all.size() - linesFitting()))) {
         if (!e.Text.isEmpty()) {
             const QString time = EventTimeText(e.Time) + ' ';
             p.setPen(ColourOf(EventColour::Blue));
@@ -80,6 +86,7 @@ void EventsPicture::paintEvent(QPaintEvent *)
 void EventsPicture::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    events_.resize(linesFitting());
+    // Only ever grows: a smaller picture shows fewer of the events kept.
+    events_.resize(std::max(events_.size(), linesFitting()));
     RedrawEvents();
 }

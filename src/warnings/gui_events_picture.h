@@ -7,8 +7,8 @@ class EventList;
 
 // The events picture of the watching layout. Events are drawn into a hidden
 // image of the picture's size, and painting only copies that image, so the
-// picture looks the same after every repaint. Its height decides how many
-// events the list keeps.
+// picture looks the same after every repaint. Its height decides how many of
+// the events kept are shown; how many are kept does not depend on it.
 class EventsPicture : public QWidget {
     Q_OBJECT
 public:

@@ -16,7 +16,9 @@
 #include "warnings/warning_list.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -161,8 +163,8 @@ TEST_F(WatchingFixture, PictureDrawsTimesInBlueAndTextsInTheirColoursAndKeepsItA
     w.show();
     QApplication::processEvents();
     EventsPicture *picture = w.picUdalosti;
-    const int m = w.watching()->events().size();
-    EXPECT_EQ(m, picture->linesFitting());
+    const int m = picture->linesFitting();
+    EXPECT_GE(w.watching()->events().size(), m);
     EXPECT_GE(m, 10);
 
     probe(TestKeyId(1));            // black
@@ -199,6 +201,37 @@ TEST_F(WatchingFixture, PictureDrawsTimesInBlueAndTextsInTheirColoursAndKeepsItA
     EXPECT_EQ(w.watching()->events().entries().last().Text, QString::fromUtf8("Kováč"));
 }
 
+// Touches made before the picture was ever shown (watching off at the start)
+// are all there when watching is switched on: the list does not take the
+// size of a widget that has not been laid out yet.
+TEST_F(WatchingFixture, TouchesBeforeThePictureIsFirstShownAreAllListed)
+{
+    frmMain w(ctx);
+    w.show();
+    QApplication::processEvents();
+    ASSERT_FALSE(w.picUdalosti->isVisible());
+    probe(TestKeyId(1));
+    probe(TestKeyId(2));
+    probe(TestKeyId(3));
+    w.chkSledovanie->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.picUdalosti->isVisible());
+    const auto &entries = w.watching()->events().entries();
+    QStringList texts;
+    for (const WatchedEvent &e : entries.mid(entries.size() - 3))
+        texts << e.Text;
+    EXPECT_EQ(texts, (QStringList{"Novak 2", QString::fromUtf8("Kováč"), QString::fromUtf8("Mráz")}));
+    // And the picture draws all three at its bottom.
+    const QImage image = w.picUdalosti->picUdalostiHatterRajzolas();
+    const int m = w.picUdalosti->linesFitting();
+    const int line = w.picUdalosti->lineHeight();
+    const qreal ratio = image.devicePixelRatio();
+    for (int fromBottom : {1, 2, 3}) {
+        const int top = int((4 + (m - fromBottom) * line) * ratio);
+        EXPECT_GT(pixelsLike(image, top, top + int(line * ratio), black), 10) << fromBottom;
+    }
+}
+
 TEST_F(WatchingFixture, BurstOfTouchesKeepsTheNewestLines)
 {
     frmMain w(ctx);
@@ -213,6 +246,30 @@ TEST_F(WatchingFixture, BurstOfTouchesKeepsTheNewestLines)
     ASSERT_EQ(entries.size(), m);
     for (int k = 0; k < m; ++k)
         EXPECT_EQ(entries[k].Text, LoadText(1150) + " \"" + TestKeyId(1000 + 100 - m + k) + "\"");
+}
+
+// "Add warning" asks for the identifier in an input box: a key touched on the
+// probe meanwhile lands in it. Once the warnings dialog is closed, touches
+// only go to the events again.
+TEST_F(WatchingFixture, ProbeTouchFillsTheIdentifierBoxOfTheWarningsDialog)
+{
+    frmMain w(ctx);
+    w.show();
+    QString typedIn;
+    w.watching()->showModal = [&](QDialog &d) {
+        d.show();
+        QInputDialog box(&d);
+        box.setModal(true);
+        box.show();
+        probe(TestKeyId(4));
+        typedIn = box.textValue();
+        box.close();
+        d.close();
+    };
+    w.cmdVarovania->setVisible(true);
+    w.cmdVarovania->click();
+    EXPECT_EQ(typedIn, TestKeyId(4));
+    EXPECT_FALSE(dispatcher.KeyPropertiesOpen);
 }
 
 TEST_F(WatchingFixture, AlarmAppearsOverAModalDialogAndTheDialogGoesOnAfterConfirm)
@@ -299,8 +356,16 @@ TEST_F(WatchingFixture, WarningsDialogAddsDeletesAndKeepsTheSoundSetting)
     EXPECT_EQ(IniRead("Inicializacia", "ZvukovaSignalizacia", ctx.SettingsFile), dir.file("bell.wav"));
     d.cmdZmenNazovSuboru->click(); // cancelled: the field stays
     EXPECT_EQ(d.txtNazovSuboruPreZvukovuSignalizaciu->text(), dir.file("bell.wav"));
+    const qsizetype promptsBefore = prompter.prompts.size();
     d.cmdTestZvuku->click();
     EXPECT_EQ(sound.playing, dir.file("bell.wav"));
+    EXPECT_EQ(prompter.prompts.size(), promptsBefore);
+
+    // A chosen file that is gone: the test says so and plays the built-in sound.
+    QFile::remove(dir.file("bell.wav"));
+    d.cmdTestZvuku->click();
+    EXPECT_EQ(prompter.messageTexts().last(), LoadText(4769).arg(dir.file("bell.wav")));
+    EXPECT_EQ(sound.playing, QString::fromLatin1(kDefaultAlarmSound));
 }
 
 // A click on a heading sorts by that column, a second click the other way

@@ -34,6 +34,15 @@ inline int ClockRange(bool voting)
     return voting ? 8191 : 32767;
 }
 
+// The unit's own mode, told by the bits its counter uses: a voting unit's
+// counter has 13 bits, so a reading above them (and within 15) comes from a
+// unit that does not vote. False when the register cannot tell.
+inline bool CounterShowsNoVoting(const RegisterImage &image)
+{
+    return image.hasClockReading() && image.clockReading() > ClockRange(true) &&
+           image.clockReading() <= ClockRange(false);
+}
+
 RegisterRecord DecodeRecord(const RegisterImage &image, int p, bool voting);
 // The three bytes of record p as the image holds them.
 QByteArray RecordBytes(const RegisterImage &image, int p);

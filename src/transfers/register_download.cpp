@@ -142,8 +142,18 @@ Transfer::Outcome RegisterDownload::attempt()
     const std::optional<DownloadMark> mark = ParseDownloadMark(markText);
     if (!mark && !markText.isEmpty())
         qCInfo(zorRegister()) << "register download: the download mark does not read, taken as none:" << markText;
+    // A lock set to vote whose unit does not: its 15-bit counter read as 13
+    // bits and two votes would put every event days early. The operator
+    // hears it before anything is stored, and may store in the unit's mode.
+    bool voting = setup_.HlasovaniePovolene;
+    if (voting && CounterShowsNoVoting(*image)) {
+        if (prompter().message(LoadText(4761).arg(image->clockReading()), Prompter::Buttons::YesNo,
+                               Prompter::Icon::Warning, Prompter::Answer::No) != Prompter::Answer::Yes)
+            return Outcome::GiveUp;
+        voting = false;
+    }
     const RegisterStoreResult stored = StoreDownloadedRegister(
-        *image, setup_.HlasovaniePovolene, setup_.keys, basis, setup_.clock->now(), RegisterFileName(setup_.lockFile),
+        *image, voting, setup_.keys, basis, setup_.clock->now(), RegisterFileName(setup_.lockFile),
         [this](int text) { ui().setLog(LoadText(text)); },
         [this](const QString &question) {
             return prompter().message(question, Prompter::Buttons::YesNo, Prompter::Icon::Warning,

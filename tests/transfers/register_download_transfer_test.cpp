@@ -303,6 +303,36 @@ TEST(RegisterDownload, MediumOfAVotingLockWithAWrapAndAReset)
     EXPECT_EQ(f.shown.bells, 0);
 }
 
+// "Voting mode" ticked on a lock whose unit does not vote: the counter's
+// reading above 13 bits says so, and the operator is asked before anything
+// is stored; No stores nothing, Yes stores in the unit's mode.
+TEST(RegisterDownload, VotingSetOnALockWhoseUnitDoesNotVote)
+{
+    Fixture f(false);
+    IniWriteBool(kLockSection, "HlasovaciMod", true, f.lockFile);
+    f.line().lock().setCounter(20000);
+    const QList<SimEvent> events = {{0, 300}, {1, 20}};
+    f.addEvents(events);
+
+    f.prompter.answer(Prompter::Answer::No);
+    EXPECT_FALSE(f.run(false));
+    ASSERT_EQ(f.prompter.messageTexts().size(), 1);
+    EXPECT_TRUE(f.prompter.messageTexts()[0].startsWith(LoadText(4761).section("%1", 0, 0) + "2000"));
+    EXPECT_FALSE(QFile::exists(f.registerFile()));
+
+    f.prompter.answer(Prompter::Answer::Yes);
+    EXPECT_TRUE(f.run(false));
+    const QDateTime now = f.clock.now();
+    EXPECT_EQ(f.registerLines(), expectedLines(now, now, events, kOwners, false));
+
+    // A voting unit on a voting lock is not asked about.
+    Fixture voting(true);
+    voting.line().lock().setCounter(8000);
+    voting.addEvents({{0, 30, 2}});
+    EXPECT_TRUE(voting.run(false));
+    EXPECT_TRUE(voting.prompter.prompts.empty());
+}
+
 TEST(RegisterDownload, EmptyRegisterWritesOnlyTheTwoLines)
 {
     Fixture f;

@@ -62,7 +62,10 @@ frmKonfiguracia::frmKonfiguracia(AppContext &ctx, QWidget *parent)
     layout->addLayout(buttons);
     setFixedWidth(520);
 
-    txtCisloPortu->setEditText(PortBoxTextFromSetting(IniRead(kSettingsSection, "CommPort", ctx_.SettingsFile)));
+    // Before any port was chosen the box offers the first one that exists.
+    const QString stored = IniRead(kSettingsSection, "CommPort", ctx_.SettingsFile);
+    txtCisloPortu->setEditText(stored.trimmed().isEmpty() ? txtCisloPortu->itemText(0)
+                                                          : PortBoxTextFromSetting(stored));
     chkZakazNastaveniaNazvuModulu->setChecked(ctx_.NoLockNameOnSend);
     chkOverPoOdoslani->setChecked(ctx_.OverPoOdoslani);
 

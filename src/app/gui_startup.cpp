@@ -14,6 +14,7 @@
 #include "serial/claComm6_9.h"
 #include "serial/link_poller.h"
 #include "serial/receive_dispatcher.h"
+#include "storage/windows_path.h"
 #include "texts/load_text.h"
 #include "warnings/warning_list.h"
 
@@ -61,17 +62,40 @@ int RunProgram(QApplication &app)
     warnings.LoadWarnings();
     ctx.warnings = &warnings;
 
-    const QString port = PortForStartUp(ctx.SettingsFile);
-    QString failure;
-    ctx.SerialLink = ctx.openPort(port, &failure);
-    if (!ctx.SerialLink) {
+    // Settings from the Windows program may name Windows folders: they count
+    // as not set, and the operator hears which and why.
+    const QStringList windowsPaths = WindowsPathSettings(ctx.SettingsFile);
+    if (!windowsPaths.isEmpty()) {
         if (splash)
             splash->hide();
-        prompter.message(PortStartupFailureText(port, failure), Prompter::Buttons::Ok, Prompter::Icon::Warning,
-                         Prompter::Answer::Ok);
+        prompter.message(LoadText(4762) + QStringLiteral("\r\n") + windowsPaths.join(QStringLiteral("\r\n")),
+                         Prompter::Buttons::Ok, Prompter::Icon::Information, Prompter::Answer::Ok);
+    }
+
+    // A first start has no port to complain about: the configuration offers
+    // the ports that exist, and the data can be used without any.
+    const bool chosen = PortChosen(ctx.SettingsFile);
+    if (chosen) {
+        const QString port = PortForStartUp(ctx.SettingsFile);
+        QString failure;
+        ctx.SerialLink = ctx.openPort(port, &failure);
+        if (!ctx.SerialLink) {
+            if (splash)
+                splash->hide();
+            prompter.message(PortStartupFailureText(port, failure), Prompter::Buttons::Ok, Prompter::Icon::Warning,
+                             Prompter::Answer::Ok);
+        }
+    } else {
+        if (splash)
+            splash->hide();
+        prompter.message(LoadText(4763), Prompter::Buttons::Ok, Prompter::Icon::Information, Prompter::Answer::Ok);
+    }
+    if (!ctx.SerialLink) {
         frmKonfiguracia configuration(ctx);
         configuration.exec();
-        if (configuration.Tag != "True") {
+        if (configuration.Tag != "True" &&
+            prompter.message(LoadText(4764), Prompter::Buttons::YesNo, Prompter::Icon::Question,
+                             Prompter::Answer::Yes) != Prompter::Answer::Yes) {
             if (splash)
                 splash->close();
             return 0;

@@ -40,6 +40,11 @@ void PrepareDatabaseAndOptions(AppContext &ctx)
     ctx.OverPoOdoslani = IniReadBool(kSettingsSection, "OverPoOdoslani", ctx.SettingsFile, false);
 }
 
+bool PortChosen(const QString &settingsFile)
+{
+    return !IniRead(kSettingsSection, "CommPort", settingsFile).trimmed().isEmpty();
+}
+
 QString PortForStartUp(const QString &settingsFile)
 {
     QString port = IniRead(kSettingsSection, "CommPort", settingsFile).trimmed();

@@ -19,6 +19,10 @@ void FixProcessValues(AppContext &ctx, const QString &executableDir);
 // reads the option that forbids sending the lock name.
 void PrepareDatabaseAndOptions(AppContext &ctx);
 
+// Whether a port was ever chosen ("CommPort" holds a name): a first start
+// opens none and offers the ports that exist.
+bool PortChosen(const QString &settingsFile);
+
 // The port the start-up opens: "CommPort" trimmed, "Com2" when empty; always
 // written back.
 QString PortForStartUp(const QString &settingsFile);

@@ -7,6 +7,7 @@
 #include "storage/date_formats.h"
 #include "storage/lock_entry_edit.h"
 #include "storage/profile_file.h"
+#include "storage/windows_path.h"
 #include "texts/load_text.h"
 
 namespace {
@@ -50,7 +51,7 @@ bool confirmed(Prompter &prompter, const QString &question, Prompter::Icon icon)
 
 QString ArchiveFolder(const QString &settingsFile)
 {
-    return IniRead(kSection, QStringLiteral("ZamokArchivAdresar"), settingsFile);
+    return PathSetting(IniRead(kSection, QStringLiteral("ZamokArchivAdresar"), settingsFile));
 }
 
 QString SuggestedArchiveName(const QString &folder, const QString &popis, const QDateTime &when)

@@ -4,6 +4,7 @@
 #include "storage/new_lock_file.h"
 #include "storage/stable_read.h"
 #include "storage/windows1250.h"
+#include "storage/windows_path.h"
 #include "texts/load_text.h"
 
 #include <QFileInfo>
@@ -115,6 +116,9 @@ QString StoredLockPath(const QString &lockFile, const QString &appDir)
 
 QString LockPathFromStored(const QString &stored, const QString &appDir)
 {
+    // A lock named by the Windows program's settings is no lock here.
+    if (IsWindowsPath(stored))
+        return QString();
     if (stored.isEmpty() || stored.startsWith(u'/'))
         return stored;
     return appDir + stored;

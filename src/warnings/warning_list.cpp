@@ -6,6 +6,7 @@
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
 #include "storage/profile_file.h"
+#include "storage/windows_path.h"
 #include "texts/load_text.h"
 #include "warnings/alarm_file.h"
 
@@ -33,7 +34,7 @@ bool Warnings::LoadWarnings()
 {
     list.clear();
     damagedFileAside_.clear();
-    WarningSound = IniRead(kSection, "ZvukovaSignalizacia", settingsFile_);
+    WarningSound = PathSetting(IniRead(kSection, "ZvukovaSignalizacia", settingsFile_));
     const QString countText = IniRead(kSection, "PocetAlarmov", settingsFile_).trimmed();
     bool isNumber = false;
     const qint32 counted = countText.toInt(&isNumber);
@@ -59,7 +60,10 @@ bool Warnings::LoadWarnings()
     }
     list = contents.list;
     savedFile_ = AlarmFile::encode(list);
-    const bool countAgrees = isNumber && counted == contents.count && contents.whole();
+    // No count at all (a settings file that never had a warning) agrees with
+    // a file that holds none.
+    const bool countMatches = isNumber ? counted == contents.count : countText.isEmpty() && contents.count == 0;
+    const bool countAgrees = countMatches && contents.whole();
     if (contents.whole() && countAgrees)
         return true;
 
@@ -68,7 +72,7 @@ bool Warnings::LoadWarnings()
         lines << unreadable;
     if (!contents.readable && unreadable.isEmpty())
         lines << LoadText(4201);
-    if (contents.readable && !(isNumber && counted == contents.count))
+    if (contents.readable && !countMatches)
         lines << LoadText(4202).arg(contents.count).arg(countText.isEmpty() ? QStringLiteral("0") : countText);
     if (contents.cut)
         lines << LoadText(4203).arg(list.size() + contents.lostWarnings + 1);

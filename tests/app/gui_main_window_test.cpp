@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -215,6 +217,34 @@ TEST_F(MainWindowFixture, TabGoesThroughTheWorkAreaBeforeConfigurationAndClose)
     EXPECT_LT(chain.indexOf("cmdPosliKlucePriamo"), chain.indexOf("cmdKonfiguraciaProgramu"));
     EXPECT_LT(chain.indexOf("cmdPripravaPMNaNacitanieKlucov"), chain.indexOf("cmdKonfiguraciaProgramu"));
     EXPECT_EQ(chain.indexOf("cmdExit"), chain.indexOf("cmdKonfiguraciaProgramu") + 1);
+    EXPECT_EQ(chain.indexOf("cmdPorovnajSoZamkom"), chain.indexOf("cmdNacitajKlucePriamo") + 1);
+}
+
+// The window is no taller than the screen leaves room for, title bar and
+// all (the offscreen screen, like a netbook's, is 600 pixels high), in every
+// layout.
+TEST_F(MainWindowFixture, FitsALowScreen)
+{
+    setting("PPM", "TRUE");
+    setting("SledovaniePoslednychUdalosti", "TRUE");
+    frmMain w(ctx);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LE(screen.height(), 700);
+    EXPECT_LE(w.height() + 32, screen.height());
+    EXPECT_GE(w.width(), 800);
+}
+
+// A very long note is cut short on screen: the list does not scroll sideways,
+// so every identifier stays in view.
+TEST_F(MainWindowFixture, LongNoteKeepsTheIdentifiersInView)
+{
+    const QString lock = makeLock("Office", false, 2);
+    IniWrite("Inicializacia", "_P1", QString(300, u'n'), lock);
+    setting("AktualnyZamokSubor", lock);
+    frmMain w(ctx);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.lstKluceNaZamku->horizontalScrollBar()->maximum(), 0);
 }
 
 // The settings keep the current lock relative to the program's folder when

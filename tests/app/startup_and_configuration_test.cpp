@@ -77,6 +77,8 @@ TEST(StartUp, PortDefaultsToCom2AndIsAlwaysWrittenBack)
         if (!c.settings.isEmpty())
             dir.write("ModulZOR.INI", c.settings);
         const QString file = dir.file("ModulZOR.INI");
+        // Only a name counts as chosen: a first start opens no port of its own.
+        EXPECT_EQ(PortChosen(file), c.port != "Com2");
         EXPECT_EQ(PortForStartUp(file), c.port);
         EXPECT_EQ(IniRead("Inicializacia", "CommPort", file), c.port);
     }

@@ -71,6 +71,13 @@ TEST_F(WarningsFixture, NoFileAndNoCountLoadNothingSilently)
         EXPECT_TRUE(warnings.LoadWarnings()) << count;
         EXPECT_TRUE(warnings.list.isEmpty()) << count;
     }
+    // An empty file with no count, or a count of 0, is no disagreement either.
+    dir.write("alarm", QByteArray());
+    for (const char *count : {"", "0"}) {
+        setting("PocetAlarmov", count);
+        EXPECT_TRUE(warnings.LoadWarnings()) << count;
+        EXPECT_TRUE(warnings.list.isEmpty()) << count;
+    }
     EXPECT_TRUE(prompter.prompts.empty());
     EXPECT_EQ(warnings.alarmSoundFile(), QString::fromLatin1(kDefaultAlarmSound));
 }

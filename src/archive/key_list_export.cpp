@@ -28,8 +28,10 @@ bool ExportKeyListText(Prompter &prompter, const Clock &clock, const QString &se
         // An existing file of that name is replaced only by a complete export.
         const FileWriteResult written =
             ReplaceFileAtomically(chosen, Windows1250::encode(KeyListExportText(lockFile, lock.keys)));
-        if (written.ok)
+        if (written.ok) {
+            prompter.message(LoadText(4770).arg(chosen), Prompter::Buttons::Ok, Prompter::Icon::Information);
             return true;
+        }
         if (attempt > 1) {
             prompter.message(failure + written.reason, Prompter::Buttons::Ok, Prompter::Icon::Warning);
             return false;

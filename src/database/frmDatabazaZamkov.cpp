@@ -263,12 +263,16 @@ void frmDatabazaZamkov::cmdNovyZamok_Click()
     refill(created ? db_.findEntry(*created) : -1);
     if (created)
         cmdVlastnostiZamku_Click();
+    // Enter then opens the new lock, as the default button says, rather
+    // than pressing the focused New lock again.
+    lstObsahSkupiny_->setFocus();
 }
 
 void frmDatabazaZamkov::cmdVytvorNovuSkupinu_Click()
 {
     if (db_.newGroup())
         refill();
+    lstObsahSkupiny_->setFocus();
 }
 
 void frmDatabazaZamkov::cmdPremenovat_Click()

@@ -331,6 +331,11 @@ std::optional<QString> LockDatabase::newLock()
         lastName = name;
         if (refuseUnstorable(name))
             continue;
+        // The name is the lock file's name: "Flat 3/4" would name a folder.
+        if (!IsSafeLevelName(name)) {
+            ctx_.prompter->message(LoadText(4768).arg(name), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            continue;
+        }
         FillGroupList(); // compare with what is on disk now, not with an older listing
         const bool taken = std::any_of(entries_.begin(), entries_.end(), [&](const GroupEntry &e) {
             return e.kind == GroupEntry::Kind::Lock && e.text.compare(name, Qt::CaseInsensitive) == 0;
@@ -432,10 +437,10 @@ std::optional<QString> LockDatabase::askRename(const GroupEntry &entry, const QS
             continue;
         if (!lock)
             return newName;
-        const auto sure =
-            ctx_.prompter->message(LoadText(1633) + QStringLiteral(" \"") + oldName + QStringLiteral("\" ") +
-                                       LoadText(1634) + QStringLiteral(" \"") + newName + QStringLiteral("\"?"),
-                                   Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, Prompter::Answer::No);
+        const auto sure = ctx_.prompter->message(
+            LoadText(1633) + QStringLiteral(" \"") + oldName + QStringLiteral("\" ") + LoadText(1634) +
+                QStringLiteral(" \"") + newName + QStringLiteral("\"?\n") + LoadText(4766),
+            Prompter::Buttons::YesNoCancel, Prompter::Icon::Question, Prompter::Answer::No);
         if (sure == Prompter::Answer::Yes)
             return newName;
         if (sure != Prompter::Answer::No)
@@ -487,6 +492,16 @@ std::optional<QString> LockDatabase::rename(const GroupEntry &entry)
         asRead.from = ReadFileFingerprint(renamed, &asRead.bytes);
         WriteLockChecked(renamed, asRead, LockEntryEdit(QStringLiteral("Popis"), *newName, ctx_.DatabaseDir), nullptr,
                          ctx_.DatabaseDir, nullptr);
+        // The register belongs to the lock: left behind under the old name
+        // the viewer would find nothing.
+        const QString oldLog = RegisterFileName(entry.fileName);
+        const QString newLog = RegisterFileName(newFileName);
+        if (::fstatat(folder.fd(), nativePath(oldLog).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode)) {
+            if (const int logError = renameWithoutReplacing(folder.fd(), oldLog, newLog))
+                ctx_.prompter->message(LoadText(4767).arg(oldLog, newLog) + u'\n' + ErrorDescription(logError),
+                                       Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        }
     }
     FillGroupList();
     return lock ? *newName : u'\\' + *newName;

@@ -205,7 +205,9 @@ void frmVlastnostiKluca::reject()
 
 void frmVlastnostiKluca::closeEvent(QCloseEvent *event)
 {
+    // A close box a window manager adds goes back, as Back does.
     event->ignore();
+    reject();
 }
 
 void frmVlastnostiKluca::insertExistingOwner()

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr int kIdentifierLength = 16;
+// Owner and ordinal number (30), the voting mark, floor, flat and a short note.
+constexpr int kRestCharactersShown = 64;
 
 QString RestOf(const QString &line)
 {
@@ -76,11 +78,14 @@ void KeyLineDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
 QSize KeyLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     // As wide as the line's visible parts, not its padding, so the list only
-    // scrolls sideways when even the shortened row would not fit.
+    // scrolls sideways when even the shortened row would not fit. A long note
+    // counts only up to a bound: beyond it the note is cut short on screen,
+    // rather than pushing every identifier out of view.
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     const QString line = index.data(Qt::DisplayRole).toString();
     const QFontMetrics metrics(option.font);
-    const int wanted = metrics.horizontalAdvance(RestOf(line)) + GapWidth(metrics) +
+    const int restBound = metrics.horizontalAdvance(QString(kRestCharactersShown, u'x'));
+    const int wanted = std::min(metrics.horizontalAdvance(RestOf(line)), restBound) + GapWidth(metrics) +
                        metrics.horizontalAdvance(line.right(kIdentifierLength));
     const int padding = size.width() - metrics.horizontalAdvance(line);
     size.setWidth(std::max(0, padding) + wanted);

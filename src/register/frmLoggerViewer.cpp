@@ -347,4 +347,6 @@ void frmLoggerViewer::exportCsv()
     if (!written)
         ctx_.prompter->message(LoadText(3868) + QStringLiteral(" \"") + path + QStringLiteral("\"\r\n") + failure,
                                Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    else
+        ctx_.prompter->message(LoadText(4770).arg(path), Prompter::Buttons::Ok, Prompter::Icon::Information);
 }

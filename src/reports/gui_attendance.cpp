@@ -46,6 +46,8 @@ void ExportAttendanceCsv(AppContext &ctx, const QString &lockFile, const KeyList
     }
     if (result.outcome == AttendanceResult::Outcome::Written && result.unreadable > 0)
         ctx.prompter->message(LoadText(4103).arg(result.unreadable), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    if (result.outcome == AttendanceResult::Outcome::Written)
+        ctx.prompter->message(LoadText(4770).arg(path), Prompter::Buttons::Ok, Prompter::Icon::Information);
     if (result.outcome == AttendanceResult::Outcome::NothingAfterStart)
         ctx.prompter->message(LoadText(1802), Prompter::Buttons::Ok, Prompter::Icon::None);
     else if (result.outcome == AttendanceResult::Outcome::Failed)

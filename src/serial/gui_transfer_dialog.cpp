@@ -134,6 +134,8 @@ void TransferDialog::reject()
 
 void TransferDialog::closeEvent(QCloseEvent *event)
 {
-    // No control box: the window frame cannot close a transfer.
+    // A window manager may add a close box all the same: it cancels, as the
+    // Cancel button does, rather than doing nothing.
     event->ignore();
+    cancel();
 }

@@ -181,15 +181,16 @@ TEST_F(KeyListReportTest, ExportAsksForTheFileAndRetriesOnce)
         bool written;
         QStringList messages;
     };
+    const QString saved = LoadText(4770).arg(dir.file("out/a.TXT"));
     const QList<Case> cases = {
-        {"written", {dir.file("out/a.TXT")}, {}, true, {}},
+        {"written", {dir.file("out/a.TXT")}, {}, true, {saved}},
         {"cancelled", {}, {}, false, {}},
         {"failed, not again", {dir.file("ro/a.TXT")}, {Prompter::Answer::No}, false, {failure + "\r\nTry again?"}},
         {"failed, then written",
          {dir.file("ro/a.TXT"), dir.file("out/a.TXT")},
          {Prompter::Answer::Yes},
          true,
-         {failure + "\r\nTry again?"}},
+         {failure + "\r\nTry again?", saved}},
         {"failed twice",
          {dir.file("ro/a.TXT"), dir.file("ro/b.TXT")},
          {Prompter::Answer::Yes},

@@ -230,6 +230,15 @@ TEST_F(DatabaseWindowTest, EnterAfterRenameOrDeleteOpensTheSelectedEntry)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(child<QLabel>(w.get(), "lblRelativnaAdresa")->text(), "\\Block A");
+
+    // After New lock, Enter opens the new lock instead of asking for another.
+    prompter.answerInput("Back door");
+    press("cmdNovyZamok");
+    EXPECT_EQ(selected(w.get()), QStringList({"Back door"}));
+    ASSERT_EQ(QApplication::focusWidget(), list(w.get()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->NazovSuboruZamkov, ctx.DatabaseDir + "/Block A/Back door.ZM");
 }
 
 TEST_F(DatabaseWindowTest, DeleteKeyDeletesTheSelectionAndRefusesTheParent)

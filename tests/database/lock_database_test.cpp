@@ -192,10 +192,14 @@ TEST_F(LockDatabaseTest, UnsafeNamesCreateNothing)
                                               {"A\\x", false}};
     for (const auto &[name, badGroup] : names) {
         SCOPED_TRACE(name.toStdString());
+        // New lock says why, and asks again (cancelled here).
         prompter.answerInput(name);
+        prompter.answer(Answer::Ok);
+        prompter.answerInputCancel();
         EXPECT_FALSE(db.newLock());
         EXPECT_EQ(tree(), before);
-        EXPECT_TRUE(prompter.messageTexts().isEmpty()); // New lock reports no failure of its own
+        EXPECT_EQ(prompter.messageTexts(), QStringList{LoadText(4768).arg(name.trimmed())});
+        prompter.prompts.clear();
         if (!badGroup)
             continue;
 
@@ -282,7 +286,7 @@ TEST_F(LockDatabaseTest, RenameLockAsksConfirmsAndRewritesPopis)
     prompter.answerInput("lobby");
     prompter.answer(Answer::Yes);
     EXPECT_EQ(db.rename(entry("Lobby")).value_or(""), "lobby");
-    const QString question = LoadText(1633) + " \"Lobby\" " + LoadText(1634) + " \"lobby\"?";
+    const QString question = LoadText(1633) + " \"Lobby\" " + LoadText(1634) + " \"lobby\"?\n" + LoadText(4766);
     EXPECT_EQ(prompter.messageTexts(),
               QStringList({LoadText(1632), LoadText(1632), LoadText(1632), question, question}));
     EXPECT_EQ(prompter.prompts.back().defaultButton, Answer::No);
@@ -291,7 +295,9 @@ TEST_F(LockDatabaseTest, RenameLockAsksConfirmsAndRewritesPopis)
 
     EXPECT_FALSE(exists("Lobby.ZM"));
     EXPECT_EQ(IniRead("Inicializacia", "Popis", ctx.DatabaseDir + "/lobby.ZM"), "lobby");
-    EXPECT_TRUE(exists("Lobby.log")); // the register keeps its name
+    // The register goes with the lock, whole.
+    EXPECT_FALSE(exists("Lobby.log"));
+    EXPECT_EQ(tmp.read("DBZamkov/lobby.log"), "events");
     EXPECT_EQ(texts(), QStringList({"lobby"}));
 
     // Cancel at the question ends without renaming.

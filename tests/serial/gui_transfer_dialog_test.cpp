@@ -188,7 +188,8 @@ TEST(TransferDialog, RetryQuestionThenGiveUp)
     EXPECT_EQ(s.prompter.prompts[0].icon, Prompter::Icon::None);
 }
 
-TEST(TransferDialog, FrameCannotCloseIt)
+// The close box a window manager adds cancels the transfer, as Cancel does.
+TEST(TransferDialog, CloseBoxCancels)
 {
     Rig s;
     TransferDialog d(TransferKind::NacitanieKlucovZPM, s.link, s.prompter);
@@ -200,7 +201,8 @@ TEST(TransferDialog, FrameCannotCloseIt)
             s.port.incoming = "OK\r\n";
     }));
     d.exec();
-    EXPECT_EQ(d.Tag, "True");
+    EXPECT_EQ(d.Tag, "False");
+    EXPECT_FALSE(d.isVisible());
 }
 
 // Text that arrives while a modal dialog is up reaches the dispatcher through

@@ -6,6 +6,7 @@
 #include "sim/pty_server.h"
 #include "sim/sim_line.h"
 #include "sim/sim_state.h"
+#include "sim/sim_util.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption demo(
         "demo", "Start with the demo lock \"Demo House 12\", its keys and a register of the last days.");
+    const QCommandLineOption name("name", "Name the lock unit <text> (the demo lock of another language).", "text");
     const QCommandLineOption state("state", "Start with the state saved in <file>.", "file");
     const QCommandLineOption unpaced("unpaced", "Send replies at once instead of at 9600 bit/s.");
     const QCommandLineOption noInput("no-input", "Do not read commands; serve until interrupted.");
@@ -53,13 +55,15 @@ int main(int argc, char **argv)
                                   "Publish the device also as <path>, a symbolic link kept pointing at it, so that a "
                                   "restarted simulator (or one whose port came back) is found under the same name.",
                                   "path");
-    parser.addOptions({demo, state, unpaced, noInput, link});
+    parser.addOptions({demo, name, state, unpaced, noInput, link});
     parser.process(app);
 
     sim::SimLine line;
     line.setPaced(true);
     if (parser.isSet(demo))
         sim::setUpDemo(line);
+    if (parser.isSet(name))
+        line.lock().setName(sim::toCodePage(parser.value(name)));
     if (parser.isSet(state)) {
         QFile file(parser.value(state));
         QString why;

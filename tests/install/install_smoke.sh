@@ -17,14 +17,15 @@ trap cleanup EXIT
 
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/ModulZOR_EN bin/ModulZOR_SK bin/zor-sim bin/modulzor-demo; do
+for f in bin/ModulZOR_EN bin/ModulZOR_SK bin/zor-sim bin/zor-sim-panel bin/modulzor-demo; do
     [ -x "$prefix/$f" ] || { echo "missing $f"; exit 1; }
 done
 for f in share/applications/modulzor-en.desktop share/applications/modulzor-sk.desktop \
          share/applications/modulzor-demo.desktop share/man/man1/ModulZOR_EN.1.gz share/man/man1/zor-sim.1.gz \
          share/metainfo/io.github.modulzor.ModulZOR.metainfo.xml \
          share/icons/hicolor/scalable/apps/modulzor.svg share/icons/hicolor/48x48/apps/modulzor.png \
-         "share/modulzor/demo/DBZamkov/Demo/Demo House 12.ZM"; do
+         "share/modulzor-demo/en/DBZamkov/Demo/Demo House 12.ZM" \
+         "share/modulzor-demo/sk/DBZamkov/Ukážka/Bytový dom 12.ZM" share/applications/modulzor-demo-sk.desktop; do
     [ -f "$prefix/$f" ] || { echo "missing $f"; exit 1; }
 done
 if command -v desktop-file-validate >/dev/null; then

@@ -14,8 +14,12 @@
 
 int main(int argc, char **argv)
 {
+    // Taken before QApplication, which would consume options it knows itself
+    // (--name, --display) from what belongs to the simulator.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
     QStringList simulatorArgs;
     if (const qsizetype dashes = args.indexOf(QStringLiteral("--")); dashes >= 0) {
         simulatorArgs = args.mid(dashes + 1);

@@ -40,9 +40,6 @@
 
 namespace {
 
-// Room left above the window for its title bar.
-constexpr int kTitleBarAllowance = 32;
-
 template <typename T> T *named(QWidget *parent, const char *name)
 {
     auto *w = new T(parent);
@@ -126,12 +123,8 @@ frmMain::frmMain(AppContext &ctx, QWidget *parent)
     // One fixed size that holds every layout in both languages, no larger
     // than the screen leaves room for (a netbook has 1024x600, less its
     // panels and the title bar).
-    QSize size = sizeHint().expandedTo(QSize(1000, 660));
     QScreen *screen = QGuiApplication::primaryScreen();
-    if (screen)
-        size = size.boundedTo(screen->availableGeometry().size() - QSize(0, kTitleBarAllowance))
-                   .expandedTo(minimumSizeHint());
-    setFixedSize(size);
+    setFixedSize(MainWindowSize(sizeHint(), minimumSizeHint(), screen ? screen->availableGeometry().size() : QSize()));
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
 
@@ -452,7 +445,8 @@ void frmMain::applyLayout()
 void frmMain::UpdateCaption()
 {
     const QString port = ctx_.SerialLink ? ctx_.SerialLink->portname() : QString();
-    setWindowTitle(ApplicationTitle() + " v" + VersionText() + " [" + port + "]");
+    // Without a port there is nothing to name in brackets.
+    setWindowTitle(ApplicationTitle() + " v" + VersionText() + (port.isEmpty() ? QString() : " [" + port + "]"));
 }
 
 void frmMain::SaveUdajeZamku()

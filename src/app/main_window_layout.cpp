@@ -20,3 +20,12 @@ LockState LockStateFor(const QString &lockName, bool votingMode)
     s.voteStatisticsVisible = s.lockOpen && votingMode;
     return s;
 }
+
+QSize MainWindowSize(const QSize &wanted, const QSize &minimum, const QSize &available)
+{
+    constexpr int kTitleBar = 32;
+    QSize size = wanted.expandedTo(QSize(1000, 660));
+    if (available.isValid())
+        size = size.boundedTo(available - QSize(0, kTitleBar));
+    return size.expandedTo(minimum);
+}

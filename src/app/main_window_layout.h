@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 // Which of the main window's frames and buttons show in its three layouts:
@@ -31,3 +32,9 @@ struct LockState {
 };
 
 LockState LockStateFor(const QString &lockName, bool votingMode);
+
+// The main window's one fixed size: what its layouts want, at least 1000x660,
+// but no larger than the screen's free area leaves room for with a title bar
+// (a netbook has 1024x600, less its panels), and never below what the
+// layouts need.
+QSize MainWindowSize(const QSize &wanted, const QSize &minimum, const QSize &available);

@@ -1,5 +1,6 @@
 #include "keys/gui_key_line_delegate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -8,8 +9,9 @@
 namespace {
 
 constexpr int kIdentifierLength = 16;
-// Owner and ordinal number (30), the voting mark, floor, flat and a short note.
-constexpr int kRestCharactersShown = 64;
+// The owner and ordinal number (30 characters): what a row shows of its
+// text at least, however narrow the list.
+constexpr int kRestCharactersShown = 30;
 
 QString RestOf(const QString &line)
 {
@@ -79,15 +81,18 @@ QSize KeyLineDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
 {
     // As wide as the line's visible parts, not its padding, so the list only
     // scrolls sideways when even the shortened row would not fit. A long note
-    // counts only up to a bound: beyond it the note is cut short on screen,
-    // rather than pushing every identifier out of view.
+    // counts only as far as the list is wide: beyond that it is cut short on
+    // screen, rather than pushing every identifier out of view.
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     const QString line = index.data(Qt::DisplayRole).toString();
     const QFontMetrics metrics(option.font);
-    const int restBound = metrics.horizontalAdvance(QString(kRestCharactersShown, u'x'));
-    const int wanted = std::min(metrics.horizontalAdvance(RestOf(line)), restBound) + GapWidth(metrics) +
-                       metrics.horizontalAdvance(line.right(kIdentifierLength));
-    const int padding = size.width() - metrics.horizontalAdvance(line);
-    size.setWidth(std::max(0, padding) + wanted);
+    const int identifier = GapWidth(metrics) + metrics.horizontalAdvance(line.right(kIdentifierLength));
+    int rest = metrics.horizontalAdvance(RestOf(line));
+    const int padding = std::max(0, size.width() - metrics.horizontalAdvance(line));
+    if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget)) {
+        const int room = view->viewport()->width() - padding - identifier;
+        rest = std::min(rest, std::max(room, metrics.horizontalAdvance(QString(kRestCharactersShown, u'x'))));
+    }
+    size.setWidth(padding + rest + identifier);
     return size;
 }

@@ -50,6 +50,9 @@ bool Warnings::LoadWarnings()
         IniWrite(kSection, "PocetAlarmov", QStringLiteral("0"), settingsFile_);
         return false;
     }
+    // An empty file holds no warnings, as no count (or a count of 0) says.
+    if (file.size() == 0 && (!isNumber || counted == 0))
+        return true;
     AlarmFile::Contents contents;
     QString unreadable;
     if (file.open(QIODevice::ReadOnly)) {

@@ -220,18 +220,15 @@ TEST_F(MainWindowFixture, TabGoesThroughTheWorkAreaBeforeConfigurationAndClose)
     EXPECT_EQ(chain.indexOf("cmdPorovnajSoZamkom"), chain.indexOf("cmdNacitajKlucePriamo") + 1);
 }
 
-// The window is no taller than the screen leaves room for, title bar and
-// all (the offscreen screen, like a netbook's, is 600 pixels high), in every
-// layout.
-TEST_F(MainWindowFixture, FitsALowScreen)
+// What the layouts need fits a netbook's 1024x600 screen, less a panel.
+TEST_F(MainWindowFixture, NeedsNoMoreThanANetbookScreen)
 {
-    setting("PPM", "TRUE");
-    setting("SledovaniePoslednychUdalosti", "TRUE");
-    frmMain w(ctx);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    ASSERT_LE(screen.height(), 700);
-    EXPECT_LE(w.height() + 32, screen.height());
-    EXPECT_GE(w.width(), 800);
+    for (const char *ppm : {"FALSE", "TRUE"}) {
+        setting("PPM", ppm);
+        frmMain w(ctx);
+        EXPECT_LE(w.minimumSizeHint().height(), 600 - 24 - 32) << ppm;
+        EXPECT_LE(w.minimumSizeHint().width(), 1024) << ppm;
+    }
 }
 
 // A very long note is cut short on screen: the list does not scroll sideways,

@@ -226,3 +226,17 @@ TEST(FileDialogs, FilterEntriesBecomeDescriptionsWithTheirPatterns)
     EXPECT_EQ(DialogFilter({{"Archive", "*.az"}, {LoadText(106), "*.*"}}), "Archive (*.az);;" + LoadText(106) + " (*)");
     EXPECT_EQ(DialogFilter({{"Text", "*.txt;*.TXT"}}), "Text (*.txt *.TXT)");
 }
+
+TEST(MainWindowSize, FitsTheScreenButNotBelowWhatTheLayoutsNeed)
+{
+    const struct {
+        QSize wanted, minimum, available, size;
+    } rows[] = {
+        {{900, 600}, {800, 450}, {1920, 1050}, {1000, 660}}, // a large screen: at least 1000x660
+        {{900, 600}, {800, 450}, {1024, 576}, {1000, 544}},  // a netbook less its panel
+        {{900, 600}, {800, 450}, {800, 400}, {800, 450}},    // too small: the layouts still fit
+        {{1100, 700}, {800, 450}, {QSize()}, {1100, 700}},   // no screen known
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(MainWindowSize(r.wanted, r.minimum, r.available), r.size) << r.available.height();
+}

@@ -236,16 +236,17 @@ TEST_F(WatchingFixture, BurstOfTouchesKeepsTheNewestLines)
 {
     frmMain w(ctx);
     const int m = w.watching()->events().size();
-    // A hundred different keys in one piece of received text.
-    for (int i = 0; i < 100; ++i)
+    // More different keys than the list keeps, in one piece of received text.
+    const int n = m + 20;
+    for (int i = 0; i < n; ++i)
         port->line().touch(TestKeyId(1000 + i).toLatin1());
     clock.advanceMs(100);
-    port->advance(3000);
+    port->advance(50 * n);
     dispatcher.DispatchReceived();
     const auto &entries = w.watching()->events().entries();
     ASSERT_EQ(entries.size(), m);
     for (int k = 0; k < m; ++k)
-        EXPECT_EQ(entries[k].Text, LoadText(1150) + " \"" + TestKeyId(1000 + 100 - m + k) + "\"");
+        EXPECT_EQ(entries[k].Text, LoadText(1150) + " \"" + TestKeyId(1000 + n - m + k) + "\"");
 }
 
 // "Add warning" asks for the identifier in an input box: a key touched on the

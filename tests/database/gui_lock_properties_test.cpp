@@ -29,7 +29,11 @@ const QByteArray kLock =
     "[Inicializacia]\r\nPopis=Office 12\r\nPocetKlucov=7\r\nDatumInstalacie=3/1/2026\r\n"
     "UmiestnenieZOR=  Hall \r\nVerziaZOR=12V 1k\r\nHlasovaciMod=ano\r\nMenoProgramatoraZOR=Jano\r\n"
     "KontaktnaOsoba=Eva\r\nCasArchivovania=3/2/2026 9:00:00 AM\r\nCasPoslednejAktualizacie=\r\n"
-    "CasPoslednejZmenyVUdajoch=3/3/2026 8:00:00 AM\r\n";
+    "CasPoslednejZmenyVUdajoch=3/3/2026 8:00:00 AM\r\n"
+    // The seven keys the count names: a lock whose keys are missing is a file
+    // caught in the middle of a save, which is never merged.
+    "1=0100000000000001 A\r\n2=0100000000000002 B\r\n3=0100000000000003 C\r\n4=0100000000000004 D\r\n"
+    "5=0100000000000005 E\r\n6=0100000000000006 F\r\n7=0100000000000007 G\r\n";
 
 class LockPropertiesTest : public ::testing::Test {
 protected:

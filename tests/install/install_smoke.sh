@@ -61,7 +61,7 @@ for _ in $(seq 1 300); do
     # caption names the program and the port.
     if grep -q 'name="Modul ZOR v[0-9.]* \[.*obj=frmMain' "$tmp/app.out"; then
         echo "main window up"
-        leftovers="$(ls -A "$prefix/bin" | grep -v -x -e ModulZOR_EN -e ModulZOR_SK -e zor-sim -e modulzor-demo || true)"
+        leftovers="$(ls -A "$prefix/bin" | grep -v -x -e ModulZOR_EN -e ModulZOR_SK -e zor-sim -e zor-sim-panel -e modulzor-demo || true)"
         [ -z "$leftovers" ] || { echo "data written beside the program: $leftovers"; exit 1; }
         exit 0
     fi

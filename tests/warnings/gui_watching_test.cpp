@@ -236,13 +236,17 @@ TEST_F(WatchingFixture, BurstOfTouchesKeepsTheNewestLines)
 {
     frmMain w(ctx);
     const int m = w.watching()->events().size();
-    // More different keys than the list keeps, in one piece of received text.
+    // More different keys than the list keeps, a few touches to each piece
+    // of received text.
     const int n = m + 20;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         port->line().touch(TestKeyId(1000 + i).toLatin1());
-    clock.advanceMs(100);
-    port->advance(50 * n);
-    dispatcher.DispatchReceived();
+        if (i % 10 == 9 || i == n - 1) {
+            clock.advanceMs(100);
+            port->advance(500);
+            dispatcher.DispatchReceived();
+        }
+    }
     const auto &entries = w.watching()->events().entries();
     ASSERT_EQ(entries.size(), m);
     for (int k = 0; k < m; ++k)

@@ -69,7 +69,9 @@ cat >"$work/smb.conf" <<CONF
 CONF
 (echo zor-share; echo zor-share) | smbpasswd -c "$work/smb.conf" -s -a root >/dev/null 2>&1 ||
     skip "smbpasswd could not add the share's user"
-smbd --foreground --no-process-group -s "$work/smb.conf" >"$work/smbd.out" 2>&1 &
+# In a session of its own: on its way out smbd signals its whole process
+# group, which would otherwise take the test runner with it.
+setsid smbd --foreground --no-process-group -s "$work/smb.conf" >"$work/smbd.out" 2>&1 &
 smbd_pid=$!
 for _ in $(seq 50); do
     (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break
@@ -83,7 +85,7 @@ for i in 1 2; do
     printf '[global]\n  client min protocol = SMB2\n  smb ports = %s\n' "$port" >"$home/.smb/smb.conf"
     printf 'auth root zor-share\nsmb_query_browsers false\nshow_hidden_hosts true\n' >"$home/.smb/smbnetfs.conf"
     chmod 600 "$home/.smb/smbnetfs.conf"
-    HOME="$home" smbnetfs "$work/m$i" -f -o "config=$home/.smb/smbnetfs.conf" >"$work/smbnetfs$i.out" 2>&1 &
+    HOME="$home" setsid smbnetfs "$work/m$i" -f -o "config=$home/.smb/smbnetfs.conf" >"$work/smbnetfs$i.out" 2>&1 &
     mount_pids+=($!)
     mounts+=("$work/m$i")
 done

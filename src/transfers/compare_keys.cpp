@@ -14,6 +14,11 @@ CompareKeysTransfer::CompareKeysTransfer(TransferHost &host, QStringList &unitKe
 Transfer::Outcome CompareKeysTransfer::attempt()
 {
     unitKeys_.clear();
+    // The programmer on the line has no keys to list: the operator hears
+    // which device is there rather than a failed read.
+    Outcome stop = Outcome::Failed;
+    if (!DeviceIs(Device::Unit, &stop))
+        return stop;
     const std::optional<Reply> reply = ReadUnitKeys();
     // Half a list would show keys as missing that the unit does hold.
     if (!reply || reply->lines < reply->announced)

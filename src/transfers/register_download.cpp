@@ -85,8 +85,13 @@ Transfer::Outcome RegisterDownload::attempt()
             return Outcome::Failed;
         }
         unitName = header.LockName;
-    } else if (!readUnitName(&unitName)) {
-        return Outcome::Failed;
+    } else {
+        // "@T=2" to a programmer left on the cable would prepare its medium:
+        // a unit must answer before anything is sent.
+        if (!DeviceIs(Device::Unit, &stop))
+            return stop;
+        if (!readUnitName(&unitName))
+            return Outcome::Failed;
     }
 
     if (!AcceptDifferentCode(prompter(), 2505, LockCode(setup_.lockFile), unitName))

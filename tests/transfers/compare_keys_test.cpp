@@ -103,7 +103,7 @@ TEST(CompareWithLock, ReadsTheUnitAndChangesNothing)
     EXPECT_EQ(c.unitOnly, QStringList{TestKeyId(9)});
     EXPECT_EQ(Owners(c.lockOnly), QStringList{"Ann"});
     EXPECT_EQ(c.inBoth, 1);
-    EXPECT_EQ(b.commands(), QStringList{"@P"});
+    EXPECT_EQ(b.commands(), (QStringList{"@S", "@P"}));
     EXPECT_EQ(b.lockBytes(), before);
     EXPECT_EQ(b.host.runs[0].kind, TransferKind::NacitajKluceZoZamku);
     EXPECT_TRUE(b.prompter.messageTexts().isEmpty());
@@ -136,7 +136,13 @@ TEST(CompareWithLock, IncompleteListIsNotCompared)
         b.makeLock("Oak street 5", {TestKey(1, "Ann")});
         b.line().lock().setKeys(Latin1({TestKeyId(1), TestKeyId(2), TestKeyId(3)}));
         const QByteArray before = b.lockBytes();
-        faults[i](b.line());
+        // After the device check, on the answer to "@P".
+        b.onTurn = [&b, &fault = faults[i], armed = false]() mutable {
+            if (!armed && b.commands().size() == 1) {
+                armed = true;
+                fault(b.line());
+            }
+        };
         b.prompter.answer(A::No);
         EXPECT_FALSE(CompareWithLockButton(b.session));
         EXPECT_EQ(b.prompter.messageTexts(), (QStringList{LoadText(3848), LoadText(3849) + " \"Oak street 5\""}));
@@ -160,13 +166,13 @@ TEST(CompareWithLock, CheckAfterADirectSend)
     const QString extra = TestKeyId(77);
     const Row rows[] = {
         {Twist::None, false, {}, Prompter::Icon::Information, LoadText(1168)},
-        {Twist::None, true, {"@P"}, Prompter::Icon::Information, LoadText(1168) + "\r\n" + LoadText(3851)},
+        {Twist::None, true, {"@S", "@P"}, Prompter::Icon::Information, LoadText(1168) + "\r\n" + LoadText(3851)},
         {Twist::Extra,
          true,
-         {"@P"},
+         {"@S", "@P"},
          Prompter::Icon::Warning,
          LoadText(4015) + "\r\n" + LoadText(3852) + "\r\n" + LoadText(3842) + " 1\r\n  " + extra},
-        {Twist::Silent, true, {"@P"}, Prompter::Icon::Warning, LoadText(4015) + "\r\n" + LoadText(3853)},
+        {Twist::Silent, true, {"@S"}, Prompter::Icon::Warning, LoadText(4015) + "\r\n" + LoadText(3853)},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(testing::Message() << int(r.twist) << " verify " << r.verify);

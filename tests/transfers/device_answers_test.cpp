@@ -7,6 +7,7 @@
 #include "../keys/key_test_ids.h"
 #include "support/file_size_limit.h"
 #include "texts/load_text.h"
+#include "transfers/compare_keys.h"
 #include "transfers/download_keys.h"
 #include "transfers/send_keys.h"
 
@@ -66,11 +67,13 @@ TEST(DeviceAnswers, TheWrongDeviceGetsNothingWritten)
          LoadText(4013).arg("Oak street 5"), 1170},
         {"direct download, programmer on the line", true,
          [](TransferSession &s) { return DownloadKeysButton(s, false); }, LoadText(4012), 1153},
+        {"compare with the lock, programmer on the line", true,
+         [](TransferSession &s) { return CompareWithLockButton(s).has_value(); }, LoadText(4012), 3849},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         TransferBench b;
-        const bool download = r.closing == 1153;
+        const bool download = r.closing != 1170;
         b.makeLock("Oak street 5", download ? QList<KeyRecord>{} : Keys(3));
         b.line().lock().setName("Oak street 5");
         b.line().lock().setKeys(Ids(Keys(1)));

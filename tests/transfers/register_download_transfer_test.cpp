@@ -189,7 +189,7 @@ TEST(RegisterDownload, DirectAppendsOnlyNewerEventsAndDumpsTheImage)
 
     ASSERT_TRUE(f.run(false));
     EXPECT_TRUE(f.prompter.prompts.empty());
-    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@T=2", "@S", "@D"}));
+    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@S", "@T=2", "@S", "@D"}));
     const QDateTime now = f.clock.now();
     QStringList expected = {"14.3.2026\t8:15\t@ x", "14.3.2026\t8:20\t!2! 7"};
     expected += expectedLines(now, now, events, kOwners, false, QDateTime(QDate(2026, 3, 14), QTime(8, 20)));
@@ -359,11 +359,12 @@ TEST(RegisterDownload, FaultsEndInTheRetryQuestionAndWriteNothing)
         };
     };
     const Row rows[] = {
-        {"no OK to @T=2", false, [](Fixture &f) { f.line().dropNextReply(); }, {}},
-        {"no name line", false, whenSent(1, [](SimLine &l) { l.dropNextReply(); }), {}},
-        {"@D cut short", false, whenSent(2, [](SimLine &l) { l.cutNextReply(9000); }), {}},
-        {"@D line garbled", false, whenSent(2, [](SimLine &l) { l.garbleNextLine(); }), {}},
-        {"@D silent", false, whenSent(2, [](SimLine &l) { l.setSilent(true); }), {}},
+        // Direct: the device check "@S", then "@T=2", "@S" and "@D".
+        {"no OK to @T=2", false, whenSent(1, [](SimLine &l) { l.dropNextReply(); }), {}},
+        {"no name line", false, whenSent(2, [](SimLine &l) { l.dropNextReply(); }), {}},
+        {"@D cut short", false, whenSent(3, [](SimLine &l) { l.cutNextReply(9000); }), {}},
+        {"@D line garbled", false, whenSent(3, [](SimLine &l) { l.garbleNextLine(); }), {}},
+        {"@D silent", false, whenSent(3, [](SimLine &l) { l.setSilent(true); }), {}},
         {"another lock on the line",
          false,
          [](Fixture &f) { f.line().lock().setName("Oak 5"); },
@@ -470,10 +471,15 @@ TEST(RegisterDownload, RetryAfterAFaultSucceeds)
 {
     Fixture f;
     f.addEvents({{0, 10}});
-    f.line().dropNextReply();
+    f.onTurn = [&f, done = false]() mutable {
+        if (!done && f.line().commandLog().size() == 1) {
+            done = true;
+            f.line().dropNextReply(); // to "@T=2"
+        }
+    };
     f.prompter.answer(Prompter::Answer::Yes);
     EXPECT_TRUE(f.run(false));
-    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@T=2", "@T=2", "@S", "@D"}));
+    EXPECT_EQ(f.line().commandLog(), (QList<QByteArray>{"@S", "@T=2", "@S", "@T=2", "@S", "@D"}));
     EXPECT_EQ(f.registerLines().size(), 3);
 }
 
@@ -594,4 +600,19 @@ TEST(RegisterDownload, AProgrammerThatSaysOkAfterTheHeader)
         EXPECT_TRUE(f.run(true)) << f.prompter.messageTexts().join(" | ").toStdString();
         EXPECT_EQ(f.registerLines().size(), 3);
     }
+}
+
+TEST(RegisterDownload, TheProgrammerOnTheLineOfADirectDownloadGetsNothingButTheCheck)
+{
+    // "@T=2" would prepare the programmer's medium.
+    Fixture f;
+    f.addEvents({{0, 10}});
+    f.line().connect(SimLine::Device::Programmer);
+    f.line().clearCommandLog();
+    EXPECT_FALSE(f.run(false));
+    const QStringList texts = f.prompter.messageTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(), LoadText(4012));
+    EXPECT_EQ(f.line().commandLog(), QList<QByteArray>{"@S"});
+    EXPECT_FALSE(QFile::exists(f.registerFile()));
 }

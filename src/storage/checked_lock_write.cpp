@@ -76,7 +76,7 @@ std::optional<QByteArray> Applied(const QString &lockFile, const QByteArray &byt
         if (ReadFileFingerprint(copy, &read).exists)
             made = read;
     }
-    QFile::remove(copy);
+    RemoveFileRetrying(QFile::encodeName(copy));
     return made;
 }
 
@@ -208,7 +208,7 @@ LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRea
             return failed(Reason(error));
         }
         if (!change(copy, failure)) {
-            QFile::remove(copy);
+            RemoveFileRetrying(QFile::encodeName(copy));
             if (displaced)
                 putBack(lockFile, *displaced, databaseDir);
             return failed(Reason(EIO));
@@ -220,11 +220,11 @@ LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRea
         // since the read is seen only here.
         const StableRead last = ReadFileOnce(lockFile);
         if (onDiskExists && !last.exists && !last.error) {
-            QFile::remove(copy);
+            RemoveFileRetrying(QFile::encodeName(copy));
             return LockWriteOutcome::Gone;
         }
         if (!last.error && (last.exists != onDiskExists || last.bytes != onDisk)) {
-            QFile::remove(copy);
+            RemoveFileRetrying(QFile::encodeName(copy));
             qCInfo(zorStorage()) << lockFile << "changed during this save; merging again";
             const StableRead theirs = ReadLockFileStable(lockFile);
             if (theirs.error || !theirs.settled) {
@@ -246,9 +246,14 @@ LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRea
         }
         if (beforeReplaceHook())
             beforeReplaceHook()(lockFile);
-        const ExchangeOutcome placed = ExchangeIntoPlace(copy, lockFile, onDiskExists);
+        const ExchangeOutcome placed = ExchangeIntoPlace(copy, lockFile, onDiskExists, [&] {
+            const StableRead again = ReadFileOnce(lockFile);
+            return !again.error && again.exists == onDiskExists && again.bytes == onDisk;
+        });
         if (placed.gone)
             return LockWriteOutcome::Gone;
+        if (placed.changed)
+            continue; // the next round's last look merges what was written
         if (!placed.ok) {
             if (displaced)
                 putBack(lockFile, *displaced, databaseDir);

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,19 +54,20 @@ void SyncFolderOf(const QByteArray &path)
 
 } // namespace
 
-ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target, bool targetMustExist)
+ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target, bool targetMustExist,
+                                  const std::function<bool()> &stillAsKnown)
 {
     ExchangeOutcome out;
     const QByteArray from = QFile::encodeName(prepared), to = QFile::encodeName(target);
     auto giveUp = [&](int error) {
         out.error = error;
-        ::unlink(from.constData());
+        RemoveFileRetrying(from);
         qCInfo(zorStorage()) << "cannot put" << prepared << "in place of" << target << std::strerror(error);
         return out;
     };
     auto gone = [&] {
         out.gone = true;
-        ::unlink(from.constData());
+        RemoveFileRetrying(from);
         qCInfo(zorStorage()) << target << "is gone; not written again";
         return out;
     };
@@ -74,7 +77,7 @@ ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target
         if (swapping && ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0) {
             bool read = false;
             out.replaced = ReadNoFollow(from, &read);
-            ::unlink(from.constData());
+            RemoveFileRetrying(from);
             SyncFolderOf(to);
             out.ok = true;
             out.replacedKnown = read;
@@ -102,6 +105,12 @@ ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target
             struct stat st {};
             if (targetMustExist && ::lstat(to.constData(), &st) != 0 && errno == ENOENT)
                 return gone();
+            if (tries > 0 && stillAsKnown && !stillAsKnown()) {
+                out.changed = true;
+                RemoveFileRetrying(from);
+                qCInfo(zorStorage()) << target << "was written by another program while it was busy";
+                return out;
+            }
             if (::rename(from.constData(), to.constData()) == 0) {
                 SyncFolderOf(to);
                 out.ok = true;
@@ -113,6 +122,18 @@ ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target
             return giveUp(error);
         qCInfo(zorStorage()) << "replacing" << target << "met" << std::strerror(error) << "; trying again";
         QThread::msleep(50 * tries);
+    }
+}
+
+bool RemoveFileRetrying(const QByteArray &path)
+{
+    for (int tries = 0;; ++tries) {
+        if (::unlink(path.constData()) == 0 || errno == ENOENT)
+            return true;
+        const int error = errno;
+        if (!PassingFileError(error) || tries >= 8)
+            return false;
+        QThread::msleep(std::min(10 << tries, 100));
     }
 }
 
@@ -154,7 +175,7 @@ QString CreatePreparedCopy(const QString &file, const QByteArray &bytes, int *er
             ok = false;
         if (ok)
             return copy;
-        ::unlink(name.constData());
+        RemoveFileRetrying(name);
         errno = saved;
         break;
     }

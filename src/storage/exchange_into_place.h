@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Puts a finished file in the place of another in one step and hands back
 // what it replaced: a write another program made between the last check and
 // this replace is then seen, not lost. Where the file system cannot swap two
@@ -12,15 +14,22 @@
 //
 // With targetMustExist, a target that is gone (deleted or renamed by another
 // program) is never brought back: nothing is placed and gone is set.
+//
+// On a share a rename over a file another program has open fails as busy, and
+// that program may be in the middle of writing it. Before each further try,
+// stillAsKnown (when given) looks at the target again; when it no longer holds
+// what the caller made its version from, nothing is placed and changed is set.
 struct ExchangeOutcome {
     bool ok = false;
     bool gone = false;
+    bool changed = false;
     int error = 0;              // errno when not ok
     bool replacedKnown = false; // the names were swapped, so replaced holds what was there
     bool replacedExisted = false;
     QByteArray replaced;
 };
-ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target, bool targetMustExist = false);
+ExchangeOutcome ExchangeIntoPlace(const QString &prepared, const QString &target, bool targetMustExist = false,
+                                  const std::function<bool()> &stillAsKnown = {});
 
 // A name beside file for preparing its next version, holding bytes: of the
 // form SaveCopyNameFor gives, so that a crash leaves nothing that is not
@@ -31,3 +40,8 @@ QString CreatePreparedCopy(const QString &file, const QByteArray &bytes, int *er
 // A file busy on a server's side or a connection dropped for a moment: worth
 // another try.
 bool PassingFileError(int error);
+
+// Removes a file, trying again for about half a second while the error is a
+// passing one: a share refuses to delete a file that another PC has open for
+// a moment (reading who holds a lease, say). False when it is still there.
+bool RemoveFileRetrying(const QByteArray &path);

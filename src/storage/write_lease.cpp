@@ -221,7 +221,7 @@ bool WriteLease::tryCreate(int *error)
     const int written = done == mine_.size() ? 0 : (errno ? errno : ENOSPC);
     if (::close(fd) != 0 || written != 0) {
         *error = written ? written : errno;
-        ::unlink(path.constData());
+        RemoveFileRetrying(path);
         return false;
     }
     return true;
@@ -256,11 +256,11 @@ bool WriteLease::takeOverIfLeftBehind(const QByteArray &contents)
         // one took the name meanwhile.
         if (::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, from.constData(), RENAME_NOREPLACE) != 0 &&
             ::link(to.constData(), from.constData()) == 0)
-            ::unlink(to.constData());
+            RemoveFileRetrying(to);
         qCInfo(zorStorage()) << "lease" << lease_ << "changed while being taken over; left to its holder";
         return true;
     }
-    ::unlink(to.constData());
+    RemoveFileRetrying(to);
     tookOver_ = true;
     takenFrom_ = h;
     {
@@ -354,9 +354,10 @@ void WriteLease::release()
     // behind, and its lease is not ours to remove.
     const QByteArray path = QFile::encodeName(lease_);
     bool exists = false;
-    if (readSmall(path, &exists) == mine_)
-        ::unlink(path.constData());
-    else if (exists)
+    if (readSmall(path, &exists) == mine_) {
+        if (!RemoveFileRetrying(path))
+            qCInfo(zorStorage()) << "lease" << lease_ << "could not be removed:" << std::strerror(errno);
+    } else if (exists)
         qCInfo(zorStorage()) << "lease" << lease_ << "was taken over by another holder while held here";
 }
 

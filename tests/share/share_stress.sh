@@ -41,13 +41,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A port of its own, so that a Samba server the machine runs is left alone.
-port=$((20000 + $$ % 20000))
+# An address of its own on the loopback, so that a Samba server the machine
+# runs is left alone. The SMB client behind smbnetfs always dials port 445.
+address=127.0.0.2
+port=445
+if (exec 3<>/dev/tcp/$address/$port) 2>/dev/null; then
+    skip "something already answers on $address:$port"
+fi
 mkdir -p "$work"/{share,run,lock,state,cache,private,ncalrpc,m1,m2}
 cat >"$work/smb.conf" <<CONF
 [global]
   server role = standalone server
-  interfaces = lo
+  interfaces = $address/8
   bind interfaces only = yes
   smb ports = $port
   pid directory = $work/run
@@ -74,7 +79,7 @@ CONF
 setsid smbd --foreground --no-process-group -s "$work/smb.conf" >"$work/smbd.out" 2>&1 &
 smbd_pid=$!
 for _ in $(seq 50); do
-    (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null && break
+    (exec 3<>/dev/tcp/$address/$port) 2>/dev/null && break
     kill -0 "$smbd_pid" 2>/dev/null || skip "smbd did not start: $(tail -1 "$work/smbd.out")"
     sleep 0.2
 done
@@ -82,22 +87,22 @@ done
 for i in 1 2; do
     home="$work/home$i"
     mkdir -p "$home/.smb"
-    printf '[global]\n  client min protocol = SMB2\n  smb ports = %s\n' "$port" >"$home/.smb/smb.conf"
+    printf '[global]\n  client min protocol = SMB2\n' >"$home/.smb/smb.conf"
     printf 'auth root zor-share\nsmb_query_browsers false\nshow_hidden_hosts true\n' >"$home/.smb/smbnetfs.conf"
     chmod 600 "$home/.smb/smbnetfs.conf"
     HOME="$home" setsid smbnetfs "$work/m$i" -f -o "config=$home/.smb/smbnetfs.conf" >"$work/smbnetfs$i.out" 2>&1 &
     mount_pids+=($!)
     mounts+=("$work/m$i")
 done
-# The first look through a fresh mount may fail while the client connects.
+# The first looks through a fresh mount fail for some seconds while the client connects.
 for i in 1 2; do
     ok=""
-    for _ in $(seq 50); do
-        if ls "$work/m$i/127.0.0.1/zor" >/dev/null 2>&1; then ok=1; break; fi
+    for _ in $(seq 150); do
+        if ls "$work/m$i/$address/zor" >/dev/null 2>&1; then ok=1; break; fi
         sleep 0.2
     done
     [ -n "$ok" ] || skip "the share could not be mounted through smbnetfs ($(tail -1 "$work/smbnetfs$i.out"))"
 done
 
-echo "share: //127.0.0.1:$port/zor, mounted at $work/m1 and $work/m2"
-"$bench" --folder "$work/m1/127.0.0.1/zor" --second "$work/m2/127.0.0.1/zor" --edits "$edits"
+echo "share: //$address/zor, mounted at $work/m1 and $work/m2"
+"$bench" --folder "$work/m1/$address/zor" --second "$work/m2/$address/zor" --edits "$edits"

@@ -72,51 +72,126 @@ bool onOff(const QString &text, bool *value)
 
 CommandShell::CommandShell(SimLine &line) : line_(line) {}
 
+// Every command once: the words that call it, how it is written and what it
+// does (lines after the first continue the explanation), and the member that
+// carries it out. The help is printed from here, in this order; several rows
+// may share a word when a command has several forms (medium).
+const QList<CommandShell::Command> &CommandShell::commands()
+{
+    static const QList<Command> table = {
+        {{"line"},
+         "line lock|programmer",
+         "put the lock unit or the programmer on the line",
+         &CommandShell::lineCommand},
+        {{"touch"},
+         "touch ID|#N|new [VOTE]",
+         "touch a key on the lock's probe (VOTE none|no|yes|cancel, default yes)",
+         &CommandShell::touchCommand},
+        {{"key"}, "key add ID|new | key clear", "change the lock's key memory by hand", &CommandShell::keyCommand},
+        {{"name"}, "name TEXT", "set the lock's name (20 characters, blank-filled)", &CommandShell::nameCommand},
+        {{"events"},
+         "events COUNT [DAYS]",
+         "add COUNT openings by random keys over the last DAYS days (default 3)",
+         &CommandShell::eventsCommand},
+        {{"event"},
+         "event ID|#N MINUTES [VOTE]",
+         "add one opening MINUTES ago (both keep the register in time order)",
+         &CommandShell::eventCommand},
+        {{"minute", "minutes"},
+         "minute [+N|=N|none|shown]",
+         "advance the minute counter by N (default 1) or set it; leave it\n"
+         "out of the register header (255 255) or put it back",
+         &CommandShell::minuteCommand},
+        {{"reset"},
+         "reset",
+         "a unit reset: the counter falls back to its last multiple of ten",
+         &CommandShell::resetCommand},
+        {{"voting"}, "voting on|off", "switch the lock's voting mode", &CommandShell::votingCommand},
+        {{"medium"},
+         "medium apply|remove|carry|new",
+         "put the medium on the programmer's probe, take it off,\n"
+         "carry it to the lock's probe, or start with a blank one",
+         &CommandShell::mediumCommand},
+        {{"medium"},
+         "medium stall SECONDS",
+         "the next \"@A\" or \"@N\" finds the medium lifted off for a while",
+         &CommandShell::mediumCommand},
+        {{"medium"},
+         "medium spoil valid|count",
+         "validity byte 2, or a key count of 32768 or more, in the header",
+         &CommandShell::mediumCommand},
+        {{"medium"},
+         "medium swap NAME",
+         "after the next \"@F\", the medium on the probe is exchanged for\n"
+         "one the lock NAME filled (same kind, other keys)",
+         &CommandShell::mediumCommand},
+        {{"header"},
+         "header short|long|split [ok|plain]",
+         "the programmer's \"@F\" answer with one leading line, two, or\n"
+         "the type and the 20-character name on two lines; ok: an \"OK\"\n"
+         "line follows the header",
+         &CommandShell::headerCommand},
+        {{"slow"},
+         "slow MS|off [COMMAND]",
+         "each command (or each beginning with COMMAND, e.g. V or Z=)\n"
+         "takes MS before its answer starts; commands wait their turn",
+         &CommandShell::slowCommand},
+        {{"memory"},
+         "memory N",
+         "the key memory (lock and programmer) takes only N keys, so a\n"
+         "further \"@Z=\" is answered \"ERR\" (memory full; default 511)",
+         &CommandShell::memoryCommand},
+        {{"chunk"},
+         "chunk N|off",
+         "output in pieces of N bytes, as a USB adapter hands it over",
+         &CommandShell::chunkCommand},
+        {{"port"},
+         "port hangup [half]|back",
+         "the port goes away (the program's end hangs up, the device and\n"
+         "its --link name vanish; half: right after half a key report) or\n"
+         "comes back under the same name",
+         &CommandShell::portCommand},
+        {{"pace"}, "pace on|off", "9600 bit/s timing of the output, or everything at once", &CommandShell::paceCommand},
+        {{"fault"},
+         "fault drop|garble|cut [N]|late [MS [COMMAND]]|short|lower|flip|extra|stop|resume|clear",
+         "drop the next reply, garble the next line, cut the next reply\n"
+         "after N characters (default half), answer the next one (or the\n"
+         "next to a command beginning with COMMAND, e.g. T=) MS late\n"
+         "(default 3000), take a character off a middle line of the next\n"
+         "reply, send it in lower case, change a hexadecimal digit of a\n"
+         "middle line, send its last line twice, stop answering, answer\n"
+         "again, disarm all; \"... on COMMAND\" holds the faults back for\n"
+         "the reply to a command beginning with COMMAND (e.g. on P)",
+         &CommandShell::faultCommand},
+        {{"show"},
+         "show [lock|keys|register [N]|programmer|medium|line]",
+         "what the devices hold",
+         &CommandShell::showCommand},
+        {{"save"}, "save FILE", "write the whole state (JSON)", &CommandShell::saveCommand},
+        {{"load"}, "load FILE", "read the whole state", &CommandShell::loadCommand},
+        {{"help", "?"}, "help", "this list", &CommandShell::helpCommand},
+        {{"quit", "exit"}, "quit", "end the simulator", &CommandShell::quitCommand},
+    };
+    return table;
+}
+
 QString CommandShell::helpText()
 {
-    return QStringLiteral(
-        "line lock|programmer        put the lock unit or the programmer on the line\n"
-        "touch ID|#N|new [VOTE]      touch a key on the lock's probe (VOTE none|no|yes|cancel, default yes)\n"
-        "key add ID|new | key clear  change the lock's key memory by hand\n"
-        "name TEXT                   set the lock's name (20 characters, blank-filled)\n"
-        "events COUNT [DAYS]         add COUNT openings by random keys over the last DAYS days (default 3)\n"
-        "event ID|#N MINUTES [VOTE]  add one opening MINUTES ago (both keep the register in time order)\n"
-        "minute [+N|=N|none|shown]   advance the minute counter by N (default 1) or set it; leave it\n"
-        "                            out of the register header (255 255) or put it back\n"
-        "reset                       a unit reset: the counter falls back to its last multiple of ten\n"
-        "voting on|off               switch the lock's voting mode\n"
-        "medium apply|remove|carry|new\n"
-        "                            put the medium on the programmer's probe, take it off,\n"
-        "                            carry it to the lock's probe, or start with a blank one\n"
-        "medium stall SECONDS        the next \"@A\" or \"@N\" finds the medium lifted off for a while\n"
-        "medium spoil valid|count    validity byte 2, or a key count of 32768 or more, in the header\n"
-        "header short|long|split [ok|plain]\n"
-        "                            the programmer's \"@F\" answer with one leading line, two, or\n"
-        "                            the type and the 20-character name on two lines; ok: an \"OK\"\n"
-        "                            line follows the header\n"
-        "slow MS|off [COMMAND]       each command (or each beginning with COMMAND, e.g. V or Z=)\n"
-        "                            takes MS before its answer starts; commands wait their turn\n"
-        "medium swap NAME            after the next \"@F\", the medium on the probe is exchanged for\n"
-        "                            one the lock NAME filled (same kind, other keys)\n"
-        "memory N                    the key memory (lock and programmer) takes only N keys, so a\n"
-        "                            further \"@Z=\" is answered \"ERR\" (memory full; default 511)\n"
-        "chunk N|off                 output in pieces of N bytes, as a USB adapter hands it over\n"
-        "port hangup [half]|back     the port goes away (half: after half a key report) (the program's end hangs up, "
-        "the device\n"
-        "                            and its --link name vanish) or comes back under the same name\n"
-        "pace on|off                 9600 bit/s timing of the output, or everything at once\n"
-        "fault drop|garble|cut [N]|late [MS [COMMAND]]|short|lower|flip|extra|stop|resume|clear\n"
-        "                            drop the next reply, garble the next line, cut the next reply\n"
-        "                            after N characters (default half), answer the next one (or the\n"
-        "                            next to a command beginning with COMMAND, e.g. T=) MS late\n"
-        "                            (default 3000), take a character off a middle line of the next\n"
-        "                            reply, send it in lower case, change a hexadecimal digit of a\n"
-        "                            middle line, send its last line twice, stop answering, answer\n"
-        "                            again, disarm all; \"... on COMMAND\" holds the faults back for\n"
-        "                            the reply to a command beginning with COMMAND (e.g. on P)\n"
-        "show [lock|keys|register [N]|programmer|medium|line]\n"
-        "save FILE | load FILE       write or read the whole state\n"
-        "help | quit\n");
+    // The explanations start in one column; a longer form gets a line of its own.
+    constexpr qsizetype column = 28;
+    const QString indent(column, u' ');
+    QString text;
+    for (const Command &c : commands()) {
+        const QStringList lines = QString::fromUtf8(c.help).split(u'\n');
+        const QString usage = QString::fromUtf8(c.usage);
+        if (usage.size() < column)
+            text += usage.leftJustified(column) + lines.first() + u'\n';
+        else
+            text += usage + u'\n' + indent + lines.first() + u'\n';
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            text += indent + lines.at(i) + u'\n';
+    }
+    return text;
 }
 
 QString CommandShell::execute(const QString &text)
@@ -124,160 +199,213 @@ QString CommandShell::execute(const QString &text)
     const QStringList args = text.simplified().split(' ', Qt::SkipEmptyParts);
     if (args.isEmpty())
         return {};
-    const QString cmd = args.first().toLower();
-    const QStringList rest = args.mid(1);
+    const QString word = args.first().toLower();
+    for (const Command &c : commands())
+        if (c.names.contains(word))
+            return (this->*c.run)(text, args.mid(1));
+    return err("unknown command \"" + word + "\" (try help)");
+}
 
-    if (cmd == "help" || cmd == "?")
-        return helpText();
-    if (cmd == "quit" || cmd == "exit") {
-        quit_ = true;
-        return "bye\n";
+QString CommandShell::helpCommand(const QString &, const QStringList &)
+{
+    return helpText();
+}
+
+QString CommandShell::quitCommand(const QString &, const QStringList &)
+{
+    quit_ = true;
+    return "bye\n";
+}
+
+QString CommandShell::showCommand(const QString &, const QStringList &rest)
+{
+    return show(rest);
+}
+
+QString CommandShell::touchCommand(const QString &, const QStringList &rest)
+{
+    return touch(rest);
+}
+
+QString CommandShell::keyCommand(const QString &, const QStringList &rest)
+{
+    return key(rest);
+}
+
+QString CommandShell::eventCommand(const QString &, const QStringList &rest)
+{
+    return event(rest);
+}
+
+QString CommandShell::mediumCommand(const QString &, const QStringList &rest)
+{
+    return medium(rest);
+}
+
+QString CommandShell::faultCommand(const QString &, const QStringList &rest)
+{
+    return fault(rest);
+}
+
+QString CommandShell::lineCommand(const QString &, const QStringList &rest)
+{
+    const QString which = rest.value(0).toLower();
+    if (which == "lock" || which == "opj")
+        line_.connect(SimLine::Device::Lock);
+    else if (which == "programmer" || which == "ppm")
+        line_.connect(SimLine::Device::Programmer);
+    else
+        return err("line lock|programmer");
+    return QString("on the line: %1\n").arg(line_.connected() == SimLine::Device::Lock ? "lock" : "programmer");
+}
+
+QString CommandShell::nameCommand(const QString &text, const QStringList &)
+{
+    // The name as typed after the word, inner blanks and all.
+    const QString name = text.simplified().section(u' ', 1);
+    line_.lock().setName(toCodePage(name));
+    return "lock name " + printable(line_.lock().name()) + "\n";
+}
+
+QString CommandShell::eventsCommand(const QString &, const QStringList &rest)
+{
+    bool ok = false, okDays = true;
+    const int count = rest.value(0).toInt(&ok);
+    const double days = rest.size() > 1 ? rest.at(1).toDouble(&okDays) : 3.0;
+    if (!ok || count <= 0 || !okDays || days <= 0)
+        return err("events COUNT [DAYS]");
+    const int added = addEvents(line_.lock(), count, days, seed_++);
+    if (added == 0)
+        return err("the lock has no keys");
+    return QString("%1 events added, write index %2\n").arg(added).arg(line_.lock().writeIndex());
+}
+
+QString CommandShell::minuteCommand(const QString &, const QStringList &rest)
+{
+    const QString arg = rest.value(0, "+1");
+    if (arg == "none" || arg == "shown") {
+        line_.lock().setClockInHeader(arg == "shown");
+        return QString("minute counter %1 the register header\n").arg(arg == "shown" ? "in" : "left out of");
     }
-    if (cmd == "show")
-        return show(rest);
-    if (cmd == "line") {
-        const QString which = rest.value(0).toLower();
-        if (which == "lock" || which == "opj")
-            line_.connect(SimLine::Device::Lock);
-        else if (which == "programmer" || which == "ppm")
-            line_.connect(SimLine::Device::Programmer);
-        else
-            return err("line lock|programmer");
-        return QString("on the line: %1\n").arg(line_.connected() == SimLine::Device::Lock ? "lock" : "programmer");
+    bool ok = false;
+    const int n = arg.mid(arg.startsWith('+') || arg.startsWith('=') ? 1 : 0).toInt(&ok);
+    if (!ok || n < 0)
+        return err("minute [+N|=N]");
+    if (arg.startsWith('='))
+        line_.lock().setCounter(n);
+    else
+        line_.lock().advanceMinutes(n);
+    return QString("minute counter %1\n").arg(line_.lock().counter());
+}
+
+QString CommandShell::resetCommand(const QString &, const QStringList &)
+{
+    line_.lock().resetUnit();
+    return QString("unit reset: minute counter back to %1\n").arg(line_.lock().counter());
+}
+
+QString CommandShell::votingCommand(const QString &, const QStringList &rest)
+{
+    bool on = false;
+    if (!onOff(rest.value(0), &on))
+        return err("voting on|off");
+    line_.lock().setVoting(on);
+    return QString("voting mode %1\n").arg(on ? "on" : "off");
+}
+
+QString CommandShell::headerCommand(const QString &, const QStringList &rest)
+{
+    static const QStringList forms = {"short", "long", "split"};
+    const QString form = rest.value(0);
+    const QString tail = rest.value(1, "plain");
+    if (!forms.contains(form) || (tail != "ok" && tail != "plain"))
+        return err("header short|long|split [ok|plain]");
+    line_.programmer().setHeaderLead(form == "long"    ? MediumProgrammer::HeaderLead::Long
+                                     : form == "split" ? MediumProgrammer::HeaderLead::Split
+                                                       : MediumProgrammer::HeaderLead::Short);
+    line_.programmer().setHeaderOkLine(tail == "ok");
+    return "header reply " + form + (tail == "ok" ? ", then OK" : QString()) + "\n";
+}
+
+QString CommandShell::slowCommand(const QString &, const QStringList &rest)
+{
+    bool ok = false;
+    const QString arg = rest.value(0);
+    const qint64 ms = arg == "off" ? 0 : arg.toLongLong(&ok);
+    if ((!ok && arg != "off") || ms < 0)
+        return err("slow MS|off [COMMAND]");
+    line_.setProcessingMs(ms, rest.value(1).toLatin1().toUpper());
+    return line_.processingText() + "\n";
+}
+
+QString CommandShell::memoryCommand(const QString &, const QStringList &rest)
+{
+    bool ok = false;
+    const int n = rest.value(0).toInt(&ok);
+    if (!ok || n < 0 || n > LockUnit::MaxKeys)
+        return err(QString("memory N (0 to %1)").arg(LockUnit::MaxKeys));
+    line_.lock().setCapacity(n);
+    line_.programmer().setCapacity(n);
+    return QString("key memory takes %1 keys\n").arg(n);
+}
+
+QString CommandShell::chunkCommand(const QString &, const QStringList &rest)
+{
+    bool ok = false;
+    const int n = rest.value(0) == "off" ? 0 : rest.value(0).toInt(&ok);
+    if ((!ok && rest.value(0) != "off") || n < 0)
+        return err("chunk N|off");
+    line_.setChunk(n);
+    return n == 0 ? QString("output in no particular pieces\n") : QString("output in pieces of %1 bytes\n").arg(n);
+}
+
+QString CommandShell::portCommand(const QString &, const QStringList &rest)
+{
+    const QString what = rest.value(0);
+    if (!port_)
+        return err("no port to switch here");
+    if (what == "hangup" && rest.value(1) == "half") {
+        // A key touched as the adapter is pulled: half its report gets out.
+        line_.sendRaw("K=" + makeKeyId(0x01, 0x4242).left(7));
+        return port_->hangUpAfterOutput();
     }
-    if (cmd == "touch")
-        return touch(rest);
-    if (cmd == "key")
-        return key(rest);
-    if (cmd == "name") {
-        const QString name = text.simplified().mid(5);
-        line_.lock().setName(toCodePage(name));
-        return "lock name " + printable(line_.lock().name()) + "\n";
-    }
-    if (cmd == "events") {
-        bool ok = false, okDays = true;
-        const int count = rest.value(0).toInt(&ok);
-        const double days = rest.size() > 1 ? rest.at(1).toDouble(&okDays) : 3.0;
-        if (!ok || count <= 0 || !okDays || days <= 0)
-            return err("events COUNT [DAYS]");
-        const int added = addEvents(line_.lock(), count, days, seed_++);
-        if (added == 0)
-            return err("the lock has no keys");
-        return QString("%1 events added, write index %2\n").arg(added).arg(line_.lock().writeIndex());
-    }
-    if (cmd == "event")
-        return event(rest);
-    if (cmd == "minute" || cmd == "minutes") {
-        const QString arg = rest.value(0, "+1");
-        if (arg == "none" || arg == "shown") {
-            line_.lock().setClockInHeader(arg == "shown");
-            return QString("minute counter %1 the register header\n").arg(arg == "shown" ? "in" : "left out of");
-        }
-        bool ok = false;
-        const int n = arg.mid(arg.startsWith('+') || arg.startsWith('=') ? 1 : 0).toInt(&ok);
-        if (!ok || n < 0)
-            return err("minute [+N|=N]");
-        if (arg.startsWith('='))
-            line_.lock().setCounter(n);
-        else
-            line_.lock().advanceMinutes(n);
-        return QString("minute counter %1\n").arg(line_.lock().counter());
-    }
-    if (cmd == "reset") {
-        line_.lock().resetUnit();
-        return QString("unit reset: minute counter back to %1\n").arg(line_.lock().counter());
-    }
-    if (cmd == "voting") {
-        bool on = false;
-        if (!onOff(rest.value(0), &on))
-            return err("voting on|off");
-        line_.lock().setVoting(on);
-        return QString("voting mode %1\n").arg(on ? "on" : "off");
-    }
-    if (cmd == "medium")
-        return medium(rest);
-    if (cmd == "header") {
-        static const QStringList forms = {"short", "long", "split"};
-        const QString form = rest.value(0);
-        const QString tail = rest.value(1, "plain");
-        if (!forms.contains(form) || (tail != "ok" && tail != "plain"))
-            return err("header short|long|split [ok|plain]");
-        line_.programmer().setHeaderLead(form == "long"    ? MediumProgrammer::HeaderLead::Long
-                                         : form == "split" ? MediumProgrammer::HeaderLead::Split
-                                                           : MediumProgrammer::HeaderLead::Short);
-        line_.programmer().setHeaderOkLine(tail == "ok");
-        return "header reply " + form + (tail == "ok" ? ", then OK" : QString()) + "\n";
-    }
-    if (cmd == "slow") {
-        bool ok = false;
-        const QString arg = rest.value(0);
-        const qint64 ms = arg == "off" ? 0 : arg.toLongLong(&ok);
-        if ((!ok && arg != "off") || ms < 0)
-            return err("slow MS|off [COMMAND]");
-        line_.setProcessingMs(ms, rest.value(1).toLatin1().toUpper());
-        return line_.processingText() + "\n";
-    }
-    if (cmd == "memory") {
-        bool ok = false;
-        const int n = rest.value(0).toInt(&ok);
-        if (!ok || n < 0 || n > LockUnit::MaxKeys)
-            return err(QString("memory N (0 to %1)").arg(LockUnit::MaxKeys));
-        line_.lock().setCapacity(n);
-        line_.programmer().setCapacity(n);
-        return QString("key memory takes %1 keys\n").arg(n);
-    }
-    if (cmd == "chunk") {
-        bool ok = false;
-        const int n = rest.value(0) == "off" ? 0 : rest.value(0).toInt(&ok);
-        if ((!ok && rest.value(0) != "off") || n < 0)
-            return err("chunk N|off");
-        line_.setChunk(n);
-        return n == 0 ? QString("output in no particular pieces\n") : QString("output in pieces of %1 bytes\n").arg(n);
-    }
-    if (cmd == "port") {
-        const QString what = rest.value(0);
-        if (!port_)
-            return err("no port to switch here");
-        if (what == "hangup" && rest.value(1) == "half") {
-            // A key touched as the adapter is pulled: half its report gets out.
-            line_.sendRaw("K=" + makeKeyId(0x01, 0x4242).left(7));
-            return port_->hangUpAfterOutput();
-        }
-        if (what == "hangup")
-            return port_->hangUp();
-        if (what == "back")
-            return port_->comeBack();
-        return err("port hangup|back");
-    }
-    if (cmd == "pace") {
-        bool on = false;
-        if (!onOff(rest.value(0), &on))
-            return err("pace on|off");
-        line_.setPaced(on);
-        return QString("output %1\n").arg(on ? "paced at 9600 bit/s" : "unpaced");
-    }
-    if (cmd == "fault")
-        return fault(rest);
-    if (cmd == "save") {
-        if (rest.isEmpty())
-            return err("save FILE");
-        QSaveFile file(rest.join(' '));
-        if (!file.open(QIODevice::WriteOnly) || file.write(saveState(line_)) < 0 || !file.commit())
-            return err("cannot write " + file.fileName() + ": " + file.errorString());
-        return "saved " + file.fileName() + "\n";
-    }
-    if (cmd == "load") {
-        if (rest.isEmpty())
-            return err("load FILE");
-        QFile file(rest.join(' '));
-        if (!file.open(QIODevice::ReadOnly))
-            return err("cannot read " + file.fileName() + ": " + file.errorString());
-        QString why;
-        if (!loadState(line_, file.readAll(), &why))
-            return err(file.fileName() + ": " + why);
-        return "loaded " + file.fileName() + "\n";
-    }
-    return err("unknown command \"" + cmd + "\" (try help)");
+    if (what == "hangup")
+        return port_->hangUp();
+    if (what == "back")
+        return port_->comeBack();
+    return err("port hangup|back");
+}
+
+QString CommandShell::paceCommand(const QString &, const QStringList &rest)
+{
+    bool on = false;
+    if (!onOff(rest.value(0), &on))
+        return err("pace on|off");
+    line_.setPaced(on);
+    return QString("output %1\n").arg(on ? "paced at 9600 bit/s" : "unpaced");
+}
+
+QString CommandShell::saveCommand(const QString &, const QStringList &rest)
+{
+    if (rest.isEmpty())
+        return err("save FILE");
+    QSaveFile file(rest.join(' '));
+    if (!file.open(QIODevice::WriteOnly) || file.write(saveState(line_)) < 0 || !file.commit())
+        return err("cannot write " + file.fileName() + ": " + file.errorString());
+    return "saved " + file.fileName() + "\n";
+}
+
+QString CommandShell::loadCommand(const QString &, const QStringList &rest)
+{
+    if (rest.isEmpty())
+        return err("load FILE");
+    QFile file(rest.join(' '));
+    if (!file.open(QIODevice::ReadOnly))
+        return err("cannot read " + file.fileName() + ": " + file.errorString());
+    QString why;
+    if (!loadState(line_, file.readAll(), &why))
+        return err(file.fileName() + ": " + why);
+    return "loaded " + file.fileName() + "\n";
 }
 
 int CommandShell::slotFromArg(const QString &arg, QString *error) const

@@ -3,7 +3,9 @@
 #include "sim/port_switch.h"
 #include "sim/sim_line.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace sim {
 
@@ -22,9 +24,41 @@ public:
     // shell without a real port.
     void setPortSwitch(PortSwitch *port) { port_ = port; }
 
+    // Every command with what it does, one per line (continued lines indented).
     static QString helpText();
 
 private:
+    struct Command {
+        QStringList names;
+        const char *usage;
+        const char *help;
+        QString (CommandShell::*run)(const QString &text, const QStringList &args);
+    };
+    static const QList<Command> &commands();
+
+    QString helpCommand(const QString &text, const QStringList &args);
+    QString quitCommand(const QString &text, const QStringList &args);
+    QString showCommand(const QString &text, const QStringList &args);
+    QString lineCommand(const QString &text, const QStringList &args);
+    QString touchCommand(const QString &text, const QStringList &args);
+    QString keyCommand(const QString &text, const QStringList &args);
+    QString nameCommand(const QString &text, const QStringList &args);
+    QString eventsCommand(const QString &text, const QStringList &args);
+    QString eventCommand(const QString &text, const QStringList &args);
+    QString minuteCommand(const QString &text, const QStringList &args);
+    QString resetCommand(const QString &text, const QStringList &args);
+    QString votingCommand(const QString &text, const QStringList &args);
+    QString mediumCommand(const QString &text, const QStringList &args);
+    QString headerCommand(const QString &text, const QStringList &args);
+    QString slowCommand(const QString &text, const QStringList &args);
+    QString memoryCommand(const QString &text, const QStringList &args);
+    QString chunkCommand(const QString &text, const QStringList &args);
+    QString portCommand(const QString &text, const QStringList &args);
+    QString paceCommand(const QString &text, const QStringList &args);
+    QString faultCommand(const QString &text, const QStringList &args);
+    QString saveCommand(const QString &text, const QStringList &args);
+    QString loadCommand(const QString &text, const QStringList &args);
+
     QString show(const QStringList &args) const;
     QString touch(const QStringList &args);
     QString event(const QStringList &args);

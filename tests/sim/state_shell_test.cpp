@@ -163,3 +163,19 @@ TEST(Shell, DrivesTheDevicesAndTheLine)
 }
 
 } // namespace
+
+TEST(Shell, EveryCommandTheHelpListsIsUnderstood)
+{
+    SimLine line;
+    CommandShell shell(line);
+    int listed = 0;
+    for (const QString &entry : CommandShell::helpText().split('\n', Qt::SkipEmptyParts)) {
+        if (entry.startsWith(' '))
+            continue; // an explanation continued
+        ++listed;
+        const QString word = entry.section(' ', 0, 0);
+        const QString answer = shell.execute(word);
+        EXPECT_FALSE(answer.contains("unknown command")) << word.toStdString();
+    }
+    EXPECT_GT(listed, 20);
+}

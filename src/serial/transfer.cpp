@@ -97,7 +97,7 @@ Transfer::Identity Transfer::IdentifyDevice(Device expected)
     link_.CaptureOn = true;
     SendCommand(QStringLiteral("S"));
     const QString &captured = link_.CaptureBuffer;
-    Deadline quiet = MakeDeadline(kIdentifySeconds);
+    Deadline quiet = MakeDeadline(kIdentifyFirstSeconds);
     const Deadline limit = MakeDeadline(kIdentifyLimitSeconds);
     qsizetype seen = 0;
     Identity found = FindIdentity(captured, expected);

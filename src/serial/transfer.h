@@ -90,6 +90,9 @@ public:
     // long as text keeps coming (the rest of a long read-out) it waits on,
     // up to the limit.
     static constexpr float kIdentifySeconds = 1.0f;
+    // Before the first character of the answer: a slow device takes seconds
+    // for a command before its answer starts.
+    static constexpr float kIdentifyFirstSeconds = 5.0f;
     static constexpr float kIdentifyLimitSeconds = 30.0f;
 
     // Which device answered "@S".

@@ -49,8 +49,8 @@ TEST_F(RegisterButtons, DirectButtonAppendsAndSaysSo)
     port->line().setSilent(true);
     prompter.answer(Prompter::Answer::No);
     w.cmdNacitajZaznamnikPriamo->click();
-    EXPECT_EQ(prompter.messageTexts().mid(1), (QStringList{LoadText(2519) + "\r\n" + LoadText(4001).arg(LoadText(2503)),
-                                                           LoadText(1161) + " \"Pine 7\""}));
+    EXPECT_EQ(prompter.messageTexts().mid(1),
+              (QStringList{LoadText(2519) + "\r\n" + LoadText(4011), LoadText(1161) + " \"Pine 7\""}));
     EXPECT_EQ(prompter.prompts.back().icon, Prompter::Icon::Warning);
 }
 

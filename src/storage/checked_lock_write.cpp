@@ -269,6 +269,8 @@ LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRea
                 told.append(takenOver);
             if (taken.keys.tookAnythingFromThere() || !taken.details.isEmpty())
                 told.append(taken.line());
+            // Other PCs need not wait while the operator reads this.
+            lease.release();
             if (questions && !told.isEmpty())
                 questions->tellMerged(told.join(u' '));
             if (!told.isEmpty())

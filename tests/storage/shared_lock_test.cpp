@@ -53,6 +53,8 @@ struct Questions : LockSaveQuestions {
     std::optional<QVector<bool>> answer;
     QVector<KeyConflict> asked;
     QStringList told;
+    QString leaseOf; // the lease looked for while telling
+    bool leaseHeldWhileTold = false;
     std::optional<QString> newLock;
     QStringList gone;
     std::optional<QVector<bool>> detailAnswer;
@@ -67,7 +69,11 @@ struct Questions : LockSaveQuestions {
         detailsAsked = conflicts;
         return detailAnswer;
     }
-    void tellMerged(const QString &line) override { told.append(line); }
+    void tellMerged(const QString &line) override
+    {
+        told.append(line);
+        leaseHeldWhileTold = leaseHeldWhileTold || (!leaseOf.isEmpty() && QFile::exists(LeasePathOf(leaseOf)));
+    }
     std::optional<QString> newLockForGone(const QString &goneFile) override
     {
         gone.append(goneFile);
@@ -148,12 +154,15 @@ TEST_F(SharedLockTest, ChangesOfTwoProgramsToDifferentKeysAreBothKept)
     b.keys.append(K("8", "Added by B too"));
     ASSERT_TRUE(b.save(clock));
     a.keys[5].Note = "Changed by A";
+    qa.leaseOf = file;
     ASSERT_TRUE(a.save(clock));
 
     EXPECT_EQ(Owners(onDisk()), (QStringList{"Owner 1", "Owner 2", "Changed by B", "Owner 4", "Owner 5/Changed by A",
                                              "Owner 6", "Added by B", "Added by B too"}));
     EXPECT_EQ(a.keys, onDisk());
     ASSERT_EQ(qa.told.size(), 1); // one line about what came from the other PC
+    // Told once the lease is given back: other PCs do not wait on the operator.
+    EXPECT_FALSE(qa.leaseHeldWhileTold);
     EXPECT_TRUE(qa.asked.isEmpty());
 
     // A's next save finds the file as it wrote it: nothing more to tell.

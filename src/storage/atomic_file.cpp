@@ -80,6 +80,37 @@ int writeAll(int fd, QByteArrayView bytes)
     return 0;
 }
 
+bool isOwnPreparedCopy(const QString &fileName)
+{
+    const std::optional<SaveCopyOwner> owner = SaveCopyOwnerOf(fileName);
+    return owner && owner->pid == qint64(::getpid()) && owner->host == ThisHostName();
+}
+
+FileWriteResult overwriteOwnCopy(int folder, const QByteArray &name, const FileChunkSource &source)
+{
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    int writeError = 0;
+    const FileChunkSink put = [&writeError, fd](QByteArrayView chunk) {
+        if (writeError == 0)
+            writeError = writeAll(fd, chunk);
+        return writeError == 0;
+    };
+    QString sourceFailure;
+    const bool produced = source(put, &sourceFailure);
+    if (writeError == 0 && produced && ::fsync(fd) != 0)
+        writeError = errno;
+    const int closed = ::close(fd);
+    if (writeError == 0 && produced && closed != 0)
+        writeError = errno;
+    if (writeError != 0)
+        return failed(writeError);
+    if (!produced)
+        return {false, sourceFailure};
+    return {true, QString()};
+}
+
 // The replace itself, relative to the file's open folder. A link in the
 // file's place is never written through: refused inside the database,
 // replaced by the file elsewhere (the caller has resolved a link it follows).
@@ -109,6 +140,12 @@ FileWriteResult replaceInFolder(int folder, const QString &fileName, const FileC
     } else if (errno != ENOENT) {
         return failed(errno);
     }
+    // A copy this process is preparing is its own until it is renamed into
+    // place: nobody else reads it, and a crash leaves it to be cleared away.
+    // It is written over where it is, which on a share saves a file and a
+    // rename per save.
+    if (replacing && !beforeReplace && isOwnPreparedCopy(fileName))
+        return overwriteOwnCopy(folder, name, source);
     removeStaleSaveCopiesAt(folder, [&fileName](QStringView copyOf) { return copyOf == fileName; });
 
     QByteArray copy;

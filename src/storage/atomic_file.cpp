@@ -80,6 +80,18 @@ int writeAll(int fd, QByteArrayView bytes)
     return 0;
 }
 
+// Writes what source produces to fd: false when the source failed (its
+// reason in *sourceFailure) or a write did (its errno in *writeError).
+bool writeFromSource(int fd, const FileChunkSource &source, int *writeError, QString *sourceFailure)
+{
+    const FileChunkSink put = [writeError, fd](QByteArrayView chunk) {
+        if (*writeError == 0)
+            *writeError = writeAll(fd, chunk);
+        return *writeError == 0;
+    };
+    return source(put, sourceFailure) && *writeError == 0;
+}
+
 bool isOwnPreparedCopy(const QString &fileName)
 {
     const std::optional<SaveCopyOwner> owner = SaveCopyOwnerOf(fileName);
@@ -92,13 +104,8 @@ FileWriteResult overwriteOwnCopy(int folder, const QByteArray &name, const FileC
     if (fd < 0)
         return failed(errno);
     int writeError = 0;
-    const FileChunkSink put = [&writeError, fd](QByteArrayView chunk) {
-        if (writeError == 0)
-            writeError = writeAll(fd, chunk);
-        return writeError == 0;
-    };
     QString sourceFailure;
-    const bool produced = source(put, &sourceFailure);
+    const bool produced = writeFromSource(fd, source, &writeError, &sourceFailure);
     if (writeError == 0 && produced && ::fsync(fd) != 0)
         writeError = errno;
     const int closed = ::close(fd);
@@ -168,13 +175,8 @@ FileWriteResult replaceInFolder(int folder, const QString &fileName, const FileC
     if (replacing && ::fchmod(fd, mode) != 0)
         return abandon(errno);
     int writeError = 0;
-    const FileChunkSink put = [&writeError, fd](QByteArrayView chunk) {
-        if (writeError == 0)
-            writeError = writeAll(fd, chunk);
-        return writeError == 0;
-    };
     QString sourceFailure;
-    const bool produced = source(put, &sourceFailure);
+    const bool produced = writeFromSource(fd, source, &writeError, &sourceFailure);
     if (writeError != 0)
         return abandon(writeError);
     if (!produced) {

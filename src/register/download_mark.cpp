@@ -93,8 +93,11 @@ std::optional<DownloadMark> ParseDownloadMark(const QString &text)
         return std::nullopt;
     if (f[8] != kNone && f[8] != u"D" && f[8] != u"M")
         return std::nullopt;
-    const QDateTime when = QDateTime::fromString(f[7], kMomentFormat);
-    if (!when.isValid() || when.toUTC().toString(kMomentFormat) != f[7])
+    // The moment is UTC, whatever the zone of the PC that reads it: read with
+    // the format alone it would be taken as a local time (and one in the
+    // hour skipped in spring would not read at all).
+    const QDateTime when = QDateTime::fromString(f[7], Qt::ISODate);
+    if (!when.isValid() || when.timeSpec() != Qt::UTC || when.toString(kMomentFormat) != f[7])
         return std::nullopt;
     mark.writeIndex = int(w);
     mark.counter = int(counter);

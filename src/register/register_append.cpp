@@ -279,9 +279,12 @@ StoreDownloadedRegister(const RegisterImage &image, bool voting, const KeyList &
         in.lostEventsText = LoadText(3855).arg(StyledMomentText(result.lost->newestStored, in.style),
                                                StyledMomentText(result.lost->oldestRead, in.style));
     }
+    // Judged as the lines will show them: west of Greenwich a moment still
+    // in 1901 by UTC is in 1900 by the wall clock.
     for (const QDateTime &moment : EventMomentsUtc(in)) {
-        if (!RealRegisterMoment(moment)) {
-            result.error = LoadText(4760).arg(MomentText(moment));
+        const QDateTime shown = UtcToWallClock(moment);
+        if (!RealRegisterMoment(shown)) {
+            result.error = LoadText(4760).arg(MomentText(shown));
             return result;
         }
     }

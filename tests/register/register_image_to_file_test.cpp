@@ -12,6 +12,7 @@
 #include "support/file_size_limit.h"
 #include "support/locale_guard.h"
 #include "support/temp_dir.h"
+#include "support/zone_guard.h"
 #include "texts/load_text.h"
 
 #include <QFile>
@@ -319,32 +320,37 @@ TEST(RegisterAppend, EventsLostWhileTheRingWasFull)
 
 // A download moment the calendar lacks (labels read as 0 gave 31.12.-0001)
 // or a processing moment without a date is refused before anything is
-// written: such a line would stop every later download.
+// written: such a line would stop every later download. West of Greenwich
+// the event of 1900 is still in 1901 by UTC; its line would not be.
 TEST(RegisterAppend, RefusesMomentsThatAreNoRealDate)
 {
     const LocaleGuard locale(QLocale(QLocale::Slovak, QLocale::Slovakia));
-    ImageBuilder image;
-    image.header(1, 100);
-    image.event(0, 1, 90);
-    const KeyList keys{KeyRecord{}, KeyRecord{}};
-    const QDateTime processed(QDate(2026, 12, 13), QTime(9, 0));
-    const struct {
-        DateParts downloaded;
-        QDateTime processed;
-    } rows[] = {{{0, 0, 0, 0, 0}, processed},
-                {{1900, 12, 31, 23, 59}, processed},
-                {{2026, 12, 13, 8, 0}, QDateTime()},
-                {{1901, 1, 1, 0, 5}, processed}}; // the event falls in 1900
-    for (const auto &r : rows) {
-        SCOPED_TRACE(r.downloaded.year);
-        TempDir dir;
-        const QString file = dir.file("lock.log");
-        const RegisterStoreResult result =
-            StoreDownloadedRegister(image.image(), false, keys, r.downloaded, r.processed, file);
-        EXPECT_FALSE(result.ok);
-        EXPECT_FALSE(result.stopped);
-        EXPECT_TRUE(result.error.startsWith(LoadText(4760).section("%1", 0, 0))) << result.error.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(file));
+    for (const char *zone : {"Europe/Bratislava", "America/New_York"}) {
+        SCOPED_TRACE(zone);
+        const ZoneGuard inZone(zone);
+        ImageBuilder image;
+        image.header(1, 100);
+        image.event(0, 1, 90);
+        const KeyList keys{KeyRecord{}, KeyRecord{}};
+        const QDateTime processed(QDate(2026, 12, 13), QTime(9, 0));
+        const struct {
+            DateParts downloaded;
+            QDateTime processed;
+        } rows[] = {{{0, 0, 0, 0, 0}, processed},
+                    {{1900, 12, 31, 23, 59}, processed},
+                    {{2026, 12, 13, 8, 0}, QDateTime()},
+                    {{1901, 1, 1, 0, 5}, processed}}; // the event falls in 1900
+        for (const auto &r : rows) {
+            SCOPED_TRACE(r.downloaded.year);
+            TempDir dir;
+            const QString file = dir.file("lock.log");
+            const RegisterStoreResult result =
+                StoreDownloadedRegister(image.image(), false, keys, r.downloaded, r.processed, file);
+            EXPECT_FALSE(result.ok);
+            EXPECT_FALSE(result.stopped);
+            EXPECT_TRUE(result.error.startsWith(LoadText(4760).section("%1", 0, 0))) << result.error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(file));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "register/register_line.h"
 #include "storage/windows1250.h"
 #include "support/locale_guard.h"
+#include "support/zone_guard.h"
 
 #include <QTimeZone>
 #include <cstdlib>
@@ -18,29 +19,6 @@
 #include <string>
 
 namespace {
-
-// The process's zone for one test, put back afterwards.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char *zone)
-    {
-        if (const char *tz = std::getenv("TZ"))
-            old_ = std::string(tz);
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneGuard()
-    {
-        if (old_)
-            setenv("TZ", old_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
 
 const char *const kZones[] = {"Europe/Bratislava", "America/New_York",   "Australia/Sydney", "Pacific/Auckland",
                               "Asia/Kolkata",      "Pacific/Kiritimati", "Etc/GMT+12"};

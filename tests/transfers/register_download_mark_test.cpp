@@ -9,6 +9,7 @@
 #include "storage/windows1250.h"
 #include "support/locale_guard.h"
 #include "support/temp_dir.h"
+#include "support/zone_guard.h"
 #include "texts/load_text.h"
 
 #include <QFile>
@@ -259,6 +260,8 @@ TEST_F(MarkedDownloads, AMarkThatNoLongerFitsLeavesItToTheTimes)
 
 TEST(DownloadMark, OnlyTheExactFormReads)
 {
+    // A zone away from UTC: a moment read as a local time would move.
+    const ZoneGuard central("Europe/Bratislava");
     DownloadMark mark;
     mark.writeIndex = 17;
     mark.counter = 31000;
@@ -277,6 +280,11 @@ TEST(DownloadMark, OnlyTheExactFormReads)
     none.newest.clear();
     none.order = SlashOrder::Unknown;
     EXPECT_EQ(ParseDownloadMark(FormatDownloadMark(none)), none);
+    // The moment is UTC on a PC of any zone, also one whose digits name the
+    // hour that central Europe skips in spring.
+    DownloadMark spring = mark;
+    spring.downloadUtc = QDateTime(QDate(2026, 3, 29), QTime(2, 30, 0), Qt::UTC);
+    EXPECT_EQ(ParseDownloadMark(FormatDownloadMark(spring)), spring);
 
     const QString hash = QString(64, u'5');
     const QStringList unreadable = {
@@ -297,6 +305,8 @@ TEST(DownloadMark, OnlyTheExactFormReads)
         "1;17;-;17;0A7FFE;1;" + hash.left(62) + ";2026-12-14T01:32:51Z;-",
         "1;17;-;17;0A7FFE;1;" + hash + ";2026-02-30T01:32:51Z;-",
         "1;17;-;17;0A7FFE;1;" + hash + ";2026-12-14 01:32:51;-",
+        "1;17;-;17;0A7FFE;1;" + hash + ";2026-12-14T01:32:51;-",       // no zone
+        "1;17;-;17;0A7FFE;1;" + hash + ";2026-12-14T02:32:51+01:00;-", // another zone
     };
     for (const QString &bad : unreadable)
         EXPECT_FALSE(ParseDownloadMark(bad)) << bad.toStdString();

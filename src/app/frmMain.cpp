@@ -8,9 +8,11 @@
 #include "archive/gui_key_list_print.h"
 #include "database/frmDatabazaZamkov.h"
 #include "keys/gui_key_list_editor.h"
+#include "keys/gui_lock_history.h"
 #include "register/frmLoggerViewer.h"
 #include "reports/frmStatistikaHlasovania.h"
 #include "reports/gui_attendance.h"
+#include "reports/gui_key_activity.h"
 #include "serial/frmCommDebug.h"
 #include "serial/link_poller.h"
 #include "serial/link_reconnector.h"
@@ -27,6 +29,7 @@
 #include "warnings/gui_events_picture.h"
 #include "warnings/warning_list.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -170,12 +173,17 @@ void frmMain::buildControls()
     cmdZmenPoznamku = named<QPushButton>(fraKluceNaZamku, "cmdZmenPoznamku");
     cmdVytlacKluce = named<QPushButton>(fraKluceNaZamku, "cmdVytlacKluce");
     cmdPridajDoAlarmov = named<QPushButton>(fraKluceNaZamku, "cmdPridajDoAlarmov");
+    cmdKeyFunctions = named<QPushButton>(fraKluceNaZamku, "cmdKeyFunctions");
+    mnuKeyFunctions = new QMenu(cmdKeyFunctions);
+    mnuKeyFunctions->setObjectName("mnuKeyFunctions");
+    cmdKeyFunctions->setMenu(mnuKeyFunctions);
     auto *keyButtons = new QGridLayout;
     keyButtons->addWidget(cmdPridajKluc, 0, 0);
     keyButtons->addWidget(cmdVymazKluc, 0, 1);
     keyButtons->addWidget(cmdZmenPoznamku, 0, 2);
     keyButtons->addWidget(cmdVytlacKluce, 1, 0);
     keyButtons->addWidget(cmdPridajDoAlarmov, 1, 1);
+    keyButtons->addWidget(cmdKeyFunctions, 1, 2);
     auto *keyLayout = new QVBoxLayout(fraKluceNaZamku);
     keyLayout->addWidget(lstKluceNaZamku, 1);
     keyLayout->addWidget(lblPocetKlucov);
@@ -298,6 +306,7 @@ void frmMain::buildControls()
                               cmdZmenPoznamku,
                               cmdVytlacKluce,
                               cmdPridajDoAlarmov,
+                              cmdKeyFunctions,
                               cmdDatabazaZamkov,
                               cmdStatistikaHlasovania,
                               cmdUkazZaznamnik,
@@ -368,6 +377,17 @@ void frmMain::setCaptions()
     };
     for (const auto &[button, number] : buttons)
         button->setText(LoadText(number).trimmed());
+    cmdKeyFunctions->setText(LoadText(4814));
+    mnuKeyFunctions->clear();
+    auto addKeyFunction = [this](const char *name, int text, std::function<void()> run) {
+        QAction *action = mnuKeyFunctions->addAction(LoadText(text));
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, std::move(run));
+    };
+    addKeyFunction("mnuImportKeysCsv", 4810, [this] { keyEditor_->ImportKeysFromCsv(); });
+    addKeyFunction("mnuExportKeysCsv", 4811, [this] { keyEditor_->ExportKeysToCsv(); });
+    addKeyFunction("mnuKeyActivity", 4812, [this] { OpenKeyActivity(); });
+    addKeyFunction("mnuLockHistory", 4813, [this] { OpenLockHistory(); });
     lblZakazanePoslatNazovZamku->setText(LoadText(1102));
     fraKluceNaZamku->setTitle(LoadText(1106));
     fraStandardneFunkcie->setTitle(LoadText(1118));
@@ -503,6 +523,27 @@ void frmMain::OpenArchive()
         RefreshLockState();
     };
     archive.exec();
+}
+
+void frmMain::OpenKeyActivity()
+{
+    if (lock.NazovSuboruZamkov.isEmpty() || !ctx_.prompter)
+        return;
+    const QDate today = ctx_.clock ? ctx_.clock->now().date() : QDate::currentDate();
+    KeyActivityWindow window(*ctx_.prompter, RegisterFileName(lock.NazovSuboruZamkov), lock.keys, today, this);
+    window.removeKeys = [this](const QVector<KeyRecord> &keys) {
+        keyEditor_->DeleteTheseKeys(keys);
+        return lock.keys;
+    };
+    window.exec();
+}
+
+void frmMain::OpenLockHistory()
+{
+    if (lock.NazovSuboruZamkov.isEmpty() || !ctx_.prompter)
+        return;
+    LockHistoryWindow window(*ctx_.prompter, lock.NazovSuboruZamkov, lock.popis, this);
+    window.exec();
 }
 
 void frmMain::DownloadRegisterClicked(bool viaMedium)

@@ -52,6 +52,10 @@ public:
     // The database window's button: choose the current lock, then reload.
     void OpenLockDatabase();
     void OpenCommDebug();
+    // Every key with its last use, from the lock's register.
+    void OpenKeyActivity();
+    // Who changed which key or detail of the current lock, newest first.
+    void OpenLockHistory();
     // The archive window: archive, restore or export the current lock.
     void OpenArchive();
     // The register buttons: straight from the unit, or from the transfer medium.
@@ -74,6 +78,9 @@ public:
     QPushButton *cmdZmenPoznamku;
     QPushButton *cmdVytlacKluce;
     QPushButton *cmdPridajDoAlarmov;
+    // The key list's further functions: CSV import and export, key activity, history.
+    QPushButton *cmdKeyFunctions;
+    QMenu *mnuKeyFunctions;
     QPushButton *cmdDochadzka;
     QPushButton *cmdVarovania;
     QPushButton *chkSledovanie; // check box shown as a button

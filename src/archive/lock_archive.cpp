@@ -6,6 +6,7 @@
 #include "storage/current_lock.h"
 #include "storage/date_formats.h"
 #include "storage/lock_entry_edit.h"
+#include "storage/lock_history.h"
 #include "storage/profile_file.h"
 #include "storage/windows_path.h"
 #include "texts/load_text.h"
@@ -142,6 +143,7 @@ bool RestoreCurrentLock(LockArchiveContext &context)
         return restored.ok;
     };
     QString failure;
+    const LockChangeOperation operation(QStringLiteral("restore"));
     const LockWriteOutcome restored = context.lock.write(restore, context.databaseDir, &failure, true);
     if (restored != LockWriteOutcome::Written) {
         busy.set(false);

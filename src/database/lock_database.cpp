@@ -1,11 +1,13 @@
 #include "database/lock_database.h"
 
 #include "core/app_context.h"
+#include "core/log_categories.h"
 #include "storage/checked_lock_write.h"
 #include "storage/database_paths.h"
 #include "storage/date_formats.h"
 #include "storage/lock_entry_edit.h"
 #include "storage/lock_file.h"
+#include "storage/lock_history.h"
 #include "storage/new_lock_file.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
@@ -485,6 +487,12 @@ std::optional<QString> LockDatabase::rename(const GroupEntry &entry)
     if (error != 0)
         return failed(ErrorDescription(error));
     if (lock) {
+        // The history goes with its lock; one left under the new name by an
+        // earlier lock is not written over.
+        const int moved =
+            renameWithoutReplacing(folder.fd(), LockHistoryFileName(entry.fileName), LockHistoryFileName(newFileName));
+        if (moved != 0 && moved != ENOENT)
+            qCWarning(zorStorage) << "history of" << entry.fileName << "not renamed:" << ErrorDescription(moved);
         // The new name goes into the file as another PC may be writing it:
         // checked and merged like every write of a lock.
         const QString renamed = groupDir() + u'/' + newFileName;

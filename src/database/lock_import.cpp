@@ -6,6 +6,7 @@
 #include "storage/atomic_file.h"
 #include "storage/checked_lock_write.h"
 #include "storage/lock_file.h"
+#include "storage/lock_history.h"
 #include "storage/profile_file.h"
 #include "storage/windows1250.h"
 #include "texts/load_text.h"
@@ -283,6 +284,7 @@ bool LockImport::ImportLock(const QString &section, const QString &file, const Q
         return written.ok;
     };
     QString failure;
+    const LockChangeOperation operation(QStringLiteral("import"));
     LockWriteOutcome written = WriteLockChecked(target, asRead, edit, nullptr, ctx_.DatabaseDir, &failure);
     if (written == LockWriteOutcome::Gone) {
         asRead = LockFileAsRead{}; // removed meanwhile: the import makes the lock anew

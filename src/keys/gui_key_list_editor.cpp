@@ -3,9 +3,15 @@
 #include "core/app_context.h"
 #include "core/prompter.h"
 #include "keys/clipboard_format.h"
+#include "keys/gui_key_csv_import.h"
 #include "keys/gui_key_line_delegate.h"
+#include "keys/key_csv_export.h"
 #include "storage/change_follower.h"
+#include "storage/csv_file.h"
+#include "storage/csv_save_dialog.h"
 #include "storage/current_lock.h"
+#include "storage/export_folder.h"
+#include "storage/lock_history.h"
 #include "texts/load_text.h"
 
 #include <QAbstractButton>
@@ -390,6 +396,65 @@ void KeyListEditor::PasteKeys()
         return;
     busy.set(true);
     lock_.keys = *pasted;
+    const LockChangeOperation operation(QStringLiteral("paste"));
     SaveUdajeZamku();
     VypisKluce();
+}
+
+void KeyListEditor::ImportKeysFromCsv()
+{
+    if (!ctx_.prompter || lock_.NazovSuboruZamkov.isEmpty())
+        return;
+    const std::optional<KeyList> imported = AskKeyCsvImport(*ctx_.prompter, lock_.keys, window_, showModal_);
+    if (!imported)
+        return;
+    const KeyList before = lock_.keys;
+    lock_.keys = *imported;
+    const LockChangeOperation operation(QStringLiteral("import"));
+    const bool saved = SaveUdajeZamku();
+    VypisKluce();
+    if (!saved)
+        return;
+    int added = 0;
+    int updated = 0;
+    for (qsizetype i = 1; i < imported->size(); ++i) {
+        if (i >= before.size())
+            ++added;
+        else if ((*imported)[i] != before[i])
+            ++updated;
+    }
+    ctx_.prompter->message(LoadText(4867).arg(added).arg(updated), Prompter::Buttons::Ok, Prompter::Icon::Information);
+}
+
+void KeyListEditor::ExportKeysToCsv()
+{
+    if (!ctx_.prompter || lock_.NazovSuboruZamkov.isEmpty())
+        return;
+    QChar separator;
+    const QString path = AskCsvSavePath(
+        *ctx_.prompter,
+        ProposedExportPath(QFileInfo(lock_.NazovSuboruZamkov).completeBaseName() + QStringLiteral(".csv")), &separator);
+    if (path.isEmpty())
+        return;
+    QString failure;
+    bool written = false;
+    {
+        BusyPointer busy;
+        written = WriteCsvFile(path, KeyCsvDocument(lock_.keys, separator), &failure);
+    }
+    if (!written)
+        ctx_.prompter->message(LoadText(4869) + QStringLiteral(" \"") + path + QStringLiteral("\"\r\n") + failure,
+                               Prompter::Buttons::Ok, Prompter::Icon::Warning);
+}
+
+void KeyListEditor::DeleteTheseKeys(const QVector<KeyRecord> &keys)
+{
+    QStringList lines;
+    for (int row = 0; row < list_->count(); ++row)
+        lines.append(list_->item(row)->text());
+    const QVector<bool> shown = LinesShowingKeys(lines, keys);
+    list_->clearSelection();
+    for (int row = 0; row < list_->count(); ++row)
+        list_->item(row)->setSelected(shown[row]);
+    DeleteKeys();
 }

@@ -51,6 +51,13 @@ public:
     void CopyKeys();
     void CutKeys();
     void PasteKeys();
+    // Keys from a spreadsheet's table, after a preview; one save for all.
+    void ImportKeysFromCsv();
+    // The keys as a table the import reads back unchanged.
+    void ExportKeysToCsv();
+    // Selects the lines of these keys and deletes them as Delete keys does,
+    // with its question and the checked write.
+    void DeleteTheseKeys(const QVector<KeyRecord> &keys);
 
     // How the modal dialogs are shown (exec() by default); tests drive them.
     void setModalRunner(ModalRunner runner)

@@ -95,6 +95,22 @@ KeyList KeysKeptAfterDelete(const KeyList &keys, const QVector<ListLine> &lines)
     return kept;
 }
 
+QVector<bool> LinesShowingKeys(const QStringList &lines, const QVector<KeyRecord> &keys)
+{
+    QHash<QString, int> wanted;
+    for (const KeyRecord &key : keys)
+        ++wanted[KeyLine(key)];
+    QVector<bool> shown(lines.size(), false);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        auto left = wanted.find(lines[i]);
+        if (left != wanted.end() && *left > 0) {
+            --*left;
+            shown[i] = true;
+        }
+    }
+    return shown;
+}
+
 QVector<KeyRecord> KeysOfSelectedLines(const KeyList &keys, const QVector<ListLine> &lines)
 {
     const KeyLineIndex index(keys);

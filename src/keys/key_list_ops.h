@@ -44,6 +44,10 @@ struct ListLine {
 // lead to two different keys, so that nothing is duplicated or lost.
 KeyList KeysKeptAfterDelete(const KeyList &keys, const QVector<ListLine> &lines);
 
+// Which lines show these keys (each key marks one line with its text, so that
+// two equal keys mark two lines); a key no longer on the list marks none.
+QVector<bool> LinesShowingKeys(const QStringList &lines, const QVector<KeyRecord> &keys);
+
 // Copy: the keys of the selected lines, top to bottom; for each line every key
 // that has it, in KeyList order.
 QVector<KeyRecord> KeysOfSelectedLines(const KeyList &keys, const QVector<ListLine> &lines);

@@ -5,6 +5,7 @@
 #include "storage/database_paths.h"
 #include "storage/exchange_into_place.h"
 #include "storage/lock_details_merge.h"
+#include "storage/lock_history.h"
 #include "storage/lock_version_merge.h"
 #include "storage/stable_read.h"
 #include "storage/write_lease.h"
@@ -264,6 +265,11 @@ LockWriteOutcome WriteLockChecked(const QString &lockFile, LockFileAsRead &asRea
             (placed.replacedExisted ? onDiskExists && placed.replaced == onDisk : !onDiskExists);
         if (replacedWhatWasThere) {
             asRead = {WrittenFileFingerprint(lockFile, written), written};
+            // Still under the lease and only once the new version is in
+            // place. What this write changed is told apart from the version
+            // it was made on: that one may hold another program's changes,
+            // which the merge line names.
+            AppendLockHistory(lockFile, basisExists ? basis : QByteArray(), written, taken.line());
             QStringList told;
             if (!takenOver.isEmpty())
                 told.append(takenOver);

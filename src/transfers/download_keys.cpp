@@ -2,6 +2,7 @@
 
 #include "storage/key_identifier.h"
 #include "storage/lock_file.h"
+#include "storage/lock_history.h"
 #include "texts/load_text.h"
 #include "transfers/downloaded_key.h"
 #include "transfers/medium_keys.h"
@@ -114,6 +115,7 @@ bool DownloadKeys(TransferSession &session, bool ViaMedium)
     if (stored.empty())
         return result;
     QString failure;
+    const LockChangeOperation operation(QStringLiteral("download"));
     const LockWriteOutcome written =
         session.lock.write(stored.edit(session.databaseDir), session.databaseDir, &failure, true);
     if (written == LockWriteOutcome::Gone)

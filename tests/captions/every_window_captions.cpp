@@ -6,7 +6,10 @@
 #include "archive/frmArchivacia.h"
 #include "database/frmDatabazaZamkov.h"
 #include "database/frmHladajKluc.h"
+#include "keys/gui_key_csv_import.h"
+#include "keys/gui_lock_history.h"
 #include "reports/frmDatumGenerovaniaDochadzky.h"
+#include "reports/gui_key_activity.h"
 #include "storage/current_lock.h"
 #include "storage/frmUdajeOZamku.h"
 #include "storage/profile_file.h"
@@ -91,6 +94,15 @@ TEST_F(EveryWindow, HasItsCaptionsWhole)
         [&] { return std::make_unique<frmCasNacitaniaLoggera>(clock); },
         [&] { return std::make_unique<frmDatumGenerovaniaDochadzky>(ctx); },
         [&] { return std::make_unique<frmVarovania>(warnings, prompter, sound, clock); },
+        [&] {
+            const CsvTable table = ReadCsvTable("Identifier;Holder\r\n0100000000000000;A\r\n");
+            return std::make_unique<KeyCsvImportWindow>(QStringLiteral("tenants.csv"), table, lock.keys);
+        },
+        [&] {
+            return std::make_unique<KeyActivityWindow>(prompter, RegisterFileName(lock.NazovSuboruZamkov), lock.keys,
+                                                       QDate(2026, 12, 14));
+        },
+        [&] { return std::make_unique<LockHistoryWindow>(prompter, lock.NazovSuboruZamkov, QStringLiteral("Dom")); },
     };
     for (const auto &make : windows) {
         std::unique_ptr<QWidget> window = make();

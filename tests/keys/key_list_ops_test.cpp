@@ -83,6 +83,20 @@ TEST(DeleteKeys, TwoKeysWithTheSameLineAreNeitherDuplicatedNorLost)
     EXPECT_EQ(Owners(KeysKeptAfterDelete(keys, lines)), (QStringList{"Twin", "Twin"}));
 }
 
+TEST(DeleteKeys, GivenKeysMarkOneLineEachAndAKeyChangedMeanwhileNone)
+{
+    // Key activity hands over keys; one of two twins marks one line only, and
+    // a key edited since (another holder) marks nothing.
+    const KeyRecord twin = TestKey(5, "Twin", "1");
+    const KeyList keys = TestKeyList({twin, TestKey(9, "Other"), twin, TestKey(3, "Cyril")});
+    const QStringList lines = SortedKeyLines(keys);
+    KeyRecord renamed = keys[2];
+    renamed.Owner = "Otto";
+    ASSERT_EQ(lines.size(), 4); // Cyril, Other, Twin 1, Twin 1
+    EXPECT_EQ(LinesShowingKeys(lines, {twin, renamed, keys[4]}), (QVector<bool>{true, false, true, false}));
+    EXPECT_EQ(LinesShowingKeys(lines, {twin, twin, twin}), (QVector<bool>{false, false, true, true}));
+}
+
 TEST(CopyKeys, TakesTheSelectedKeysInScreenOrder)
 {
     const KeyList keys = TestKeyList({TestKey(1, "Dan"), TestKey(2, "Adam"), TestKey(3, "Cyril")});

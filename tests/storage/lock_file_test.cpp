@@ -419,7 +419,8 @@ TEST_F(LockFileTest, SaveWritesThroughTheDatabaseFolderTheUserLinked)
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(dir.file("real/DB/G/lock.ZM")).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u) << "the access rights stay";
-    EXPECT_EQ(QDir(dir.file("real/DB/G")).entryList(QDir::Files | QDir::Hidden), QStringList({"lock.ZM"}));
+    // Nothing is left beside the lock but its history.
+    EXPECT_EQ(QDir(dir.file("real/DB/G")).entryList(QDir::Files | QDir::Hidden), QStringList({"lock.hist", "lock.ZM"}));
 }
 
 TEST(StoredLockPath, KeptRelativeToTheProgramOnlyWhenTheCodePageCannotHoldIt)

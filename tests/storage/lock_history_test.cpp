@@ -1,8 +1,11 @@
 #include "keys/key_test_ids.h"
+#include "storage/current_lock.h"
 #include "storage/lock_file.h"
 #include "storage/lock_history.h"
+#include "support/fake_clock.h"
 
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -84,4 +87,71 @@ TEST(LockHistory, ChangesOfKeysByIdentifierAndOfDetails)
     EXPECT_EQ(details[0].change, "details");
     EXPECT_EQ(details[0].subject, "KontaktnaOsoba");
     EXPECT_EQ(details[0].after, "Eva");
+}
+
+TEST(LockHistory, EverySaveAppendsWhatItChangedAndAMergeKeepsTheOtherPCsChangeApart)
+{
+    QTemporaryDir dir;
+    const FakeClock clock;
+    const QString file = dir.filePath("House.ZM");
+    CurrentLock here;
+    here.NazovSuboruZamkov = file;
+    here.load();
+    here.keys = TestKeyList({TestKey(1, "Adam"), TestKey(2, "Bea")});
+    {
+        const LockChangeOperation operation("import");
+        ASSERT_TRUE(here.save(clock));
+    }
+    EXPECT_TRUE(LockChangeOperation::current().isEmpty());
+
+    // Another program adds a key after this one read the file.
+    CurrentLock there;
+    there.NazovSuboruZamkov = file;
+    there.load();
+    there.keys.append(TestKey(3, "Cyril"));
+    ASSERT_TRUE(there.save(clock));
+
+    here.keys.remove(1); // Adam
+    ASSERT_TRUE(here.save(clock));
+    ASSERT_EQ(here.keys.size(), 3); // Bea and Cyril
+
+    const LockHistory history = ReadLockHistory(file);
+    EXPECT_EQ(history.unreadable, 0);
+    EXPECT_EQ(Changes(history.entries), (QStringList{"add import " + TestKeyId(1), "add import " + TestKeyId(2),
+                                                     "add  " + TestKeyId(3), "delete  " + TestKeyId(1), "merge  "}));
+    const LockHistoryEntry &last = history.entries.back();
+    EXPECT_FALSE(last.after.isEmpty()); // what was taken from the other program
+    EXPECT_EQ(last.host, QSysInfo::machineHostName());
+    EXPECT_FALSE(last.user.isEmpty());
+    EXPECT_LE(qAbs(last.utc.secsTo(QDateTime::currentDateTimeUtc())), 60);
+
+    // Beside the lock file, in UTF-8, one line per change.
+    QFile f(LockHistoryFileName(file));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count('\n'), 5);
+    EXPECT_EQ(LockHistoryFileName(dir.filePath("Office 12.ZM")), dir.filePath("Office 12.hist"));
+    EXPECT_EQ(LockHistoryFileName("/a.b/lock"), "/a.b/lock.hist");
+}
+
+TEST(LockHistory, ALinkInTheHistorysPlaceIsNotFollowedAndTheLockIsWrittenAllTheSame)
+{
+    QTemporaryDir dir;
+    const FakeClock clock;
+    const QString file = dir.filePath("House.ZM");
+    const QString outside = dir.filePath("outside.txt");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("mine\n");
+    }
+    ASSERT_TRUE(QFile::link(outside, LockHistoryFileName(file)));
+    CurrentLock lock;
+    lock.NazovSuboruZamkov = file;
+    lock.load();
+    lock.keys = TestKeyList({TestKey(1, "Adam")});
+    ASSERT_TRUE(lock.save(clock));
+    EXPECT_EQ(LoadLockFile(file).keys, lock.keys);
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "mine\n");
 }

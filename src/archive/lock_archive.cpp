@@ -80,6 +80,7 @@ bool ArchiveCurrentLock(LockArchiveContext &context)
             // Checked like every write of the lock: what another PC changed
             // meanwhile stays, a lock removed there is not made again.
             const KeyList keys = context.lock.keys;
+            const LockChangeOperation operation(QStringLiteral("archive"));
             context.lock.write(
                 LockEntryEdit(QStringLiteral("CasArchivovania"), DateFormats::formatGeneral(now), context.databaseDir),
                 context.databaseDir);

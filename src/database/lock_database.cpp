@@ -482,17 +482,23 @@ std::optional<QString> LockDatabase::rename(const GroupEntry &entry)
     WriteLease lease(groupDir() + u'/' + entry.fileName);
     if (lock && !lease.acquire())
         return failed(lease.heldText());
+    // The history goes with its lock, moved first under the same lease so
+    // that no save under the new name can start a history of its own in
+    // between; one left under the new name by an earlier lock is not
+    // written over.
+    const QString oldHistory = LockHistoryFileName(entry.fileName);
+    const QString newHistory = LockHistoryFileName(newFileName);
+    const int historyMoved = lock ? renameWithoutReplacing(folder.fd(), oldHistory, newHistory) : ENOENT;
+    if (historyMoved != 0 && historyMoved != ENOENT)
+        qCWarning(zorStorage) << "history of" << entry.fileName << "not renamed:" << ErrorDescription(historyMoved);
     const int error = renameWithoutReplacing(folder.fd(), entry.fileName, newFileName);
+    if (error != 0 && historyMoved == 0)
+        renameWithoutReplacing(folder.fd(), newHistory, oldHistory);
     lease.release();
     if (error != 0)
         return failed(ErrorDescription(error));
     if (lock) {
-        // The history goes with its lock; one left under the new name by an
-        // earlier lock is not written over.
-        const int moved =
-            renameWithoutReplacing(folder.fd(), LockHistoryFileName(entry.fileName), LockHistoryFileName(newFileName));
-        if (moved != 0 && moved != ENOENT)
-            qCWarning(zorStorage) << "history of" << entry.fileName << "not renamed:" << ErrorDescription(moved);
+        const LockChangeOperation operation(QStringLiteral("rename"));
         // The new name goes into the file as another PC may be writing it:
         // checked and merged like every write of a lock.
         const QString renamed = groupDir() + u'/' + newFileName;
@@ -550,6 +556,14 @@ bool LockDatabase::remove(const QVector<GroupEntry> &selected)
                     // Only the lock file goes: should a folder have taken its
                     // name meanwhile, it is not deleted as a lock.
                     r = {false, errno};
+                } else {
+                    // The history stays beside the register, as the register
+                    // does, and says who removed the lock: a lock made later
+                    // under this name starts after that line.
+                    LockHistoryEntry removed;
+                    removed.change = QStringLiteral("remove");
+                    removed.subject = e.name();
+                    AppendLockHistoryEntries(groupDir() + u'/' + e.fileName, {removed});
                 }
             } else {
                 r = deleteEntryAt(folder.fd(), nativePath(e.fileName));

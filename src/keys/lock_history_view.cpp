@@ -21,6 +21,8 @@ int changeTextNumber(const LockHistoryEntry &e)
         return 4913;
     if (e.change == u"merge")
         return 4917;
+    if (e.change == u"remove")
+        return 4927;
     return 0;
 }
 
@@ -34,6 +36,16 @@ int operationTextNumber(const QString &operation)
         return 4916;
     if (operation == u"paste")
         return 4918;
+    if (operation == u"rename")
+        return 4922;
+    if (operation == u"send")
+        return 4923;
+    if (operation == u"archive")
+        return 4924;
+    if (operation == u"new")
+        return 4925;
+    if (operation == u"compare")
+        return 4926;
     return 0;
 }
 

@@ -17,8 +17,9 @@ struct LockHistoryEntry {
     QString local;     // the same moment in the writing PC's local time, with its offset
     QString host;      // the PC
     QString user;      // the account on it
-    QString change;    // "add", "delete", "edit" (a key), "details" (a lock entry), "merge"
-    QString operation; // what the program was doing: "import", "download", "restore", "paste"; empty for an edit
+    QString change;    // "add", "delete", "edit" (a key), "details" (a lock entry), "merge", "remove" (the lock)
+    QString operation; // what the program was doing: "import", "download", "restore", "paste", "rename",
+                       // "send", "archive", "new", "compare"; empty for an edit
     QString subject;   // the key's identifier or the entry's name
     QString before;    // empty for an added key
     QString after;     // empty for a deleted key

@@ -3,6 +3,7 @@
 #include "storage/checked_lock_write.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
+#include "storage/lock_history.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
 
@@ -32,6 +33,7 @@ bool WriteNewLockFile(const QString &path, const QString &name, const QDate &ins
     // Written as a file that is not there yet: a lock another PC creates
     // under the same name meanwhile is merged with, never replaced.
     LockFileAsRead none;
+    const LockChangeOperation operation(QStringLiteral("new"));
     switch (WriteLockChecked(path, none, edit, nullptr, databaseDir, failure)) {
     case LockWriteOutcome::Written:
         return true;

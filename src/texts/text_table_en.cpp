@@ -656,6 +656,12 @@ const TextEntry kTable[] = {
     {4919, "keys edited"},
     {4920, "The history of the lock could not be written:"},
     {4921, "%1 of %2 changes"},
+    {4922, "renamed"},
+    {4923, "keys sent to the unit"},
+    {4924, "archived"},
+    {4925, "lock created"},
+    {4926, "keys taken over from the unit"},
+    {4927, "lock deleted"},
 };
 } // namespace
 

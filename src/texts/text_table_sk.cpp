@@ -657,6 +657,12 @@ const TextEntry kTable[] = {
     {4919, "kľúče upravené"},
     {4920, "Históriu zámku sa nepodarilo zapísať:"},
     {4921, "%1 z %2 zmien"},
+    {4922, "premenované"},
+    {4923, "kľúče odoslané do jednotky"},
+    {4924, "archivované"},
+    {4925, "zámok vytvorený"},
+    {4926, "kľúče prevzaté z jednotky"},
+    {4927, "zámok vymazaný"},
 };
 } // namespace
 

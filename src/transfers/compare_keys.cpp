@@ -3,6 +3,7 @@
 #include "core/prompter.h"
 #include "storage/current_lock.h"
 #include "storage/key_identifier.h"
+#include "storage/lock_history.h"
 #include "texts/load_text.h"
 #include "transfers/transfer_session.h"
 
@@ -63,6 +64,7 @@ bool AdoptUnitKeys(CurrentLock &lock, const QStringList &unitOnly, const Clock &
     if (AddUnitKeys(lock.keys, unitOnly) == 0)
         return true;
     QString failure;
+    const LockChangeOperation operation(QStringLiteral("compare"));
     if (lock.save(clock, databaseDir, &failure))
         return true;
     if (failure.isEmpty())

@@ -4,6 +4,7 @@
 #include "core/log_categories.h"
 #include "storage/date_formats.h"
 #include "storage/key_identifier.h"
+#include "storage/lock_history.h"
 #include "storage/profile_file.h"
 #include "texts/load_text.h"
 #include "transfers/compare_keys.h"
@@ -197,6 +198,7 @@ bool SendKeys(TransferSession &session, bool ViaMedium)
     // Checked like every write of the lock: a lock another PC changed
     // meanwhile keeps its changes, one it removed is not made again.
     QString failure;
+    const LockChangeOperation operation(QStringLiteral("send"));
     LockWriteOutcome written =
         session.lock.write(LockEntriesEdit({{QStringLiteral("CasPoslednejAktualizacie"), stamp}}, session.databaseDir),
                            session.databaseDir, &failure);

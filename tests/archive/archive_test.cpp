@@ -3,6 +3,7 @@
 #include "storage/current_lock.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
+#include "storage/lock_history.h"
 #include "storage/profile_file.h"
 #include "storage/system_error_text.h"
 #include "storage/windows1250.h"
@@ -242,6 +243,15 @@ TEST_F(ArchiveTest, RestoringTheWindowsArchivePutsItsKeysAndDetailsOnTheLock)
     EXPECT_EQ(IniRead(S, "Popis", lockFile), kPopis);
     EXPECT_EQ(IniRead(S, "DatumInstalacie", lockFile), "5.3.2023");
     EXPECT_EQ(IniRead(S, "ZamokArchivAdresar", settings), QStringLiteral(ZOR_TEST_DATA "/"));
+
+    // The history tells what the restore changed, and that it was a restore.
+    QStringList restored;
+    for (const LockHistoryEntry &e : ReadLockHistory(lockFile).entries) {
+        if (e.operation == "restore")
+            restored << e.change + ' ' + e.subject + ' ' + e.before;
+    }
+    EXPECT_TRUE(restored.contains("details KontaktnaOsoba nobody")) << restored.join('\n');
+    EXPECT_TRUE(restored.contains("delete 0100000000000000 Old |  |  |  | ")) << restored.join('\n');
 }
 
 // A lock reached through a link out of the database is not restored, and the

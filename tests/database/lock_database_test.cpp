@@ -3,6 +3,7 @@
 #include "database_fixture.h"
 #include "storage/date_formats.h"
 #include "storage/lock_file.h"
+#include "storage/lock_history.h"
 #include "storage/profile_file.h"
 #include "storage/save_copy_names.h"
 #include "support/ended_process.h"
@@ -269,6 +270,10 @@ TEST_F(LockDatabaseTest, RenameLockAsksConfirmsAndRewritesPopis)
 {
     lock("Lobby.ZM", "Lobby");
     tmp.write("DBZamkov/Lobby.log", "events");
+    LockHistoryEntry added;
+    added.change = "add";
+    added.subject = "0100000000000001";
+    ASSERT_TRUE(AppendLockHistoryEntries(ctx.DatabaseDir + "/Lobby.ZM", {added}));
     db.FillGroupList();
 
     // The same name ends at once; a leading blank is trimmed away.
@@ -298,6 +303,14 @@ TEST_F(LockDatabaseTest, RenameLockAsksConfirmsAndRewritesPopis)
     // The register goes with the lock, whole.
     EXPECT_FALSE(exists("Lobby.log"));
     EXPECT_EQ(tmp.read("DBZamkov/lobby.log"), "events");
+    // And its history, which tells of the new name.
+    EXPECT_FALSE(exists("Lobby.hist"));
+    const QVector<LockHistoryEntry> history = ReadLockHistory(ctx.DatabaseDir + "/lobby.ZM").entries;
+    ASSERT_EQ(history.size(), 2);
+    EXPECT_EQ(history[0].subject, added.subject);
+    EXPECT_EQ(
+        QStringList({history[1].change, history[1].operation, history[1].subject, history[1].before, history[1].after}),
+        QStringList({"details", "rename", "Popis", "Lobby", "lobby"}));
     EXPECT_EQ(texts(), QStringList({"lobby"}));
 
     // Cancel at the question ends without renaming.
@@ -398,6 +411,12 @@ TEST_F(LockDatabaseTest, DeleteAsksTwiceSkipsTheParentAndKeepsRegisters)
     EXPECT_EQ(texts(), QStringList({kParent}));
     EXPECT_TRUE(exists("G/One.log"));
     EXPECT_TRUE(QFileInfo::exists(tmp.file("outside/keep.ZM")));
+    // The history stays too, and its last line says who deleted the lock.
+    const QVector<LockHistoryEntry> history = ReadLockHistory(ctx.DatabaseDir + "/G/One.ZM").entries;
+    ASSERT_EQ(history.size(), 1);
+    EXPECT_EQ(history[0].change, "remove");
+    EXPECT_EQ(history[0].subject, "One");
+    EXPECT_FALSE(history[0].user.isEmpty());
 }
 
 TEST_F(LockDatabaseTest, DeleteOfAVanishedLockOffersRetry)

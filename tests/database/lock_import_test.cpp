@@ -287,7 +287,8 @@ TEST_F(LockImportTest, GroupImportStopsAtTheFirstLockGivenUpOrRefused)
         for (Answer a : c.answers)
             prompter.answer(a);
         EXPECT_FALSE(run(file));
-        EXPECT_EQ(QDir(group() + "/Block").entryList(QDir::Files), QStringList({"One.ZM"}));
+        // Only the first lock was made (with its history beside it).
+        EXPECT_EQ(QDir(group() + "/Block").entryList({"*.ZM"}, QDir::Files), QStringList({"One.ZM"}));
         const QString expected = c.lastMessage.contains("%1") ? c.lastMessage.arg(file) : c.lastMessage;
         EXPECT_EQ(prompter.messageTexts().last(), expected);
     }

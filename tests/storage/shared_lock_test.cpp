@@ -394,7 +394,8 @@ TEST_F(SeamTest, AWriteInPlaceJustBeforeTheReplaceIsMergedIn)
     ASSERT_TRUE(a.save(clock));
     EXPECT_EQ(Owners(onDisk()),
               (QStringList{"Owner 1", "Owner 2", "Written in place", "Owner 4", "Owner 5/Changed by A", "Owner 6"}));
-    EXPECT_EQ(dir.tree(), QStringList{"/Office.ZM"}); // no lease, no copy left
+    // No lease, no copy left; the history beside the lock.
+    EXPECT_EQ(dir.tree(), (QStringList{"/Office.ZM", "/Office.hist"}));
 }
 
 TEST_F(SeamTest, ALockDeletedOrRenamedDuringTheSaveIsNotBroughtBack)
@@ -416,9 +417,9 @@ TEST_F(SeamTest, ALockDeletedOrRenamedDuringTheSaveIsNotBroughtBack)
         EXPECT_EQ((renamed ? qb : qa).gone, QStringList{file}); // the "deleted elsewhere" question
         if (renamed) {
             EXPECT_EQ(LoadLockFile(dir.file("Renamed.ZM")).keys[1].Owner, u"Owner 1");
-            EXPECT_EQ(dir.tree(), QStringList{"/Renamed.ZM"});
+            EXPECT_EQ(dir.tree(), (QStringList{"/Office.hist", "/Renamed.ZM"}));
         } else {
-            EXPECT_EQ(dir.tree(), QStringList());
+            EXPECT_EQ(dir.tree(), QStringList{"/Office.hist"});
             ASSERT_TRUE(SaveLockFile(file, b.keys, clock.now())); // back for the renaming round
         }
     }
@@ -443,6 +444,7 @@ TEST_F(SeamTest, ALeaseOfAnotherPCIsWaitedForThenMergedWith)
 TEST_F(SeamTest, ALeaseKeptByAnotherPCWritesNothingAndNamesIt)
 {
     const QByteArray before = dir.read("Office.ZM");
+    const QByteArray history = dir.read("Office.hist");
     dir.write("Office.ZM.lock", LeaseFileContents(OtherPC()));
     fakeWaits();
     a.keys[4].Owner = "Not saved";
@@ -451,8 +453,9 @@ TEST_F(SeamTest, ALeaseKeptByAnotherPCWritesNothingAndNamesIt)
     EXPECT_TRUE(failure.contains(QStringLiteral("PC-Recepcia"))) << qPrintable(failure);
     EXPECT_TRUE(failure.contains(QStringLiteral("jana"))) << qPrintable(failure);
     EXPECT_EQ(dir.read("Office.ZM"), before);
-    EXPECT_EQ(dir.tree(), (QStringList{"/Office.ZM", "/Office.ZM.lock"}));
-    EXPECT_EQ(a.keys[4].Owner, u"Not saved"); // kept for the next try
+    EXPECT_EQ(dir.tree(), (QStringList{"/Office.ZM", "/Office.ZM.lock", "/Office.hist"}));
+    EXPECT_EQ(dir.read("Office.hist"), history); // a save that failed tells nothing
+    EXPECT_EQ(a.keys[4].Owner, u"Not saved");    // kept for the next try
 }
 
 TEST_F(SeamTest, AFileCaughtHalfwayIsNeverMergedAsDeletions)
@@ -463,11 +466,13 @@ TEST_F(SeamTest, AFileCaughtHalfwayIsNeverMergedAsDeletions)
     const QByteArray cut = whole.left(whole.indexOf("\r\n4=") + 2);
     ASSERT_FALSE(LockFileLooksWhole(cut));
     dir.write("Office.ZM", cut);
+    const QByteArray history = dir.read("Office.hist");
     fakeWaits();
     a.keys[6].Owner = "Changed by A";
     QString failure;
     EXPECT_FALSE(a.save(clock, QString(), &failure));
     EXPECT_EQ(failure, LoadText(4342));
     EXPECT_EQ(dir.read("Office.ZM"), cut);
-    EXPECT_EQ(dir.tree(), QStringList{"/Office.ZM"});
+    EXPECT_EQ(dir.tree(), (QStringList{"/Office.ZM", "/Office.hist"}));
+    EXPECT_EQ(dir.read("Office.hist"), history);
 }

@@ -3,6 +3,7 @@
 #include "transfer_bench.h"
 
 #include "../keys/key_test_ids.h"
+#include "storage/lock_history.h"
 #include "texts/load_text.h"
 #include "transfers/download_keys.h"
 #include "transfers/medium_keys.h"
@@ -78,6 +79,11 @@ TEST(DownloadKeysDirect, UnitKeysBecomeTheLocksKeys)
         EXPECT_EQ(b.commands(), (QStringList{"@S", "@P"}));
         EXPECT_EQ(StoredKeys(b), Expected(UnitKeys(n)));
         EXPECT_EQ(b.lockEntry("PocetKlucov"), QString::number(n));
+        // One history line per key, each saying it came from a download.
+        int downloaded = 0;
+        for (const LockHistoryEntry &e : ReadLockHistory(b.lock.NazovSuboruZamkov).entries)
+            downloaded += e.operation == "download" && e.change == "add";
+        EXPECT_EQ(downloaded, n);
         const RecordedRun &run = b.host.runs[0];
         EXPECT_EQ(run.kind, TransferKind::NacitajKluceZoZamku);
         EXPECT_EQ(run.labels["lblPocetKlucov"], QStringList{LoadText(2403) + QString("=00%1").arg(n)});

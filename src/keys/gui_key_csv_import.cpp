@@ -2,6 +2,7 @@
 
 #include "core/prompter.h"
 #include "storage/export_folder.h"
+#include "storage/gui_table_window_size.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
@@ -51,6 +52,7 @@ KeyCsvImportWindow::KeyCsvImportWindow(const QString &path, const CsvTable &tabl
     tblRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblRows->setSelectionMode(QAbstractItemView::NoSelection);
     tblRows->verticalHeader()->hide();
+    UseOneLineRows(tblRows);
 
     auto *existing = new QLabel(LoadText(4843), this);
     optUpdate = new QRadioButton(LoadText(4844), this);
@@ -122,7 +124,10 @@ KeyCsvImportWindow::KeyCsvImportWindow(const QString &path, const CsvTable &tabl
     for (int c = 0; c < columnBoxes_.size(); ++c)
         tblRows->setCellWidget(0, kLeadColumns + c, columnBoxes_[c]);
     refresh();
-    resize(900, 560);
+    // The row of boxes as high as a box.
+    if (!columnBoxes_.isEmpty())
+        tblRows->setRowHeight(0, columnBoxes_.front()->sizeHint().height());
+    FitWindowToTable(this, tblRows, 600);
 }
 
 KeyColumnMapping KeyCsvImportWindow::chosenMapping() const

@@ -5,6 +5,7 @@
 #include "storage/csv_file.h"
 #include "storage/csv_save_dialog.h"
 #include "storage/export_folder.h"
+#include "storage/gui_table_window_size.h"
 #include "texts/load_text.h"
 
 #include <QFileInfo>
@@ -30,6 +31,7 @@ LockHistoryWindow::LockHistoryWindow(Prompter &prompter, const QString &lockFile
     tblHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblHistory->verticalHeader()->hide();
+    UseOneLineRows(tblHistory);
     tblHistory->horizontalHeader()->setStretchLastSection(true);
     const QStringList headings = HistoryHeadings();
     tblHistory->setColumnCount(int(headings.size()));
@@ -60,7 +62,7 @@ LockHistoryWindow::LockHistoryWindow(Prompter &prompter, const QString &lockFile
 
     history_ = ReadLockHistory(lockFile);
     fill();
-    resize(1000, 560);
+    FitWindowToTable(this, tblHistory, 600);
 }
 
 void LockHistoryWindow::fill()

@@ -5,7 +5,9 @@
 #include "storage/csv_file.h"
 #include "storage/csv_save_dialog.h"
 #include "storage/date_formats.h"
+#include "storage/date_pattern_written.h"
 #include "storage/export_folder.h"
+#include "storage/gui_table_window_size.h"
 #include "texts/load_text.h"
 
 #include <QApplication>
@@ -30,7 +32,7 @@ QDateEdit *dateBox(QWidget *parent, const char *name, const QDate &date)
     auto *box = new QDateEdit(date, parent);
     box->setObjectName(QLatin1String(name));
     box->setCalendarPopup(true);
-    box->setDisplayFormat(DateFormats::shortDatePattern());
+    box->setDisplayFormat(DateFormats::writtenShortDatePattern());
     return box;
 }
 
@@ -65,6 +67,7 @@ KeyActivityWindow::KeyActivityWindow(Prompter &prompter, const QString &register
     tblKeys->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblKeys->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tblKeys->verticalHeader()->hide();
+    UseOneLineRows(tblKeys);
     tblKeys->horizontalHeader()->setStretchLastSection(true);
 
     lblSummary = new QLabel(this);
@@ -109,7 +112,7 @@ KeyActivityWindow::KeyActivityWindow(Prompter &prompter, const QString &register
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
     scan();
-    resize(960, 600);
+    FitWindowToTable(this, tblKeys, 640);
 }
 
 void KeyActivityWindow::scan()
@@ -194,12 +197,19 @@ QVector<KeyRecord> KeyActivityWindow::selectedKeys() const
 void KeyActivityWindow::selectNotSeen()
 {
     tblKeys->clearSelection();
+    QTableWidgetItem *first = nullptr;
     for (int r = 0; r < tblKeys->rowCount(); ++r) {
-        if (!tblKeys->item(r, Identifier)->data(kNotSeenRole).toBool())
+        QTableWidgetItem *item = tblKeys->item(r, Identifier);
+        if (!item->data(kNotSeenRole).toBool())
             continue;
         for (int c = 0; c < Columns; ++c)
             tblKeys->item(r, c)->setSelected(true);
+        if (!first)
+            first = item;
     }
+    // The list may be long: the first of them is brought into view.
+    if (first)
+        tblKeys->scrollToItem(first);
 }
 
 void KeyActivityWindow::removeSelected()

@@ -1,4 +1,5 @@
 #include "storage/date_formats.h"
+#include "storage/date_pattern_written.h"
 
 #include "storage/windows1250.h"
 
@@ -252,6 +253,15 @@ QString longTimePattern()
 QString generalPattern()
 {
     return shortDatePattern() + u' ' + longTimePattern();
+}
+
+QString writtenShortDatePattern()
+{
+    // A day and month that tell apart every form with numbers from those with names.
+    const QDate sample(2026, 12, 31);
+    const Forms &local = localForms();
+    return formatShortDate(sample) == local.locale.toString(sample, local.shortDate) ? local.shortDate
+                                                                                     : fallbackForms().shortDate;
 }
 
 QString formatShortDate(const QDate &date)

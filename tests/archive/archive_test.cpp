@@ -250,8 +250,8 @@ TEST_F(ArchiveTest, RestoringTheWindowsArchivePutsItsKeysAndDetailsOnTheLock)
         if (e.operation == "restore")
             restored << e.change + ' ' + e.subject + ' ' + e.before;
     }
-    EXPECT_TRUE(restored.contains("details KontaktnaOsoba nobody")) << restored.join('\n');
-    EXPECT_TRUE(restored.contains("delete 0100000000000000 Old |  |  |  | ")) << restored.join('\n');
+    EXPECT_TRUE(restored.contains("details KontaktnaOsoba nobody")) << qPrintable(restored.join('\n'));
+    EXPECT_TRUE(restored.contains("delete 0100000000000000 Old |  |  |  | ")) << qPrintable(restored.join('\n'));
 }
 
 // A lock reached through a link out of the database is not restored, and the

@@ -1,4 +1,5 @@
 #include "storage/date_formats.h"
+#include "storage/date_pattern_written.h"
 #include "storage/windows1250.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,13 @@ TEST_F(DateFormatsTest, PatternsOfPinnedLocales)
     struct Case {
         QLocale locale;
         QString shortDate, shortTime, longTime;
+        QString writtenDate; // what the lists write: the plain form where the locale's is not numbers alone
     } cases[] = {
-        {QLocale(QLocale::Slovak, QLocale::Slovakia), "d.M.yyyy", "H:mm", "H:mm:ss"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy", "h:mm AP", "h:mm:ss AP"},
-        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy", "HH:mm", "HH:mm:ss"},
-        {QLocale(QLocale::Hungarian, QLocale::Hungary), "yyyy.MM.dd.", "H:mm", "H:mm:ss"},
-        {QLocale::c(), "d MMM yyyy", "HH:mm:ss", "HH:mm:ss"},
+        {QLocale(QLocale::Slovak, QLocale::Slovakia), "d.M.yyyy", "H:mm", "H:mm:ss", "d.M.yyyy"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "M/d/yyyy", "h:mm AP", "h:mm:ss AP", "M/d/yyyy"},
+        {QLocale(QLocale::German, QLocale::Germany), "dd.MM.yyyy", "HH:mm", "HH:mm:ss", "dd.MM.yyyy"},
+        {QLocale(QLocale::Hungarian, QLocale::Hungary), "yyyy.MM.dd.", "H:mm", "H:mm:ss", "d.M.yyyy"},
+        {QLocale::c(), "d MMM yyyy", "HH:mm:ss", "HH:mm:ss", "d.M.yyyy"},
     };
     for (const Case &c : cases) {
         DateFormats::setLocale(c.locale);
@@ -30,6 +32,8 @@ TEST_F(DateFormatsTest, PatternsOfPinnedLocales)
         EXPECT_EQ(DateFormats::shortTimePattern(), c.shortTime) << c.locale.name().toStdString();
         EXPECT_EQ(DateFormats::longTimePattern(), c.longTime) << c.locale.name().toStdString();
         EXPECT_EQ(DateFormats::generalPattern(), c.shortDate + " " + c.longTime);
+        // A date box shows dates as the lists beside it write them.
+        EXPECT_EQ(DateFormats::writtenShortDatePattern(), c.writtenDate) << c.locale.name().toStdString();
     }
 }
 

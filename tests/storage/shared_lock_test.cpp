@@ -410,11 +410,13 @@ TEST_F(SeamTest, ALockDeletedOrRenamedDuringTheSaveIsNotBroughtBack)
                 ASSERT_TRUE(QFile::remove(file));
         });
         CurrentLock &lock = renamed ? b : a;
+        const QByteArray history = dir.read("Office.hist");
         lock.keys[1].Owner = "Not written";
         QString failure;
         EXPECT_FALSE(lock.save(clock, QString(), &failure));
         EXPECT_FALSE(QFile::exists(file));
         EXPECT_EQ((renamed ? qb : qa).gone, QStringList{file}); // the "deleted elsewhere" question
+        EXPECT_EQ(dir.read("Office.hist"), history);            // and no change told of
         if (renamed) {
             EXPECT_EQ(LoadLockFile(dir.file("Renamed.ZM")).keys[1].Owner, u"Owner 1");
             EXPECT_EQ(dir.tree(), (QStringList{"/Office.hist", "/Renamed.ZM"}));

@@ -190,8 +190,8 @@ void KeyCsvImportWindow::refresh()
     QApplication::restoreOverrideCursor();
 }
 
-std::optional<KeyList> AskKeyCsvImport(Prompter &prompter, const KeyList &keys, QWidget *parent,
-                                       const std::function<void(QDialog &)> &showModal)
+std::optional<KeyCsvImport> AskKeyCsvImport(Prompter &prompter, const KeyList &keys, QWidget *parent,
+                                            const std::function<void(QDialog &)> &showModal)
 {
     const QString path = prompter.openFile(ExportFolder(), LoadText(4868) + QStringLiteral(" (*.csv *.txt);;") +
                                                                LoadText(106) + QStringLiteral(" (*)"));
@@ -228,10 +228,11 @@ std::optional<KeyList> AskKeyCsvImport(Prompter &prompter, const KeyList &keys, 
         window.exec();
     if (window.result() != QDialog::Accepted)
         return std::nullopt;
-    const KeyList imported = ApplyKeyImport(keys, window.preview(), window.updateExisting());
+    const bool update = window.updateExisting();
+    const KeyList imported = ApplyKeyImport(keys, window.preview(), update);
     if (imported == keys) {
         prompter.message(LoadText(4866), Prompter::Buttons::Ok, Prompter::Icon::Information);
         return std::nullopt;
     }
-    return imported;
+    return KeyCsvImport{imported, window.preview().newCount, update ? window.preview().updateCount : 0};
 }

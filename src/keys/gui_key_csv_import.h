@@ -51,8 +51,15 @@ private:
     bool filling_ = false;
 };
 
+// What an accepted import makes of the lock's keys.
+struct KeyCsvImport {
+    KeyList keys;
+    int added = 0;
+    int updated = 0;
+};
+
 // Import keys from CSV: asks for the file, reads it, shows the preview and
 // gives the keys after the import; nothing when the operator cancels or the
 // file gives nothing (the reason has been shown).
-std::optional<KeyList> AskKeyCsvImport(Prompter &prompter, const KeyList &keys, QWidget *parent,
-                                       const std::function<void(QDialog &)> &showModal);
+std::optional<KeyCsvImport> AskKeyCsvImport(Prompter &prompter, const KeyList &keys, QWidget *parent,
+                                            const std::function<void(QDialog &)> &showModal);

@@ -405,25 +405,17 @@ void KeyListEditor::ImportKeysFromCsv()
 {
     if (!ctx_.prompter || lock_.NazovSuboruZamkov.isEmpty())
         return;
-    const std::optional<KeyList> imported = AskKeyCsvImport(*ctx_.prompter, lock_.keys, window_, showModal_);
+    const std::optional<KeyCsvImport> imported = AskKeyCsvImport(*ctx_.prompter, lock_.keys, window_, showModal_);
     if (!imported)
         return;
-    const KeyList before = lock_.keys;
-    lock_.keys = *imported;
+    lock_.keys = imported->keys;
     const LockChangeOperation operation(QStringLiteral("import"));
     const bool saved = SaveUdajeZamku();
     VypisKluce();
     if (!saved)
         return;
-    int added = 0;
-    int updated = 0;
-    for (qsizetype i = 1; i < imported->size(); ++i) {
-        if (i >= before.size())
-            ++added;
-        else if ((*imported)[i] != before[i])
-            ++updated;
-    }
-    ctx_.prompter->message(LoadText(4867).arg(added).arg(updated), Prompter::Buttons::Ok, Prompter::Icon::Information);
+    ctx_.prompter->message(LoadText(4867).arg(imported->added).arg(imported->updated), Prompter::Buttons::Ok,
+                           Prompter::Icon::Information);
 }
 
 void KeyListEditor::ExportKeysToCsv()

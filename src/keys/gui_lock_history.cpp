@@ -77,6 +77,7 @@ void LockHistoryWindow::fill()
             tblHistory->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     tblHistory->resizeColumnsToContents();
+    CapColumnWidths(tblHistory, 320);
     tblHistory->setUpdatesEnabled(true);
     QString count = LoadText(4921).arg(shown_.size()).arg(history_.entries.size());
     if (!history_.readable)

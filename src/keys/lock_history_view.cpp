@@ -2,6 +2,7 @@
 
 #include "storage/csv_file.h"
 #include "storage/letter_folding.h"
+#include "storage/lock_details_merge.h"
 #include "storage/typed_identifier.h"
 #include "texts/load_text.h"
 
@@ -49,6 +50,21 @@ int operationTextNumber(const QString &operation)
     return 0;
 }
 
+// A lock detail as the lock's details window names it, not by its entry in the file.
+QString detailCaption(const QString &name)
+{
+    const int text = name == u"Popis"                       ? 4928
+                     : name == u"DatumInstalacie"           ? 3105
+                     : name == u"CasPoslednejZmenyVUdajoch" ? 3106
+                     : name == u"CasPoslednejAktualizacie"  ? 3107
+                     : name == u"CasArchivovania"           ? 3108
+                                                            : 0;
+    QString caption = text ? LoadText(text).trimmed() : DetailCaption(name);
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption;
+}
+
 } // namespace
 
 QString HistoryChangeText(const LockHistoryEntry &entry)
@@ -56,7 +72,7 @@ QString HistoryChangeText(const LockHistoryEntry &entry)
     const int number = changeTextNumber(entry);
     QString text = number ? LoadText(number) : entry.change;
     if (!entry.subject.isEmpty())
-        text += u' ' + entry.subject;
+        text += u' ' + (entry.change == u"details" ? detailCaption(entry.subject) : entry.subject);
     if (!entry.operation.isEmpty()) {
         const int operation = operationTextNumber(entry.operation);
         text += QStringLiteral(" (") + (operation ? LoadText(operation) : entry.operation) + u')';

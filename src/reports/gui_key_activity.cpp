@@ -224,9 +224,10 @@ void KeyActivityWindow::removeSelected()
 void KeyActivityWindow::exportCsv()
 {
     QChar separator;
-    const QString path = AskCsvSavePath(
-        prompter_, ProposedExportPath(QFileInfo(registerFile_).completeBaseName() + QStringLiteral(".csv")),
-        &separator);
+    const QString path = AskCsvSavePath(prompter_,
+                                        ProposedExportPath(QFileInfo(registerFile_).completeBaseName() + u' ' +
+                                                           LoadText(4870) + QStringLiteral(".csv")),
+                                        &separator);
     if (path.isEmpty())
         return;
     // The rows as shown, in their order on screen.

@@ -15,6 +15,19 @@ void UseOneLineRows(QTableWidget *table)
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
 }
 
+void CapColumnWidths(QTableWidget *table, int widest)
+{
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->columnWidth(c) <= widest)
+            continue;
+        table->setColumnWidth(c, widest);
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (QTableWidgetItem *item = table->item(r, c))
+                item->setToolTip(item->text());
+        }
+    }
+}
+
 void FitWindowToTable(QWidget *window, const QTableWidget *table, int height)
 {
     const QMargins margins = window->layout() ? window->layout()->contentsMargins() : QMargins();

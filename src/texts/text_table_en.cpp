@@ -662,6 +662,7 @@ const TextEntry kTable[] = {
     {4925, "lock created"},
     {4926, "keys taken over from the unit"},
     {4927, "lock deleted"},
+    {4928, "Name of the lock:"},
 };
 } // namespace
 

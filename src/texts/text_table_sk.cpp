@@ -663,6 +663,7 @@ const TextEntry kTable[] = {
     {4925, "zámok vytvorený"},
     {4926, "kľúče prevzaté z jednotky"},
     {4927, "zámok vymazaný"},
+    {4928, "Názov zámku:"},
 };
 } // namespace
 

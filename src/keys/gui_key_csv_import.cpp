@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -128,10 +129,13 @@ KeyCsvImportWindow::KeyCsvImportWindow(const QString &path, const CsvTable &tabl
     if (!columnBoxes_.isEmpty())
         tblRows->setRowHeight(0, columnBoxes_.front()->sizeHint().height());
     FitWindowToTable(this, tblRows, 600);
-    // Rows left out are what the operator must look at: the first is brought into view.
+    // Rows left out are what the operator must look at: the first is brought
+    // into view once the window is shown and the table knows its height.
     for (int r = 0; r < preview_.rows.size(); ++r) {
         if (preview_.rows[r].status == KeyImportRow::Status::Error) {
-            tblRows->scrollToItem(tblRows->item(1 + r, 0), QAbstractItemView::PositionAtCenter);
+            QTimer::singleShot(0, this, [this, r] {
+                tblRows->scrollToItem(tblRows->item(1 + r, 0), QAbstractItemView::PositionAtCenter);
+            });
             break;
         }
     }

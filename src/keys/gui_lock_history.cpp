@@ -77,7 +77,8 @@ void LockHistoryWindow::fill()
             tblHistory->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     tblHistory->resizeColumnsToContents();
-    CapColumnWidths(tblHistory, 320);
+    // Before and after may hold a key's every field: the change itself stays whole.
+    CapColumnWidths(tblHistory, 5, 300);
     tblHistory->setUpdatesEnabled(true);
     QString count = LoadText(4921).arg(shown_.size()).arg(history_.entries.size());
     if (!history_.readable)

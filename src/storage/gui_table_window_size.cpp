@@ -15,9 +15,9 @@ void UseOneLineRows(QTableWidget *table)
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
 }
 
-void CapColumnWidths(QTableWidget *table, int widest)
+void CapColumnWidths(QTableWidget *table, int first, int widest)
 {
-    for (int c = 0; c < table->columnCount(); ++c) {
+    for (int c = first; c < table->columnCount(); ++c) {
         if (table->columnWidth(c) <= widest)
             continue;
         table->setColumnWidth(c, widest);

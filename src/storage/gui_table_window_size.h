@@ -7,6 +7,7 @@ class QWidget;
 // style's roomy default), and the window as wide as the columns filled,
 // within the screen it is on.
 void UseOneLineRows(QTableWidget *table);
-// Columns no wider than `widest` pixels; a cut text shows whole as its tip.
-void CapColumnWidths(QTableWidget *table, int widest);
+// Columns from `first` on no wider than `widest` pixels; a cut text shows
+// whole as its tip.
+void CapColumnWidths(QTableWidget *table, int first, int widest);
 void FitWindowToTable(QWidget *window, const QTableWidget *table, int height);

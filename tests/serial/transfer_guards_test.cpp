@@ -60,16 +60,17 @@ private:
     QList<QPair<int, QByteArray>> due_;
 };
 
-// Asks which device is on the line, then "@V" and "@Z=1", and succeeds when
-// the line has settled.
+// Asks which device is on the line (unless told not to), then "@V" and
+// "@Z=1", and succeeds when the line has settled.
 class CheckedSend : public Transfer {
 public:
     using Transfer::Transfer;
     bool viaMedium = false;
+    bool checkDevice = true;
     Outcome attempt() override
     {
         Outcome stop = Outcome::Failed;
-        if (!DeviceIs(viaMedium ? Device::Programmer : Device::Unit, &stop))
+        if (checkDevice && !DeviceIs(viaMedium ? Device::Programmer : Device::Unit, &stop))
             return stop;
         for (const char *command : {"V", "Z=1"}) {
             ui().setLog(QString::fromLatin1(command));
@@ -200,6 +201,22 @@ TEST(TransferGuards, TheRetryCountsOnlyAnswersAfterItsOwnCheck)
     EXPECT_FALSE(runTransfer(b.transfer, b.ui));
     EXPECT_EQ(b.asked(),
               (QStringList{"Again?\r\n" + LoadText(4001).arg("V"), "Again?\r\n" + LoadText(4002).arg("ERR", "Z=1")}));
+}
+
+TEST(TransferGuards, WhatAnEarlierAttemptLeftOnItsWayIsDrainedBeforeTheNext)
+{
+    // A spoilt answer to "@V" whose rest still trickles in when the operator
+    // asks for another try at once. Without a device check to drop it, only
+    // the drain at the start of the attempt keeps those "OK"s from standing
+    // for the answers of the new attempt's commands.
+    Bench b;
+    b.transfer.checkDevice = false;
+    b.device.script = {{"@V", "ERR\r\n", 0}, {"", "OK\r\n", 20},  {"", "OK\r\n", 20},
+                       {"", "OK\r\n", 20},   {"@V", "OK\r\n", 0}, {"@Z=1", "OK\r\n", 0}};
+    b.prompter.answer(Prompter::Answer::Yes);
+    EXPECT_TRUE(runTransfer(b.transfer, b.ui));
+    EXPECT_EQ(b.asked(), QStringList{"Again?\r\n" + LoadText(4002).arg("ERR", "V")});
+    EXPECT_EQ(b.device.commands, (QStringList{"@V", "@V", "@Z=1"}));
 }
 
 TEST(TransferGuards, OnlyTheWritesOwnOkEndsTheMediumWrite)

@@ -50,8 +50,8 @@ TransferDialog::TransferDialog(TransferKind kind, ReceiveDispatcher &link, Promp
     }
     cmdCancel_ = new QPushButton(this);
     cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-    // The dialogs are designed in Slovak; one of them keeps its design caption.
-    cmdCancel_->setText(look.cancelCaptionFromTable ? LoadText(107) : QStringLiteral("Zru\u0161i\u0165"));
+    // The button speaks the program's language in every dialog.
+    cmdCancel_->setText(LoadText(107));
     cmdCancel_->setAutoDefault(false);
     layout->addWidget(cmdCancel_, 0, Qt::AlignHCenter);
     connect(cmdCancel_, &QPushButton::clicked, this, &TransferDialog::cancel);

@@ -15,12 +15,12 @@ struct TransferAbandoned {};
 struct PortGone {};
 
 const std::array<TransferLook, 6> kLooks{{
-    {"frmPosliKluceNaZamok", TransferColour::Green, 2700, true, nullptr},
-    {"frmNacitajKluceZoZamku", TransferColour::Yellow, 2400, true, "lblPocetKlucov"},
-    {"frmNacitajLogger", TransferColour::Green, 2500, false, "lblLogPM"},
-    {"frmNacitajFATzPM", TransferColour::Purple, 2300, true, nullptr},
-    {"frmPriprPM_NaPrenosLoggeraAleboNacKlucov", TransferColour::Cyan, 2800, true, nullptr},
-    {"frmNacitanieKlucovZPM", TransferColour::Cyan, 2600, true, "lblLogPM"},
+    {"frmPosliKluceNaZamok", TransferColour::Green, 2700, nullptr},
+    {"frmNacitajKluceZoZamku", TransferColour::Yellow, 2400, "lblPocetKlucov"},
+    {"frmNacitajLogger", TransferColour::Green, 2500, "lblLogPM"},
+    {"frmNacitajFATzPM", TransferColour::Purple, 2300, nullptr},
+    {"frmPriprPM_NaPrenosLoggeraAleboNacKlucov", TransferColour::Cyan, 2800, nullptr},
+    {"frmNacitanieKlucovZPM", TransferColour::Cyan, 2600, "lblLogPM"},
 }};
 
 } // namespace

@@ -49,11 +49,10 @@ enum class TransferKind {
 };
 
 struct TransferLook {
-    const char *dialogName;      // the dialog's object name
-    quint32 background;          // colour number
-    int headingText;             // text number of the heading l(0)
-    bool cancelCaptionFromTable; // false: cmdCancel keeps its design caption
-    const char *extraLabel;      // a further label, or null
+    const char *dialogName; // the dialog's object name
+    quint32 background;     // colour number
+    int headingText;        // text number of the heading l(0)
+    const char *extraLabel; // a further label, or null
 };
 
 const TransferLook &LookOf(TransferKind kind);

@@ -74,13 +74,12 @@ TEST(TransferDialog, LooksOfTheSixDialogs)
         QString cancel;
         const char *extraLabel;
     };
-    const QString designCaption = QString::fromUtf8("Zrušiť");
     const Row rows[] = {
         {TransferKind::PosliKluceNaZamok, "frmPosliKluceNaZamok", 0x00FF00, "Sending the keys to the medium", "Cancel",
          nullptr},
         {TransferKind::NacitajKluceZoZamku, "frmNacitajKluceZoZamku", 0xFFFF00, "Downloading keys from the lock",
          "Cancel", "lblPocetKlucov"},
-        {TransferKind::NacitajLogger, "frmNacitajLogger", 0x00FF00, "Downloading data from the register", designCaption,
+        {TransferKind::NacitajLogger, "frmNacitajLogger", 0x00FF00, "Downloading data from the register", "Cancel",
          "lblLogPM"},
         {TransferKind::NacitajFATzPM, "frmNacitajFATzPM", 0xC000C0, "Download the heading of  the transmitting medium",
          "Cancel", nullptr},

@@ -45,20 +45,8 @@ ViewerCommand ResolveViewerCommand(const QString &stored, const QString &reportP
     return command;
 }
 
-bool StartDetachedProgram(const QString &program, const QStringList &arguments, QString *reason)
-{
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    if (process.startDetached())
-        return true;
-    if (reason)
-        *reason = process.errorString();
-    return false;
-}
-
 bool OpenAttendanceReport(const QString &settingsFile, const QString &reportPath, QString *reason,
-                          const ProgramStarter &start)
+                          const EarlyFailure &failedSoon, const ProgramStarter &start)
 {
     QString stored = IniRead(kSettingsSection, "PrezeracDochadzky", settingsFile).trimmed();
     if (stored.isEmpty()) {
@@ -66,11 +54,23 @@ bool OpenAttendanceReport(const QString &settingsFile, const QString &reportPath
         IniWrite(kSettingsSection, "PrezeracDochadzky", stored, settingsFile);
     }
     const ViewerCommand command = ResolveViewerCommand(stored, reportPath);
+    const auto message = [program = command.program, reportPath](int heading, const QString &why) {
+        return LoadText(heading) + QStringLiteral(" \"") + program + QStringLiteral("\"\r\n") + why +
+               QStringLiteral("\r\n") + LoadText(4400) + QStringLiteral(" \"") + reportPath + QStringLiteral("\"");
+    };
     QString why;
-    if (start(command.program, command.arguments, &why))
+    bool started = false;
+    if (start) {
+        started = start(command.program, command.arguments, &why);
+    } else {
+        EarlyFailure told;
+        if (failedSoon)
+            told = [failedSoon, message](const QString &how) { failedSoon(message(4952, how)); };
+        started = StartWatchedProgram(command.program, command.arguments, kViewerListenMs, told, &why);
+    }
+    if (started)
         return true;
     if (reason)
-        *reason = LoadText(3775) + QStringLiteral(" \"") + command.program + QStringLiteral("\"\r\n") + why +
-                  QStringLiteral("\r\n") + LoadText(4400) + QStringLiteral(" \"") + reportPath + QStringLiteral("\"");
+        *reason = message(3775, why);
     return false;
 }

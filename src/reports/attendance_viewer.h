@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/watched_start.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,10 +28,14 @@ ViewerCommand ResolveViewerCommand(const QString &stored, const QString &reportP
 // Starts a program without waiting for it; false with the reason when it
 // cannot be started.
 using ProgramStarter = std::function<bool(const QString &program, const QStringList &arguments, QString *reason)>;
-bool StartDetachedProgram(const QString &program, const QStringList &arguments, QString *reason);
+
+// How long a started viewer is listened to: an opener that fails does so at once.
+inline constexpr int kViewerListenMs = 5000;
 
 // Reads the viewer from the settings (writing the default there when the entry
 // is empty) and opens the report with it. False with the reason when the
-// viewer cannot be started.
+// viewer cannot be started. By default the viewer is started with
+// StartWatchedProgram, and when it ends with a failure within kViewerListenMs,
+// failedSoon is told the whole message (the viewer, why, and where the report is).
 bool OpenAttendanceReport(const QString &settingsFile, const QString &reportPath, QString *reason,
-                          const ProgramStarter &start = StartDetachedProgram);
+                          const EarlyFailure &failedSoon = {}, const ProgramStarter &start = {});

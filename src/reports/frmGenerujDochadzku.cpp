@@ -31,7 +31,15 @@ frmGenerujDochadzku::frmGenerujDochadzku(AppContext &ctx, const QString &registe
     request_.lockCaption = lockCaption;
     outputFile = ctx_.AppDir + QStringLiteral("doch.txt");
     openReport = [this](const QString &report, QString *reason) {
-        return OpenAttendanceReport(ctx_.SettingsFile, report, reason);
+        // An opener that fails does so after this window has closed: the
+        // message comes from the program's own prompter.
+        EarlyFailure failedSoon;
+        if (Prompter *prompter = ctx_.prompter) {
+            failedSoon = [prompter](const QString &message) {
+                prompter->message(message, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            };
+        }
+        return OpenAttendanceReport(ctx_.SettingsFile, report, reason, failedSoon);
     };
 
     lblLog = new QLabel(this);

@@ -663,6 +663,9 @@ const TextEntry kTable[] = {
     {4926, "keys taken over from the unit"},
     {4927, "lock deleted"},
     {4928, "Name of the lock:"},
+    {4950, "It ended with exit code %1."},
+    {4951, "It was ended by a signal."},
+    {4952, "The viewer did not open the report:"},
 };
 } // namespace
 

@@ -664,6 +664,9 @@ const TextEntry kTable[] = {
     {4926, "kľúče prevzaté z jednotky"},
     {4927, "zámok vymazaný"},
     {4928, "Názov zámku:"},
+    {4950, "Skončil s návratovým kódom %1."},
+    {4951, "Bol ukončený signálom."},
+    {4952, "Prehliadač správu neotvoril:"},
 };
 } // namespace
 

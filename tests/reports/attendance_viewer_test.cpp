@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ TEST(AttendanceViewer, EmptySettingIsFilledWithTheDesktopDefault)
     QString program;
     QStringList arguments;
     QString reason;
-    EXPECT_TRUE(OpenAttendanceReport(settings, dir.file("doch.txt"), &reason,
+    EXPECT_TRUE(OpenAttendanceReport(settings, dir.file("doch.txt"), &reason, {},
                                      [&](const QString &p, const QStringList &a, QString *) {
                                          program = p;
                                          arguments = a;
@@ -66,7 +67,7 @@ TEST(AttendanceViewer, EmptySettingIsFilledWithTheDesktopDefault)
     EXPECT_EQ(arguments, QStringList{dir.file("doch.txt")});
     EXPECT_EQ(IniRead("Inicializacia", "PrezeracDochadzky", settings), QStringLiteral("xdg-open"));
 
-    EXPECT_FALSE(OpenAttendanceReport(settings, dir.file("doch.txt"), &reason,
+    EXPECT_FALSE(OpenAttendanceReport(settings, dir.file("doch.txt"), &reason, {},
                                       [](const QString &, const QStringList &, QString *why) {
                                           *why = QStringLiteral("No such file or directory");
                                           return false;
@@ -106,6 +107,74 @@ TEST(AttendanceViewer, StartsTheProgramWithExactlyItsArguments)
 TEST(AttendanceViewer, ProgramThatCannotStartGivesTheReason)
 {
     QString reason;
-    EXPECT_FALSE(StartDetachedProgram(QStringLiteral("/nonexistent/viewer"), {}, &reason));
+    EXPECT_FALSE(StartWatchedProgram(QStringLiteral("/nonexistent/viewer"), {}, 1000, {}, &reason));
     EXPECT_FALSE(reason.isEmpty());
+}
+
+TEST(AttendanceViewer, WhatIsSaidOfAnOpenerThatEndedAtOnce)
+{
+    const QString manyLines = QStringLiteral("one\ntwo\n\nthree\nfour\n\n");
+    struct Case {
+        int exitCode;
+        bool crashed;
+        QString output;
+        QString said;
+    };
+    const Case cases[] = {
+        {3, false, {}, LoadText(4950).arg(3)},
+        {4, false, QStringLiteral("/usr/bin/xdg-open: 882: x-terminal-emulator: not found\n"),
+         LoadText(4950).arg(4) + QStringLiteral("\r\n/usr/bin/xdg-open: 882: x-terminal-emulator: not found")},
+        // The last lines that say something, not the blank ones after them.
+        {2, false, manyLines, LoadText(4950).arg(2) + QStringLiteral("\r\ntwo\r\nthree\r\nfour")},
+        {0, true, QStringLiteral("  \n"), LoadText(4951)},
+        {1, false, QString(400, u'x'), LoadText(4950).arg(1) + QStringLiteral("\r\n...") + QString(300, u'x')},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(EarlyExitReason(c.exitCode, c.crashed, c.output.toLocal8Bit()), c.said) << c.output.toStdString();
+}
+
+// The desktop's opener hands the report on and ends: a failure shows only in
+// its exit code and error output, after the attendance window has gone.
+TEST(AttendanceViewer, AnOpenerThatFailsAtOnceIsHeard)
+{
+    TempDir dir;
+    const QString settings = dir.file("ModulZOR.INI");
+    const QString opener = dir.file("opener");
+    dir.write("opener", "#!/bin/sh\necho 'x-terminal-emulator: not found' >&2\nexit 3\n");
+    QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(IniWrite("Inicializacia", "PrezeracDochadzky", opener, settings));
+
+    QString reason;
+    QString heard;
+    ASSERT_TRUE(OpenAttendanceReport(settings, dir.file("doch.txt"), &reason,
+                                     [&](const QString &message) { heard = message; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 10000));
+    EXPECT_EQ(heard, LoadText(4952) + QStringLiteral(" \"") + opener + QStringLiteral("\"\r\n") +
+                         LoadText(4950).arg(3) + QStringLiteral("\r\nx-terminal-emulator: not found\r\n") +
+                         LoadText(4400) + QStringLiteral(" \"") + dir.file("doch.txt") + QStringLiteral("\""));
+}
+
+// Only a failure within the listening time is told: an opener that succeeds
+// says nothing, and a viewer that runs on is left to run, whatever its end.
+TEST(AttendanceViewer, OnlyAnEarlyFailureIsTold)
+{
+    struct Case {
+        const char *script;
+        bool told;
+    };
+    const Case cases[] = {
+        {"exit 0", false},
+        {"kill -9 $$", true},
+        {"sleep 1; exit 4", false},
+    };
+    for (const Case &c : cases) {
+        bool told = false;
+        QString reason;
+        ASSERT_TRUE(StartWatchedProgram(
+            QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8(c.script)}, 300,
+            [&](const QString &) { told = true; }, &reason))
+            << c.script;
+        QTest::qWait(1500);
+        EXPECT_EQ(told, c.told) << c.script;
+    }
 }

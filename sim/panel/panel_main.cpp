@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -32,9 +34,17 @@ int main(int argc, char **argv)
 
     SimulatorProcess simulator;
     SimPanel panel(simulator, texts);
-    QObject::connect(&simulator, &SimulatorProcess::portReady, [](const QString &device) {
+    QObject::connect(&simulator, &SimulatorProcess::portReady, &panel, [&panel](const QString &device) {
         std::printf("PORT %s\n", qPrintable(device));
         std::fflush(stdout);
+        // The program is started on this port now and opens its window over
+        // this one: the panel comes to the front again once the program's
+        // window is there (a slow start gets the second try).
+        for (const int ms : {2500, 8000})
+            QTimer::singleShot(ms, &panel, [&panel] {
+                panel.raise();
+                panel.activateWindow();
+            });
     });
     QObject::connect(&simulator, &SimulatorProcess::finished, &app, &QApplication::quit);
 
@@ -43,6 +53,13 @@ int main(int argc, char **argv)
     if (!simulator.start(program, simulatorArgs, &why)) {
         QMessageBox::critical(nullptr, texts(4780), texts(4792) + u'\n' + why);
         return 1;
+    }
+    // Against the right edge of the screen: on a wide screen the program's
+    // window, centred, leaves the panel in view beside it.
+    panel.adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        panel.move(free.right() - panel.frameGeometry().width() + 1, free.top());
     }
     panel.show();
     return app.exec();

@@ -160,6 +160,12 @@ void frmMain::buildControls()
     lblZakazanePoslatNazovZamku->setStyleSheet("color: #c0161b; font-weight: bold;");
     lblSpojenie = named<QLabel>(this, "lblSpojenie");
     lblSpojenie->setTextFormat(Qt::PlainText);
+    // Shown while no lock is open, as on a first start with an empty database.
+    lblBezZamku = named<QLabel>(this, "lblBezZamku");
+    lblBezZamku->setTextFormat(Qt::PlainText);
+    lblBezZamku->setWordWrap(true);
+    lblBezZamku->setStyleSheet("font-weight: bold;");
+    lblBezZamku->hide();
 
     // The key frame and, in the same place, the event frame of the watching layout.
     fraKluceNaZamku = named<QGroupBox>(this, "fraKluceNaZamku");
@@ -246,6 +252,7 @@ void frmMain::buildControls()
     right->addWidget(cmdExit);
 
     auto *left = new QVBoxLayout;
+    left->addWidget(lblBezZamku);
     left->addWidget(fraKluceNaZamku, 1);
     left->addWidget(fraSledovanieUdalosti, 1);
 
@@ -389,6 +396,7 @@ void frmMain::setCaptions()
     addKeyFunction("mnuKeyActivity", 4812, [this] { OpenKeyActivity(); });
     addKeyFunction("mnuLockHistory", 4813, [this] { OpenLockHistory(); });
     lblZakazanePoslatNazovZamku->setText(LoadText(1102));
+    lblBezZamku->setText(LoadText(4953));
     fraKluceNaZamku->setTitle(LoadText(1106));
     fraStandardneFunkcie->setTitle(LoadText(1118));
     fraFunkcieProgramatoraPM->setTitle(LoadText(1122));
@@ -447,6 +455,7 @@ void frmMain::RefreshLockState()
           static_cast<QWidget *>(cmdUkazZaznamnik), static_cast<QWidget *>(cmdArchivacia)})
         w->setEnabled(state.lockOpen);
     cmdStatistikaHlasovania->setVisible(state.voteStatisticsVisible);
+    lblBezZamku->setVisible(!state.lockOpen);
 }
 
 void frmMain::applyLayout()

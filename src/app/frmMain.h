@@ -67,6 +67,7 @@ public:
     QPushButton *cmdDatabazaZamkov;
     QLabel *lblZakazanePoslatNazovZamku;
     QLabel *lblSpojenie; // whether the serial line is connected
+    QLabel *lblBezZamku; // what to do while no lock is open
     QPushButton *cmdStatistikaHlasovania;
     QPushButton *cmdArchivacia;
     QPushButton *cmdUkazZaznamnik;

@@ -666,6 +666,7 @@ const TextEntry kTable[] = {
     {4950, "It ended with exit code %1."},
     {4951, "It was ended by a signal."},
     {4952, "The viewer did not open the report:"},
+    {4953, "No lock is open. Create a lock or choose one with \"Lock Database\"."},
 };
 } // namespace
 

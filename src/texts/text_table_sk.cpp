@@ -667,6 +667,7 @@ const TextEntry kTable[] = {
     {4950, "Skončil s návratovým kódom %1."},
     {4951, "Bol ukončený signálom."},
     {4952, "Prehliadač správu neotvoril:"},
+    {4953, "Nie je otvorený žiadny zámok. Vytvorte zámok alebo ho vyberte tlačidlom \"Databáza zámkov\"."},
 };
 } // namespace
 

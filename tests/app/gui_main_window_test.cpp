@@ -65,6 +65,9 @@ TEST_F(MainWindowFixture, FirstStartShowsTheDirectLayoutWithoutALock)
     EXPECT_EQ(w.windowTitle(), "Modul ZOR v4.5 [Com2]");
     EXPECT_EQ(w.cmdDatabazaZamkov->text(), LoadText(1100));
     EXPECT_FALSE(shown(w.lblZakazanePoslatNazovZamku));
+    // An empty, greyed window says what to do.
+    EXPECT_TRUE(shown(w.lblBezZamku));
+    EXPECT_EQ(w.lblBezZamku->text(), LoadText(4953));
 }
 
 TEST_F(MainWindowFixture, VotingLockShowsVoteStatisticsAndAnotherLockHidesThem)
@@ -74,6 +77,7 @@ TEST_F(MainWindowFixture, VotingLockShowsVoteStatisticsAndAnotherLockHidesThem)
     frmMain w(ctx);
     EXPECT_EQ(w.lblDBPopis->text(), "Office 12");
     EXPECT_TRUE(w.fraKluceNaZamku->isEnabled());
+    EXPECT_FALSE(shown(w.lblBezZamku));
     EXPECT_TRUE(shown(w.cmdStatistikaHlasovania));
     EXPECT_EQ(w.lstKluceNaZamku->count(), 3);
     EXPECT_EQ(w.lblPocetKlucov->text(), LoadText(1151) + ": 3");

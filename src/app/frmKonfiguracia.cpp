@@ -40,7 +40,8 @@ frmKonfiguracia::frmKonfiguracia(AppContext &ctx, QWidget *parent)
     OKButton = new QPushButton("OK", this);
     OKButton->setObjectName("OKButton");
     OKButton->setDefault(true);
-    CancelButton = new QPushButton("Cancel", this);
+    // In the program's language: the first start's message names this button.
+    CancelButton = new QPushButton(LoadText(107), this);
     CancelButton->setObjectName("CancelButton");
 
     auto *grid = new QGridLayout;

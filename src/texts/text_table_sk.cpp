@@ -534,7 +534,7 @@ const TextEntry kTable[] = {
     {4762, "Tieto nastavenia pochádzajú z verzie pre Windows a uvádzajú priečinky Windows, ktoré tu neexistujú. Berú "
            "sa ako nenastavené (použije sa predvolený priečinok):"},
     {4763, "Ešte nebol zvolený žiadny sériový port. Zvoľte port programátora alebo jednotky spomedzi portov nájdených "
-           "v tomto počítači, alebo stlačte Cancel a pracujte zatiaľ bez portu."},
+           "v tomto počítači, alebo stlačte \"Prerušiť\" a pracujte zatiaľ bez portu."},
     {4764, "Pracovať bez portu? Zámky, kľúče, záznamníky a prehľady sa dajú používať všetky; posielanie a načítanie "
            "potrebuje port, ktorý zvolíte neskôr tlačidlom \"Konfigurácia\".\r\nNie ukončí program."},
     {4765, "Bez sériového portu: zvoľte ho tlačidlom \"Konfigurácia\""},

@@ -215,8 +215,8 @@ TEST_F(MainWindowFixture, TabGoesThroughTheWorkAreaBeforeConfigurationAndClose)
     for (QWidget *at = w.lstKluceNaZamku->nextInFocusChain(); at != w.lstKluceNaZamku; at = at->nextInFocusChain())
         if (at->focusPolicy() & Qt::TabFocus)
             chain << at->objectName();
-    const QStringList expectedStart = {"cmdPridajKluc",  "cmdVymazKluc",       "cmdZmenPoznamku",
-                                       "cmdVytlacKluce", "cmdPridajDoAlarmov", "cmdDatabazaZamkov"};
+    const QStringList expectedStart = {"cmdPridajKluc",      "cmdVymazKluc",    "cmdZmenPoznamku",  "cmdVytlacKluce",
+                                       "cmdPridajDoAlarmov", "cmdKeyFunctions", "cmdDatabazaZamkov"};
     EXPECT_EQ(chain.mid(0, expectedStart.size()), expectedStart);
     EXPECT_LT(chain.indexOf("cmdPosliKlucePriamo"), chain.indexOf("cmdKonfiguraciaProgramu"));
     EXPECT_LT(chain.indexOf("cmdPripravaPMNaNacitanieKlucov"), chain.indexOf("cmdKonfiguraciaProgramu"));

@@ -189,7 +189,10 @@ bool AppendRegisterLines(const QString &registerFile, const QStringList &lines, 
     }
     const QByteArray path = QFile::encodeName(registerFile);
     const bool existed = QFileInfo::exists(registerFile);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Not O_APPEND: some SMB clients refuse it, and it is not atomic between
+    // PCs anyway. Appends are made under the register's write lease, at the
+    // end as found here.
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = systemError(errno);
         return false;
@@ -201,6 +204,11 @@ bool AppendRegisterLines(const QString &registerFile, const QStringList &lines, 
         return false;
     }
     const off_t oldSize = st.st_size;
+    if (::lseek(fd, oldSize, SEEK_SET) != oldSize) {
+        *error = systemError(errno);
+        ::close(fd);
+        return false;
+    }
     // A file cut inside a line: that line is ended first, so no event is
     // glued onto it.
     if (oldSize > 0) {

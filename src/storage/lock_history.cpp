@@ -1,5 +1,7 @@
 #include "storage/lock_history.h"
 
+#include "storage/exchange_into_place.h"
+
 #include "core/log_categories.h"
 #include "storage/lock_file.h"
 #include "storage/lock_properties.h"
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSysInfo>
+#include <QThread>
 #include <QTimeZone>
 
 #include <cerrno>
@@ -98,15 +101,27 @@ bool appendSynced(const QString &path, const QByteArray &bytes, QString *failure
 {
     const bool existed = QFileInfo::exists(path);
     // A link put in the history's place is not followed out of the database.
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Not O_APPEND: some SMB clients refuse it. The history is appended under
+    // the lock's write lease, at the end as found here.
     auto fail = [failure](int error) {
         if (failure)
             *failure = QString::fromLocal8Bit(std::strerror(error));
         return false;
     };
-    if (fd < 0)
-        return fail(errno);
+    // A share's client may fail to find the end for a moment; nothing is
+    // written before it is found, so that is tried again.
+    int fd = -1;
+    for (int tries = 0;; ++tries) {
+        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0 && ::lseek(fd, 0, SEEK_END) >= 0)
+            break;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!PassingFileError(error) || tries >= 4)
+            return fail(error);
+        QThread::msleep(20 * (tries + 1));
+    }
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
